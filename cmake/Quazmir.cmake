@@ -1,0 +1,45 @@
+# Warnings for our own code.
+function(quazmir_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# One static library per subsystem: every .cpp of src/NAME, less the files
+# listed after EXCLUDE.
+function(quazmir_subsystem name)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;LINK" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${name}/${excluded})
+  endforeach()
+  add_library(quazmir_${name} STATIC ${sources})
+  target_include_directories(quazmir_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(quazmir_${name} PUBLIC ${ARG_LINK})
+  quazmir_warnings(quazmir_${name})
+endfunction()
+
+# A cartridge assembled from 6502 sources with ca65 and linked with ld65:
+#   quazmir_cartridge(NAME SOURCES a.s ... CONFIG file.cfg)
+# writes ${QUAZMIR_ROM_DIR}/NAME.nes and adds the target cartridge_NAME.
+set(QUAZMIR_ROM_DIR ${CMAKE_BINARY_DIR}/roms)
+function(quazmir_cartridge name)
+  cmake_parse_arguments(ARG "" "CONFIG" "SOURCES;INCLUDES" ${ARGN})
+  file(MAKE_DIRECTORY ${QUAZMIR_ROM_DIR}/obj)
+  set(objects)
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(base ${source} NAME_WE)
+    get_filename_component(absolute ${source} ABSOLUTE)
+    get_filename_component(dir ${absolute} DIRECTORY)
+    set(object ${QUAZMIR_ROM_DIR}/obj/${name}_${base}.o)
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${CA65} -I ${dir} -o ${object} ${absolute}
+      DEPENDS ${absolute} ${ARG_INCLUDES}
+      COMMENT "Assembling ${source}")
+    list(APPEND objects ${object})
+  endforeach()
+  get_filename_component(config ${ARG_CONFIG} ABSOLUTE)
+  add_custom_command(OUTPUT ${QUAZMIR_ROM_DIR}/${name}.nes
+    COMMAND ${LD65} -C ${config} -o ${QUAZMIR_ROM_DIR}/${name}.nes ${objects}
+    DEPENDS ${objects} ${config}
+    COMMENT "Linking cartridge ${name}.nes")
+  add_custom_target(cartridge_${name} ALL DEPENDS ${QUAZMIR_ROM_DIR}/${name}.nes)
+endfunction()

@@ -1,0 +1,6 @@
+// Placeholder: replaced when this subsystem is built.
+#include "app/error_recovery.h"
+
+namespace quazmir {
+void RecoverFromError(int16_t) {}
+}  // namespace quazmir

@@ -1,0 +1,6 @@
+// Placeholder: replaced when this subsystem is built.
+#include "app/main_sequence.h"
+
+namespace quazmir {
+int RunMainSequence() { return 0; }
+}  // namespace quazmir

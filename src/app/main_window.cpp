@@ -1,0 +1,4 @@
+#include "app/main_sequence.h"
+#include "platform/front_ends.h"
+
+int main() { return quazmir::RunWindow(quazmir::RunMainSequence); }

@@ -1,0 +1,32 @@
+// Module-wide values shared by every subsystem.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quazmir {
+
+// 0 console picture, -1 debugger screen to be built, 1 stepping, 2 running
+// to the frame end; every non-zero value becomes 1 at each frame end.
+extern int16_t debuggerMode;
+// 0 or -1: whether the frame-rate text is drawn on the console screen.
+extern int16_t showFrameRate;
+// The typed cartridge name without its drive and directory.
+extern std::string cartridgeName;
+// The eight powers of two 1, 2, 4 ... 128.
+extern int16_t BitMasks[8];
+
+// One line naming the maker of this program (title screen, debugger title
+// line and the text screens of the installation set-up).
+constexpr std::string_view kMakersNotice = "(c) 2026 The QUAZMIR developers, free software";
+// The title screen's line naming where the program's home is.
+constexpr std::string_view kWebSiteLine =
+    "News, source and help: see the README that came with QUAZMIR";
+constexpr std::string_view kVersionLine = "v0.20 gamma 2";
+
+// Sets every module-wide record of the program and the platform back to its
+// start state (all zero), for tests.
+void ResetAllState();
+
+}  // namespace quazmir

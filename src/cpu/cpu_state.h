@@ -1,0 +1,39 @@
+// The emulated 6502's registers and the decode fields of the last
+// instruction.
+#pragma once
+
+#include <cstdint>
+
+namespace quazmir {
+
+struct CpuState {
+  int16_t a;  // registers, each 0..255
+  int16_t x;
+  int16_t y;
+  int16_t s;
+  int16_t p;  // N V 1 B D I Z C
+  int32_t pc;
+  int32_t cycles;  // counted since the start of the current frame
+  uint8_t instructionBytes[3];
+  int16_t opcode;
+  int32_t operand1;  // a branch replaces it by its signed value
+  int32_t operand2;
+  int16_t operation;    // the second stage's operation code
+  int16_t opcodeGroup;  // opcode & $1F, or a marker for the debugger
+  int32_t previousPc;
+  int32_t frameCount;
+  double frameStartTime;  // clock reading at reset and each frame end
+};
+extern CpuState cpu;
+
+constexpr int16_t kFlagN = 0x80;
+constexpr int16_t kFlagV = 0x40;
+constexpr int16_t kFlagB = 0x10;
+constexpr int16_t kFlagD = 0x08;
+constexpr int16_t kFlagI = 0x04;
+constexpr int16_t kFlagZ = 0x02;
+constexpr int16_t kFlagC = 0x01;
+
+void ResetCpuState();
+
+}  // namespace quazmir

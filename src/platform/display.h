@@ -1,0 +1,71 @@
+// The display as the program sees it: a VGA adapter at register level (the
+// 320x200 256-colour mode reprogrammed by the program, four planes behind a
+// map mask, CRTC start address, DAC), the 640x480 16-colour graphics mode
+// with its drawing and text operations, and the 80x25 text mode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quazmir {
+
+enum class VideoMode {
+  Text80x25,   // the mode the program ends in (and starts from)
+  Mode13h,     // 320x200 256 colours, chain-4; the console screen starts here
+  Vga640x480,  // 640x480 16 colours
+};
+
+void SetVideoMode(VideoMode mode);
+VideoMode CurrentVideoMode();
+
+// Ports: 3C2h misc output, 3C4h/3C5h sequencer, 3D4h/3D5h CRTC, 3C8h/3C9h
+// DAC write index and data, 3DAh input status 1 (bit 3 vertical retrace).
+void OutPort(uint16_t port, uint8_t value);
+uint8_t InPort(uint16_t port);
+
+// A byte into video memory at segment:offset; it lands at plane offset
+// (segment - A000h) * 16 + offset of every plane the map mask enables
+// (chain-4 on: plane offset & 3, at offset / 4).
+void PokeVideo(uint16_t segment, uint16_t offset, uint8_t value);
+
+// 640x480 16-colour operations. Colour i shows DAC entry i. Points off the
+// screen are ignored.
+void ClearScreen();  // to colour 0; puts the text cursor top left
+void SetPixel(int x, int y, int colour);
+void DrawLine(int x1, int y1, int x2, int y2, int colour);  // both ends
+void FillBox(int x1, int y1, int x2, int y2, int colour);   // inclusive
+
+// Text printing at a cursor (80x30 cells of 8x16 on the 640x480 screen,
+// 80x25 in text mode) with the platform's own glyphs.
+void SetTextColour(int colour);
+void PrintText(std::string_view text, bool newLine = true);
+// Prints the prompt unchanged, echoes the typed line in the current colour
+// with Backspace editing until Enter, and returns it; a reply containing a
+// comma is refused with "Redo from start" and asked again.
+std::string LineInput(std::string_view prompt);
+
+// What the display shows, as RGB: 640x480 in the graphics modes (a console
+// pixel is a 2x2 block), 640x400 in text mode.
+struct ShownPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // width * height * 3 bytes, row by row
+};
+ShownPicture CaptureShownPicture();
+bool SavePng(const ShownPicture& picture, const std::string& hostPath);
+
+// Inspection, for tests and the front ends.
+int GetPixel(int x, int y);  // 640x480 colour number, -1 off screen
+uint8_t PlaneByte(int plane, int offset);
+uint8_t DacComponent(int entry, int component);  // 0 red, 1 green, 2 blue
+uint8_t CrtcRegister(int index);
+uint8_t SequencerRegister(int index);
+int TextCursorRow();
+int TextCursorColumn();
+std::string TextRow(int row);  // the characters of one text row (text mode)
+
+void ResetDisplay();  // text mode, cleared planes, default registers
+
+}  // namespace quazmir

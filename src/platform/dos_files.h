@@ -1,0 +1,96 @@
+// File services with the semantics the program was designed for: numbered
+// handles, positions counted from 1, 128-byte records, case-insensitive
+// names, drive letters, and numbered error codes sent to one handler.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quazmir {
+
+constexpr int16_t kErrorBadFileName = 52;    // bad file name or number
+constexpr int16_t kErrorFileNotFound = 53;   // file not found
+constexpr int16_t kErrorAlreadyOpen = 55;    // handle already in use
+constexpr int16_t kErrorTextTooLong = 59;    // record text over 126 bytes
+constexpr int16_t kErrorPastEnd = 62;        // read past the end of the file
+constexpr int16_t kErrorBadPosition = 63;    // position 0 or below
+constexpr int16_t kErrorAccess = 75;         // path or file access error
+constexpr int16_t kErrorPathNotFound = 76;   // a directory part does not exist
+
+constexpr int16_t kRecordLength = 128;
+constexpr int16_t kMaxRecordText = 126;
+constexpr int16_t kHandleCount = 16;  // handles 1 to 15
+
+// Every failure of every service goes to the installed handler. When the
+// handler returns, the failed operation has had no effect (a failed read
+// leaves its destination untouched) and the service returns false.
+using ErrorHandler = void (*)(int16_t code);
+void InstallErrorHandler(ErrorHandler handler);
+void RaiseError(int16_t code);
+
+enum class FileMode {
+  Binary,  // byte access, read and write; an absent file is created empty
+  Random,  // record access with 128-byte records; created when absent
+  Input,   // byte access, read only; an absent file fails with 53
+};
+
+bool OpenFile(int16_t handle, std::string_view name, FileMode mode);
+int16_t FreeHandle();  // the lowest handle not in use, 0 when none is free
+bool IsOpen(int16_t handle);
+bool CloseFile(int16_t handle);
+int32_t FileLength(int16_t handle);  // 0 when the handle fails
+
+// Positioned access, position 1 being the first byte. A read that would go
+// past the end fails with 62; a write past the end extends the file.
+bool GetBytes(int16_t handle, int32_t position, std::span<uint8_t> bytes);
+bool PutBytes(int16_t handle, int32_t position, std::span<const uint8_t> bytes);
+// The memory store's read: bytes past the end of the file read as 0, with
+// no error. Still refuses positions of 0 or below with 63.
+bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes);
+
+// Sequential reading: set the position of the next read, read on, and ask
+// how many bytes have been consumed from the start (0 before any read).
+bool SeekFile(int16_t handle, int32_t position);
+bool ReadNext(int16_t handle, std::span<uint8_t> bytes);
+int32_t LastReadPosition(int16_t handle);
+
+// Record access: a record holds a text as a 16-bit little-endian length and
+// its bytes. A text over 126 bytes is refused with 59; a stored length over
+// 126 (a damaged file) reads as an empty text.
+bool PutRecordText(int16_t handle, int32_t record, std::string_view text);
+bool GetRecordText(int16_t handle, int32_t record, std::string& text);
+
+bool DeleteFile(std::string_view name);
+bool ChangeDirectory(std::string_view path);
+// Makes a drive current: a known letter (either case) switches drives, '/'
+// does nothing, anything else prints "Invalid drive specification" at the
+// text cursor and changes nothing.
+void ChangeDrive(char letter);
+
+// The host path a program name resolves to, following the current drive and
+// directory and matching every component without regard to case (an exact
+// match wins, otherwise the first match in byte order). Missing components
+// keep the name as given.
+std::string HostPath(std::string_view name);
+std::string CurrentDirectory();  // as a DOS path, e.g. "C:\QUAZMIR"
+
+// Positioned store accesses counted for the benchmarks (GetBytesOrZero and
+// PutBytes calls).
+struct FileCounters {
+  int64_t reads;
+  int64_t writes;
+};
+extern FileCounters fileCounters;
+
+// Drive C: is a host folder (QUAZMIR_DRIVE_C, else
+// ~/.local/share/quazmir/drive_c), created when first needed; Z: is /.
+void SetDriveCRoot(const std::string& hostFolder);
+std::string DriveCRoot();
+
+// Closes every handle, forgets the current directories, rereads the drive C
+// setting and removes the error handler.
+void ResetFiles();
+
+}  // namespace quazmir

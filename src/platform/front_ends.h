@@ -1,0 +1,29 @@
+// The two front ends that run the program: a real window, and a headless
+// runner with a virtual display and keys from a script.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quazmir {
+
+// The program itself: runs the main sequence and returns the exit status
+// (it ends through ProgramEnd, caught inside).
+using ProgramMain = int (*)();
+
+// quazmir: the SDL window titled "QUAZMIR".
+int RunWindow(ProgramMain program);
+
+// quazmir-headless SCRIPT. Script commands, one a line, '#' starts a
+// comment: type TEXT, key NAME..., polls N, screenshot FILE, stats FILE,
+// stop. Exit status: the program's own (0), 2 for a bad script (with the
+// line number on standard error), 3 when the program reads the keyboard
+// after the script has run out, 0 after stop.
+int RunHeadless(int argc, char** argv, ProgramMain program);
+
+// The same runner in-process, on a script given as text; what the runner
+// prints goes to *messages when it is not null.
+int RunHeadlessScript(std::string_view script, ProgramMain program,
+                      std::string* messages = nullptr);
+
+}  // namespace quazmir

@@ -1,0 +1,42 @@
+// A BIOS-like keyboard buffer of 15 keys. A key is one character, or for an
+// extended key a zero character followed by the scan code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quazmir {
+
+constexpr char kKeyBackspace = 8;
+constexpr char kKeyTab = 9;
+constexpr char kKeyEnter = 13;
+constexpr char kKeyEscape = 27;
+
+// Scan codes of extended keys.
+constexpr uint8_t kScanF1 = 59;      // F1..F10 are 59..68
+constexpr uint8_t kScanAltF1 = 104;  // Alt+F1..Alt+F10 are 104..113
+constexpr uint8_t kScanHome = 71;
+constexpr uint8_t kScanUp = 72;
+constexpr uint8_t kScanPageUp = 73;
+constexpr uint8_t kScanLeft = 75;
+constexpr uint8_t kScanRight = 77;
+constexpr uint8_t kScanEnd = 79;
+constexpr uint8_t kScanDown = 80;
+constexpr uint8_t kScanPageDown = 81;
+constexpr uint8_t kScanInsert = 82;
+constexpr uint8_t kScanDelete = 83;
+
+constexpr int kKeyBufferSize = 15;
+
+// Non-blocking read: "" when no key waits, else the oldest key's text.
+std::string ReadKey();
+// Waits until a key is pressed and takes it from the buffer.
+void WaitForKey();
+
+// Front-end side: adds a key; false when the buffer is full.
+bool PushKey(const std::string& key);
+std::string ExtendedKey(uint8_t scanCode);  // "\0" + scan code
+int KeyBufferCount();
+void ResetKeyboard();
+
+}  // namespace quazmir

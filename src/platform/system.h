@@ -1,0 +1,19 @@
+// Ending the program: one call that unwinds to the entry point.
+#pragma once
+
+namespace quazmir {
+
+// Thrown by EndProgram and caught by the entry point (and by tests).
+struct ProgramEnd {
+  int status;
+};
+
+[[noreturn]] void EndProgram(int status = 0);
+
+// Called by the window when the user closes it, before the program ends
+// (the program installs its clean-up of the scratch files here).
+using CloseHandler = void (*)();
+void InstallCloseHandler(CloseHandler handler);
+void RunCloseHandler();
+
+}  // namespace quazmir

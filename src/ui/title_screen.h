@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quazmir {
+
+void DrawTitleScreen();
+void DrawProgressTrack();
+void DrawControlsScreen();
+
+}  // namespace quazmir

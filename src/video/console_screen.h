@@ -1,0 +1,28 @@
+// The 320x240 256-colour two-page console screen.
+#pragma once
+
+#include <cstdint>
+
+namespace quazmir {
+
+constexpr uint16_t kPage0Segment = 0xA000;
+constexpr uint16_t kPage1Segment = 0xA4F0;  // 20,224 bytes into the planes
+
+// 0: page 0 is drawn and page 1 shown; non-zero: the other way round.
+extern int16_t backPage;
+// The segment of the page being drawn.
+extern uint16_t drawingPage;
+
+struct ConsoleColour {
+  uint8_t red, green, blue;  // 0..255
+};
+// Entries 1 to 70 (index 0 unused): console colours 00h-3Fh at 1-64, the
+// program's own fill and text colours at 65-70.
+extern const ConsoleColour ConsolePalette[71];
+
+void EnterConsoleScreen();
+void WaitRetraces(int16_t count);
+
+void ResetConsoleScreen();
+
+}  // namespace quazmir

@@ -1,0 +1,32 @@
+#include "support/fixture.h"
+
+#include <unistd.h>
+
+#include "app/shared_state.h"
+#include "platform/dos_files.h"
+
+namespace quazmir::test {
+
+void QuazmirTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  driveC_ = std::filesystem::temp_directory_path() /
+            ("quazmir-test-" + std::to_string(getpid())) / name;
+  std::filesystem::remove_all(driveC_);
+  std::filesystem::create_directories(driveC_);
+  ResetAllState();
+  SetDriveCRoot(driveC_.string());
+}
+
+void QuazmirTest::TearDown() {
+  ResetAllState();
+  std::error_code ignored;
+  std::filesystem::remove_all(driveC_, ignored);
+}
+
+std::string RomPath(const std::string& name) { return std::string(QUAZMIR_ROM_DIR) + "/" + name + ".nes"; }
+
+}  // namespace quazmir::test

@@ -1,0 +1,25 @@
+// The fixture every test starts from: all module-wide state reset, and a
+// fresh temporary folder as drive C (also the current directory).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace quazmir::test {
+
+class QuazmirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The host path of a file in the temporary drive C.
+  std::filesystem::path DrivePath(const std::string& name) const { return driveC_ / name; }
+  std::filesystem::path driveC_;
+};
+
+// The path of a cartridge assembled from tests/roms/NAME.s.
+std::string RomPath(const std::string& name);
+
+}  // namespace quazmir::test
