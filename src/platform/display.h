@@ -62,6 +62,8 @@ uint8_t PlaneByte(int plane, int offset);
 uint8_t DacComponent(int entry, int component);  // 0 red, 1 green, 2 blue
 uint8_t CrtcRegister(int index);
 uint8_t SequencerRegister(int index);
+// Writes of CRTC index 0Ch (start address high), counted as page flips.
+int64_t PageFlipCount();
 int TextCursorRow();
 int TextCursorColumn();
 std::string TextRow(int row);  // the characters of one text row (text mode)

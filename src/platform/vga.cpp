@@ -21,6 +21,7 @@ uint8_t PlaneByte(int, int) { return 0; }
 uint8_t DacComponent(int, int) { return 0; }
 uint8_t CrtcRegister(int) { return 0; }
 uint8_t SequencerRegister(int) { return 0; }
+int64_t PageFlipCount() { return 0; }
 int TextCursorRow() { return 0; }
 int TextCursorColumn() { return 0; }
 std::string TextRow(int) { return {}; }
