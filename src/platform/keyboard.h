@@ -32,6 +32,8 @@ constexpr int kKeyBufferSize = 15;
 std::string ReadKey();
 // Waits until a key is pressed and takes it from the buffer.
 void WaitForKey();
+// The same wait, returning the key's text (used by the line input).
+std::string WaitKeyText();
 
 // Front-end side: adds a key; false when the buffer is full.
 bool PushKey(const std::string& key);
