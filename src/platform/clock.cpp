@@ -1,7 +1,13 @@
-// Placeholder: replaced when this subsystem is built.
+// The clock belongs to the host: real time in the window, a virtual clock
+// headless and in tests.
 #include "platform/clock.h"
 
+#include "platform/host.h"
+
 namespace quazmir {
-double ClockSeconds() { return 43200.0; }
-void WaitUntilClock(double) {}
+
+double ClockSeconds() { return CurrentHost().ClockSeconds(); }
+
+void WaitUntilClock(double target) { CurrentHost().WaitUntilClock(target); }
+
 }  // namespace quazmir

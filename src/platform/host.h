@@ -22,9 +22,28 @@ class Host {
 void SetHost(Host* host);  // nullptr restores the built-in test host
 Host& CurrentHost();
 
-// The built-in host used when no front end is set (tests): no keys of its
-// own, the retrace bit flips at every read, and a virtual clock that starts
-// at 43,200 s and advances 1/60 s at every keyboard read.
+// A host without a window, the base of the built-in test host and of the
+// headless runner: the retrace bit flips at every read, and a virtual clock
+// starts at noon (43,200 s) and advances 1/60 s at every keyboard read or
+// wait; a clock wait moves it to the target at once.
+class VirtualHost : public Host {
+ public:
+  void PollKeyboard(bool waiting) override;
+  void Pump() override {}
+  bool InRetrace() override;
+  double ClockSeconds() override;
+  void WaitUntilClock(double target) override;
+
+ protected:
+  static constexpr double kStartSeconds = 43200.0;
+  static constexpr double kSecondsPerPoll = 1.0 / 60.0;
+  double clock_ = kStartSeconds;
+  bool retrace_ = false;
+};
+
+// The built-in host used when no front end is set (tests) is a VirtualHost
+// with no keys of its own: a wait for a key while the buffer is empty could
+// never end, so it ends the program with status 3 (ProgramEnd) instead.
 
 // Resets every platform service: files, display, keyboard, host.
 void ResetPlatform();
