@@ -18,20 +18,27 @@ function(quazmir_subsystem name)
 endfunction()
 
 # A cartridge assembled from 6502 sources with ca65 and linked with ld65:
-#   quazmir_cartridge(NAME SOURCES a.s ... CONFIG file.cfg)
+#   quazmir_cartridge(NAME SOURCES a.s ... CONFIG file.cfg
+#                     [INCLUDES files it depends on] [INCLUDE_DIRS dirs])
 # writes ${QUAZMIR_ROM_DIR}/NAME.nes and adds the target cartridge_NAME.
+# INCLUDE_DIRS are searched by .include and .incbin, after the source's own
+# directory.
 set(QUAZMIR_ROM_DIR ${CMAKE_BINARY_DIR}/roms)
 function(quazmir_cartridge name)
-  cmake_parse_arguments(ARG "" "CONFIG" "SOURCES;INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "" "CONFIG" "SOURCES;INCLUDES;INCLUDE_DIRS" ${ARGN})
   file(MAKE_DIRECTORY ${QUAZMIR_ROM_DIR}/obj)
   set(objects)
+  set(search)
+  foreach(dir ${ARG_INCLUDE_DIRS})
+    list(APPEND search -I ${dir} --bin-include-dir ${dir})
+  endforeach()
   foreach(source ${ARG_SOURCES})
     get_filename_component(base ${source} NAME_WE)
     get_filename_component(absolute ${source} ABSOLUTE)
     get_filename_component(dir ${absolute} DIRECTORY)
     set(object ${QUAZMIR_ROM_DIR}/obj/${name}_${base}.o)
     add_custom_command(OUTPUT ${object}
-      COMMAND ${CA65} -I ${dir} -o ${object} ${absolute}
+      COMMAND ${CA65} -I ${dir} --bin-include-dir ${dir} ${search} -o ${object} ${absolute}
       DEPENDS ${absolute} ${ARG_INCLUDES}
       COMMENT "Assembling ${source}")
     list(APPEND objects ${object})
