@@ -1,6 +1,59 @@
-// Placeholder: replaced when this subsystem is built.
+// The one-line text entry field of the 640x480 screens.
 #include "ui/text_field.h"
 
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "ui/fonts.h"
+#include "ui/panels.h"
+
 namespace quazmir {
-std::string ReadTextField(int16_t, int16_t, int16_t) { return {}; }
+
+namespace {
+
+constexpr int16_t kSunkenStyle = 21;
+constexpr char kLightShade = static_cast<char>(176);
+constexpr int16_t kEmptyColour = 10;
+constexpr int16_t kTextColour = 0;
+constexpr int kPanelGrey = 13;
+constexpr int kCellWidth = 8;
+
+uint8_t NextKeyCode() {
+  std::string key;
+  while (key.empty()) key = ReadKey();
+  return static_cast<uint8_t>(key[0]);
+}
+
+}  // namespace
+
+// A typed character goes over the light shade of its cell without clearing
+// it; only Backspace gives a cell back its empty look (on the grey that the
+// callers put behind the field).
+std::string ReadTextField(int16_t x, int16_t y, int16_t capacity) {
+  const int right = x + kCellWidth * capacity;
+  DrawPanel(kSunkenStyle, x - 2, y - 2, right + 1, y + 17);
+  DrawText(1, std::string(capacity > 0 ? capacity : 0, kLightShade), x, y, kEmptyColour);
+
+  std::string text;
+  int16_t cursor = x;
+  for (;;) {
+    const uint8_t code = NextKeyCode();
+    if (code == kKeyEnter) break;
+    if (code == kKeyBackspace) {
+      if (cursor > x) {
+        text.pop_back();
+        cursor -= kCellWidth;
+        FillBox(cursor, y, cursor + 7, y + 15, kPanelGrey);
+        DrawText(1, std::string(1, kLightShade), cursor, y, kEmptyColour);
+      }
+    } else if (code >= 32 && code <= 126) {
+      if (cursor < right) {
+        text.push_back(static_cast<char>(code));
+        DrawText(0, text.substr(text.size() - 1), cursor, y, kTextColour);
+        cursor += kCellWidth;
+      }
+    }
+  }
+  return text;
+}
+
 }  // namespace quazmir
