@@ -1,7 +1,9 @@
-// Placeholder: replaced when this subsystem is built.
 #include "cpu/cpu_state.h"
 
 namespace quazmir {
+
 CpuState cpu;
+
 void ResetCpuState() { cpu = {}; }
+
 }  // namespace quazmir

@@ -1,8 +1,134 @@
-// Placeholder: replaced when this subsystem is built.
 #include "cpu/run_loop.h"
 
+#include <span>
+
+#include "app/shared_state.h"
+#include "cpu/address_space.h"
+#include "cpu/cpu_state.h"
+#include "cpu/execute.h"
+#include "debugger/debugger.h"
+#include "memory/memory_store.h"
+#include "platform/clock.h"
+#include "video/frame_step.h"
+
 namespace quazmir {
-void ResetProcessor() {}
-void ProcessorPass() {}
-void RunProcessor() { ResetProcessor(); for (;;) ProcessorPass(); }
+namespace {
+
+constexpr int32_t kResetVector = 0xFFFC;
+constexpr int32_t kInterruptVector = 0xFFFA;
+constexpr int16_t kResetStatus = 0x20;
+constexpr int16_t kResetStack = 0xFF;
+constexpr int32_t kResetPpuStatus = 0x40;  // the sprite-0 flag reads as set from the start
+constexpr int32_t kProgramRomStart = 0x8000;
+constexpr int32_t kWorkRamEnd = 0x1FFF;
+constexpr int32_t kWorkRamMask = 0x07FF;
+constexpr int32_t kAddressMask = 0xFFFF;   // PC wraps like the 6502's 16-bit counter
+constexpr int16_t kJumpAbsolute = 0x4C;
+constexpr int32_t kVblankFlag = 0x80;
+constexpr int32_t kSpriteZeroFlag = 0x40;
+constexpr int32_t kInterruptEnable = 0x80;  // control bit 7
+
+// Below $8000 the bytes come through the address space's decoding: one
+// read when they lie together in the work-RAM file, otherwise one decoded
+// read per byte (the end of a 2 KB mirror, registers, the step into ROM).
+void FetchOutsideProgramRom() {
+  const int32_t pc = cpu.pc;
+  if (pc <= kWorkRamEnd && (pc & kWorkRamMask) <= kWorkRamMask - 2) {
+    ReadStore(StoreFile::WorkRam, pc & kWorkRamMask, std::span<uint8_t>(cpu.instructionBytes, 3));
+    return;
+  }
+  for (int32_t i = 0; i < 3; ++i) {
+    int32_t address = pc + i;
+    cpu.instructionBytes[i] = static_cast<uint8_t>(CpuRead(address));
+  }
+}
+
+void EndFrame() {
+  if (debuggerMode != 0) debuggerMode = 1;
+  ppu.status &= ~kVblankFlag;
+  ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
+  ppu.status |= kSpriteZeroFlag;
+  cpu.frameCount += 1;
+  FrameStep();
+  cpu.cycles -= kFrameLengthCycles;
+  cpu.frameStartTime = ClockSeconds();
+}
+
+// The return address goes on the stack high byte first, then P unchanged;
+// the I flag is neither tested nor changed.
+void TakeInterrupt() {
+  StackPush(static_cast<int16_t>(cpu.pc >> 8));
+  StackPush(static_cast<int16_t>(cpu.pc & 0xFF));
+  StackPush(cpu.p);
+  cpu.pc = ReadVector(kInterruptVector);
+  cpu.cycles += kInterruptCycles;
+}
+
+void StartVblank() {
+  ppu.status |= kVblankFlag;
+  ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
+  ppu.status &= ~kSpriteZeroFlag;
+  if ((ppu.control & kInterruptEnable) != 0) TakeInterrupt();
+}
+
+// A jump to itself before vertical blank waits for the interrupt: the
+// counter goes straight to vertical blank instead of spinning there.
+void SkipIdleLoop() {
+  if (cpu.opcode == kJumpAbsolute && cpu.operand2 * 256 + cpu.operand1 == cpu.pc &&
+      ppu.inVblank == 0) {
+    cpu.cycles = kIdleSkipCycles;
+  }
+}
+
+}  // namespace
+
+// Three bytes are read so the vectors and the fetch share one read; the
+// third byte of $FFFE lies past the end of the file and reads as 0.
+int32_t ReadVector(int32_t address) {
+  uint8_t bytes[3] = {0, 0, 0};
+  ReadStore(StoreFile::ProgramRom, address, bytes);
+  return bytes[1] * 256 + bytes[0];
+}
+
+void FetchInstruction() {
+  if (cpu.pc >= kProgramRomStart) {
+    ReadStore(StoreFile::ProgramRom, cpu.pc, std::span<uint8_t>(cpu.instructionBytes, 3));
+  } else {
+    FetchOutsideProgramRom();
+  }
+  cpu.opcode = cpu.instructionBytes[0];
+  cpu.operand1 = cpu.instructionBytes[1];
+  cpu.operand2 = cpu.instructionBytes[2];
+  cpu.operation = cpu.opcode;
+  cpu.opcodeGroup = static_cast<int16_t>(cpu.opcode & 0x1F);
+}
+
+void ResetProcessor() {
+  cpu.pc = ReadVector(kResetVector);
+  cpu.p = kResetStatus;
+  cpu.s = kResetStack;
+  ppu.status = kResetPpuStatus;
+  cpu.cycles = kResetCycles;
+  cpu.frameStartTime = ClockSeconds();
+}
+
+void ProcessorPass() {
+  cpu.pc &= kAddressMask;
+  cpu.previousPc = cpu.pc;
+  if (cpu.cycles > kFrameEndCycles) {
+    EndFrame();
+  } else if (ppu.inVblank == 0 && cpu.cycles > kVblankStartCycles) {
+    StartVblank();
+  }
+  FetchInstruction();
+  SkipIdleLoop();
+  ExecuteInstruction();
+  if (debuggerMode == 1 || debuggerMode == -1) DebuggerStep();
+}
+
+void RunProcessor() {
+  ResetProcessor();
+  for (;;) ProcessorPass();
+}
+
 }  // namespace quazmir

@@ -1,14 +1,76 @@
-// Placeholder: replaced when this subsystem is built.
 #include "memory/memory_store.h"
 
+#include "platform/dos_files.h"
+
 namespace quazmir {
+
 MemoryStore memoryStore;
-void ReadStore(StoreFile, int32_t, std::span<uint8_t>) {}
-uint8_t ReadStore(StoreFile, int32_t) { return 0; }
-void WriteStore(StoreFile, int32_t, std::span<const uint8_t>) {}
-void WriteStore(StoreFile, int32_t, uint8_t) {}
-void OpenStoreFiles() {}
-void CloseStoreFiles() {}
-void DeleteStoreFiles() {}
+
+namespace {
+
+constexpr int32_t kProgramRomBase = 0x8000;  // ProgramRom starts with the byte for $8000
+
+// The platform counts file positions from 1.
+int32_t PositionOf(StoreFile file, int32_t address) {
+  const int32_t offset = file == StoreFile::ProgramRom ? address - kProgramRomBase : address;
+  return offset + 1;
+}
+
+int16_t HandleOf(StoreFile file) { return static_cast<int16_t>(file); }
+
+struct StoreFileName {
+  StoreFile file;
+  const char* created;
+  const char* deleted;
+};
+
+// In the order the files are opened, closed and deleted. The platform
+// matches names without regard to case, so both forms reach the same file.
+constexpr StoreFileName kStoreFiles[] = {
+    {StoreFile::ProgramRom, "PRGROM.tmp", "PRGROM.TMP"},
+    {StoreFile::PictureMemory, "PPU-MEM.tmp", "PPU-MEM.TMP"},
+    {StoreFile::WorkRam, "NES-RAM.tmp", "NES-RAM.TMP"},
+    {StoreFile::SpriteMemory, "SPR-RAM.tmp", "SPR-RAM.TMP"},
+};
+
+}  // namespace
+
+void ReadStore(StoreFile file, int32_t address, std::span<uint8_t> bytes) {
+  GetBytesOrZero(HandleOf(file), PositionOf(file, address), bytes);
+}
+
+uint8_t ReadStore(StoreFile file, int32_t address) {
+  // A refused read leaves the byte untouched, so it reads as 0.
+  uint8_t value = 0;
+  GetBytesOrZero(HandleOf(file), PositionOf(file, address), std::span<uint8_t>(&value, 1));
+  return value;
+}
+
+void WriteStore(StoreFile file, int32_t address, std::span<const uint8_t> bytes) {
+  PutBytes(HandleOf(file), PositionOf(file, address), bytes);
+}
+
+void WriteStore(StoreFile file, int32_t address, uint8_t value) {
+  PutBytes(HandleOf(file), PositionOf(file, address), std::span<const uint8_t>(&value, 1));
+}
+
+void OpenStoreFiles() {
+  // Binary mode keeps what a file left behind holds and creates a missing one.
+  for (const StoreFileName& store : kStoreFiles) {
+    OpenFile(HandleOf(store.file), store.created, FileMode::Binary);
+  }
+  memoryStore.open = true;
+}
+
+void CloseStoreFiles() {
+  for (const StoreFileName& store : kStoreFiles) CloseFile(HandleOf(store.file));
+  memoryStore.open = false;
+}
+
+void DeleteStoreFiles() {
+  for (const StoreFileName& store : kStoreFiles) DeleteFile(store.deleted);
+}
+
 void ResetMemoryStore() { memoryStore = {}; }
+
 }  // namespace quazmir
