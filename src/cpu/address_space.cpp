@@ -11,10 +11,10 @@ ControllerState controllers;
 
 namespace {
 
-constexpr int32_t kWorkRamMask = 0x07FF;     // 2 KB of work RAM repeat through $0000-$1FFF
-constexpr int32_t kPictureMask = 0x3FFF;     // the picture processor's 16 KB address space
+constexpr int32_t kWorkRamMask = 0x07FF;  // 2 KB of work RAM repeat through $0000-$1FFF
+constexpr int32_t kPictureMask = 0x3FFF;  // the picture processor's 16 KB address space
 constexpr int32_t kStackPage = 0x0100;
-constexpr int32_t kReportRestart = 23;       // last report position before the report repeats
+constexpr int32_t kReportRestart = 23;  // last report position before the report repeats
 
 // Folds the eight picture-processor registers' mirrors, $2000-$3FFF.
 void FoldRegisterMirror(int32_t& address) {
@@ -108,7 +108,8 @@ void WriteVramAddress(int16_t value) {
 
 void WritePictureData(int16_t value) {
   FoldVramAddress();
-  WriteStore(StoreFile::PictureMemory, MirrorNameTable(ppu.vramAddress), static_cast<uint8_t>(value));
+  WriteStore(StoreFile::PictureMemory, MirrorNameTable(ppu.vramAddress),
+             static_cast<uint8_t>(value));
   ppu.vramAddress += AddressStep();
 }
 
@@ -144,7 +145,8 @@ int16_t CpuRead(int32_t& address) {
   FoldRegisterMirror(address);
   if (address == kAccumulatorAddress) return cpu.a;
   if (address == kImmediateAddress) return static_cast<int16_t>(cpu.operand1);
-  if (address >= 0 && address <= 0x1FFF) return ReadStore(StoreFile::WorkRam, address & kWorkRamMask);
+  if (address >= 0 && address <= 0x1FFF)
+    return ReadStore(StoreFile::WorkRam, address & kWorkRamMask);
   if (address == 0x2002) return ReadStatus();
   if (address == 0x2004) return ReadSpriteData();
   if (address == 0x2007) return ReadPictureData();

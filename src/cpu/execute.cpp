@@ -237,10 +237,13 @@ int32_t Branch() {
 using FirstStageStep = int32_t (*)();
 
 // The groups of complete instructions, by bits 7-5 of the opcode.
-constexpr FirstStageStep kGroup00[8] = {Brk, Jsr, Rti, Rts, Immediate12, Immediate12, Immediate12, Immediate12};
+constexpr FirstStageStep kGroup00[8] = {Brk,         Jsr,         Rti,         Rts,
+                                        Immediate12, Immediate12, Immediate12, Immediate12};
 constexpr FirstStageStep kGroup08[8] = {Php, Plp, Pha, Pla, Dey, Tay, Iny, Inx};
-constexpr FirstStageStep kGroup0A[8] = {Accumulator, Accumulator, Accumulator, Accumulator, Txa, Tax, Dex, Nop};
-constexpr FirstStageStep kGroup0C[8] = {Absolute, Absolute, Absolute, JmpIndirect, Absolute, Absolute, Absolute, Absolute};
+constexpr FirstStageStep kGroup0A[8] = {Accumulator, Accumulator, Accumulator, Accumulator,
+                                        Txa,         Tax,         Dex,         Nop};
+constexpr FirstStageStep kGroup0C[8] = {Absolute, Absolute, Absolute, JmpIndirect,
+                                        Absolute, Absolute, Absolute, Absolute};
 constexpr FirstStageStep kGroup18[8] = {Clc, Sec, Cli, Sei, Tya, Clv, Cld, Sed};
 constexpr FirstStageStep kGroup1A[8] = {Unused, Unused, Unused, Unused, Txs, Tsx, Unused, Unused};
 

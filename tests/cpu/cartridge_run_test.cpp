@@ -18,7 +18,8 @@ constexpr size_t kProgramRomSize = 32768;
 void PlaceCartridge(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in) << path;
-  const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
   ASSERT_GE(image.size(), kHeaderSize + kProgramRomSize);
   WriteStore(StoreFile::ProgramRom, 0x8000,
              std::span<const uint8_t>(image.data() + kHeaderSize, kProgramRomSize));
@@ -32,7 +33,8 @@ TEST_F(CpuTest, TestProgramLeavesItsResultsInWorkRam) {
   CloseStoreFiles();
 
   std::ifstream in(DrivePath("NES-RAM.tmp"), std::ios::binary);
-  const std::vector<uint8_t> ram{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> ram{std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>()};
   ASSERT_GE(ram.size(), 0x0500u + 6);
   const uint8_t* results = ram.data() + 0x0300;
   EXPECT_EQ(results[31], 0xC3) << "the program did not finish";
@@ -40,10 +42,10 @@ TEST_F(CpuTest, TestProgramLeavesItsResultsInWorkRam) {
   EXPECT_EQ(results[1], 0x14);
   EXPECT_EQ(results[2], 0xFF);  // $1000 - $0001
   EXPECT_EQ(results[3], 0x0F);
-  EXPECT_EQ(results[4], 143);   // 13 * 11
-  EXPECT_EQ(results[5], 55);    // 1 + ... + 10
-  EXPECT_EQ(results[6], 2);     // two nested calls
-  EXPECT_EQ(results[7], 0xAA);  // the byte pushed around them
+  EXPECT_EQ(results[4], 143);          // 13 * 11
+  EXPECT_EQ(results[5], 55);           // 1 + ... + 10
+  EXPECT_EQ(results[6], 2);            // two nested calls
+  EXPECT_EQ(results[7], 0xAA);         // the byte pushed around them
   EXPECT_EQ(results[8], results[10]);  // return address read off the stack
   EXPECT_EQ(results[9], results[11]);
   EXPECT_GE(results[9], 0x80);

@@ -31,8 +31,9 @@ struct InstructionCase {
 constexpr int16_t N = kFlagN, V = kFlagV, Z = kFlagZ, C = kFlagC, I = kFlagI, D = kFlagD;
 constexpr int16_t U = 0x20;  // bit 5, set at reset
 
+// clang-format off
 const InstructionCase kInstructionCases[] = {
-    // name                  code              before A  X  Y  P     memory            after A  X  Y  P    PC  cycles
+    // name, code at $C000, registers A X Y P before, memory before, registers after, PC, cycles, memory after
     {"LdaImmediateZero", {0xA9, 0x00}, {0x55, 0, 0, U | N}, {}, {0x00, 0, 0, U | Z}, 0xC002, 2, {}},
     {"LdaImmediateNegative", {0xA9, 0x80}, {0, 0, 0, U | Z}, {}, {0x80, 0, 0, U | N}, 0xC002, 2, {}},
     {"LdaZeroPage", {0xA5, 0x10}, {0, 0, 0, U}, {{0x10, 0x42}}, {0x42, 0, 0, U}, 0xC002, 3, {}},
@@ -113,6 +114,7 @@ const InstructionCase kInstructionCases[] = {
     {"UnusedGroup26RunsAsNop", {0x1A}, {1, 2, 3, U}, {}, {1, 2, 3, U}, 0xC001, 2, {}},
     {"UnusedGroup31RunsAsNop", {0xFF}, {1, 2, 3, U}, {}, {1, 2, 3, U}, 0xC001, 2, {}},
 };
+// clang-format on
 
 class InstructionTest : public CpuTest, public ::testing::WithParamInterface<InstructionCase> {};
 
@@ -236,7 +238,8 @@ TEST_F(CpuTest, ReturnFromInterruptPullsStatusThenLowThenHigh) {
 }
 
 TEST_F(CpuTest, StackInstructions) {
-  PokeBytes(0xC000, {0x08, 0x48, 0xA9, 0x00, 0x28, 0x68, 0x9A, 0xBA});  // PHP PHA LDA #0 PLP PLA TXS TSX
+  PokeBytes(0xC000,
+            {0x08, 0x48, 0xA9, 0x00, 0x28, 0x68, 0x9A, 0xBA});  // PHP PHA LDA #0 PLP PLA TXS TSX
   cpu.pc = 0xC000;
   cpu.s = 0xFF;
   cpu.p = kFlagC;  // bit 5 clear: PHP sets it in the pushed copy
@@ -281,6 +284,7 @@ struct DecodeCase {
   int16_t group;
   int16_t operation;
 };
+// clang-format off
 const DecodeCase kDecodeCases[] = {
     {0x00, 35, 0x00}, {0x20, 32, 0x20}, {0x40, 35, 0x40}, {0x60, 35, 0x60}, {0x80, 0, 0x8C},
     {0xA0, 0, 0xAC},  {0xC0, 0, 0xCC},  {0xE0, 0, 0xEC},  {0xA1, 1, 0xAD},  {0xA2, 2, 0xAE},
@@ -290,6 +294,7 @@ const DecodeCase kDecodeCases[] = {
     {0xB5, 21, 0xAD}, {0x18, 24, 0x18}, {0xB9, 25, 0xAD}, {0x9A, 26, 0x9A}, {0xBA, 26, 0xBA},
     {0xBE, 30, 0xAE}, {0xBD, 29, 0xAD}, {0x7C, 28, 0x6C}, {0x03, 3, 0x03},  {0x1A, 26, 0x1A},
 };
+// clang-format on
 
 TEST_F(CpuTest, StagesLeaveGroupAndOperationForTheDebugger) {
   PokeWord(0xFFFE, 0xC000);

@@ -51,8 +51,9 @@ TEST_F(CpuTest, FetchAtTheTopReadsZerosPastTheEnd) {
 
 // Code copied to work RAM runs from there, through its mirrors as well.
 TEST_F(CpuTest, CodeRunsFromWorkRam) {
-  PokeBytes(0x0300, {0xA9, 0x42, 0x8D, 0x00, 0x04, 0x4C, 0x00, 0xC0});  // LDA #$42, STA $0400, JMP $C000
-  LoadCode(0xC000, {0x4C, 0x00, 0x0B});                                 // JMP $0B00 (mirror of $0300)
+  PokeBytes(0x0300,
+            {0xA9, 0x42, 0x8D, 0x00, 0x04, 0x4C, 0x00, 0xC0});  // LDA #$42, STA $0400, JMP $C000
+  LoadCode(0xC000, {0x4C, 0x00, 0x0B});                         // JMP $0B00 (mirror of $0300)
   ResetProcessor();
   Step(4);
   EXPECT_EQ(Peek(0x0400), 0x42);
@@ -204,10 +205,18 @@ TEST_F(CpuTest, JumpElsewhereIsNoIdleLoop) {
 TEST_F(CpuTest, FramesFollowEachOtherAtAFixedLength) {
   LoadCode(0xC000, {0x4C, 0x00, 0xC0});
   ResetProcessor();
-  while (cpu.frameCount < 3) Step();
-  // The jumps of vertical blank run from 27350 in steps of 3 to 29609; the
-  // counter restarts at 29609 - 29599, plus the jump of the same pass.
-  EXPECT_EQ(cpu.cycles, 10 + 3);
+  int passes[4] = {};
+  while (cpu.frameCount < 3) {
+    Step();
+    passes[cpu.frameCount] += 1;
+  }
+  // The jumps of vertical blank run from 27350 in steps of 3 to 29609, so
+  // every frame is the same number of passes after the first.
+  EXPECT_EQ(passes[1], passes[2]);
+  EXPECT_EQ(passes[1], 1 + 753);
+  // The frame end's pass restarts the counter at 29609 - 29599, and its jump
+  // goes straight on to vertical blank.
+  EXPECT_EQ(cpu.cycles, 27347 + 3);
   EXPECT_EQ(ppu.inVblank, 0);
 }
 
