@@ -1,6 +1,422 @@
-// Placeholder: replaced when this subsystem is built.
+// The window front end: the shown picture in an SDL window, the keyboard
+// from SDL events, real time for the clock and a real 60 Hz retrace. All of
+// it runs on the program's own thread, from the platform's polling and
+// waiting calls.
+#include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "platform/display.h"
+#include "platform/dos_files.h"
 #include "platform/front_ends.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/system.h"
 
 namespace quazmir {
-int RunWindow(ProgramMain program) { return program(); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLogicalWidth = 640;
+constexpr int kLogicalHeight = 480;
+// The display's refresh: one retrace every 1/60 s, lasting the last
+// kRetraceFraction of the cycle (about a millisecond).
+constexpr double kRefreshHz = 60.0;
+constexpr double kRetraceFraction = 0.06;
+// Empty key polls in a row, with no emulation work between them, before
+// the program counts as waiting in a busy loop and is slowed down.
+constexpr int kIdlePollsBeforeSleep = 50;
+// Status reads in a row before a retrace wait sleeps instead of spinning.
+constexpr int kSpinReadsBeforeSleep = 16;
+constexpr int kIdleSleepMilliseconds = 1;
+constexpr int kWaitSleepMilliseconds = 10;
+// Events are looked at no more often than this from Pump.
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home != nullptr && *home != '\0' ? home : "/tmp";
+}
+
+void MakeDirectories(const std::string& path) {
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at == path.size() || path[at] == '/') mkdir(path.substr(0, at).c_str(), 0777);
+  }
+}
+
+double SecondsSinceMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+}
+
+// The scan code of an extended key, 0 for a key that is not one.
+uint8_t ExtendedScanCode(const SDL_Keysym& key) {
+  const bool alt = (key.mod & KMOD_ALT) != 0;
+  const bool numLock = (key.mod & KMOD_NUM) != 0;
+  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
+    return static_cast<uint8_t>((alt ? kScanAltF1 : kScanF1) + (key.sym - SDLK_F1));
+  }
+  switch (key.sym) {
+    case SDLK_UP: return kScanUp;
+    case SDLK_DOWN: return kScanDown;
+    case SDLK_LEFT: return kScanLeft;
+    case SDLK_RIGHT: return kScanRight;
+    case SDLK_HOME: return kScanHome;
+    case SDLK_END: return kScanEnd;
+    case SDLK_PAGEUP: return kScanPageUp;
+    case SDLK_PAGEDOWN: return kScanPageDown;
+    case SDLK_INSERT: return kScanInsert;
+    case SDLK_DELETE: return kScanDelete;
+    default: break;
+  }
+  // The keypad's second layer, when Num Lock does not make it type digits.
+  if (numLock) return 0;
+  switch (key.sym) {
+    case SDLK_KP_8: return kScanUp;
+    case SDLK_KP_2: return kScanDown;
+    case SDLK_KP_4: return kScanLeft;
+    case SDLK_KP_6: return kScanRight;
+    case SDLK_KP_7: return kScanHome;
+    case SDLK_KP_1: return kScanEnd;
+    case SDLK_KP_9: return kScanPageUp;
+    case SDLK_KP_3: return kScanPageDown;
+    case SDLK_KP_0: return kScanInsert;
+    case SDLK_KP_PERIOD: return kScanDelete;
+    default: return 0;
+  }
+}
+
+// The character of a key that SDL's text input does not deliver, 0 for
+// none: Enter, Esc, Backspace, Tab and Ctrl with a letter.
+char ControlCharacter(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kKeyEnter;
+    case SDLK_ESCAPE: return kKeyEscape;
+    case SDLK_BACKSPACE: return kKeyBackspace;
+    case SDLK_TAB: return kKeyTab;
+    default: break;
+  }
+  const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+  const bool alt = (key.mod & KMOD_ALT) != 0;
+  if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z) {
+    return static_cast<char>(key.sym - SDLK_a + 1);
+  }
+  return 0;
+}
+
+class WindowHost : public Host {
+ public:
+  bool Open();
+  void Close();
+
+  void PollKeyboard(bool waiting) override;
+  void Pump() override;
+  bool InRetrace() override;
+  double ClockSeconds() override { return SecondsSinceMidnight(); }
+  void WaitUntilClock(double target) override;
+
+ private:
+  void Service();
+  void HandleEvents();
+  void WaitForEvent(int milliseconds);
+  void HandleEvent(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void HandleText(const char* text);
+  void ToggleFullscreen();
+  void SaveScreenshot();
+  int64_t RetraceCycle(Clock::time_point when) const;
+  double CyclePhase(Clock::time_point when) const;
+  void PresentIfChanged(bool force);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  ShownPicture shown_;  // what the window shows now
+  Clock::time_point started_ = Clock::now();
+  Clock::time_point lastEvents_{};
+  int64_t presentedCycle_ = -1;
+  int idlePolls_ = 0;
+  int64_t lastWork_ = -1;
+  int spinReads_ = 0;
+  bool lastRetrace_ = false;
+  Clock::time_point lastRead_{};
+};
+
+bool WindowHost::Open() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::cerr << "quazmir: cannot start the display: " << SDL_GetError() << std::endl;
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Twice the size when the desktop has room for it.
+  int scale = 1;
+  SDL_Rect desktop;
+  if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w >= 2 * kLogicalWidth &&
+      desktop.h >= 2 * kLogicalHeight) {
+    scale = 2;
+  }
+  window_ = SDL_CreateWindow("QUAZMIR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kLogicalWidth * scale, kLogicalHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    std::cerr << "quazmir: cannot open the window: " << SDL_GetError() << std::endl;
+    SDL_Quit();
+    return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    std::cerr << "quazmir: cannot draw in the window: " << SDL_GetError() << std::endl;
+    Close();
+    return false;
+  }
+  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  SDL_StartTextInput();
+  PresentIfChanged(true);
+  return true;
+}
+
+void WindowHost::Close() {
+  SDL_StopTextInput();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  SDL_Quit();
+}
+
+int64_t WindowHost::RetraceCycle(Clock::time_point when) const {
+  return static_cast<int64_t>(std::chrono::duration<double>(when - started_).count() * kRefreshHz);
+}
+
+double WindowHost::CyclePhase(Clock::time_point when) const {
+  const double cycles = std::chrono::duration<double>(when - started_).count() * kRefreshHz;
+  return cycles - std::floor(cycles);
+}
+
+// Events, and a new picture once a retrace has begun since the last one.
+void WindowHost::Service() {
+  HandleEvents();
+  const Clock::time_point now = Clock::now();
+  // The retrace of cycle n begins near the end of cycle n; a picture
+  // finished before then is shown from it on.
+  const int64_t cycle = RetraceCycle(now) - (CyclePhase(now) >= 1.0 - kRetraceFraction ? 0 : 1);
+  if (cycle != presentedCycle_) {
+    presentedCycle_ = cycle;
+    PresentIfChanged(false);
+  }
+}
+
+void WindowHost::HandleEvents() {
+  lastEvents_ = Clock::now();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void WindowHost::WaitForEvent(int milliseconds) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, milliseconds)) HandleEvent(event);
+  Service();
+}
+
+void WindowHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // The program's clean-up runs, then it ends at once: no key is awaited.
+      RunCloseHandler();
+      EndProgram(0);
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        PresentIfChanged(true);
+      }
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      HandleText(event.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  if (alt && (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER)) {
+    if (key.repeat == 0) ToggleFullscreen();
+    return;
+  }
+  if (key.keysym.sym == SDLK_F12) {
+    if (key.repeat == 0) SaveScreenshot();
+    return;
+  }
+  if (const uint8_t scanCode = ExtendedScanCode(key.keysym); scanCode != 0) {
+    PushKey(ExtendedKey(scanCode));
+  } else if (const char character = ControlCharacter(key.keysym); character != 0) {
+    PushKey(std::string(1, character));
+  }
+}
+
+// Printable keys arrive as text; characters outside ASCII have no key of
+// their own on the program's keyboard and are dropped.
+void WindowHost::HandleText(const char* text) {
+  for (const char* at = text; *at != '\0'; ++at) {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (c >= 32 && c < 127) PushKey(std::string(1, static_cast<char>(c)));
+  }
+}
+
+void WindowHost::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  PresentIfChanged(true);
+}
+
+void WindowHost::SaveScreenshot() {
+  const std::string folder = HomeFolder() + "/.local/share/quazmir/screenshots";
+  MakeDirectories(folder);
+  for (int number = 1; number < 100000; ++number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/quazmir-%04d.png", number);
+    const std::string path = folder + name;
+    if (access(path.c_str(), F_OK) == 0) continue;
+    if (!SavePng(CaptureShownPicture(), path)) {
+      std::cerr << "quazmir: cannot write " << path << std::endl;
+    }
+    return;
+  }
+}
+
+void WindowHost::PresentIfChanged(bool force) {
+  ShownPicture picture = CaptureShownPicture();
+  const bool changed = picture.width != shown_.width || picture.height != shown_.height ||
+                       picture.rgb != shown_.rgb;
+  if (!changed && !force) return;
+  if (changed) shown_ = std::move(picture);
+  if (shown_.width <= 0 || shown_.height <= 0 ||
+      shown_.rgb.size() < static_cast<size_t>(shown_.width) * shown_.height * 3) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  if (texture_ == nullptr || textureWidth_ != shown_.width || textureHeight_ != shown_.height) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                 shown_.width, shown_.height);
+    textureWidth_ = shown_.width;
+    textureHeight_ = shown_.height;
+  }
+  if (texture_ == nullptr) return;
+  SDL_UpdateTexture(texture_, nullptr, shown_.rgb.data(), shown_.width * 3);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  // The 640x400 text screen fills the same 4:3 picture as the others.
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::PollKeyboard(bool waiting) {
+  Service();
+  if (KeyBufferCount() > 0) {
+    idlePolls_ = 0;
+    return;
+  }
+  if (waiting) {
+    WaitForEvent(kWaitSleepMilliseconds);
+    return;
+  }
+  // The frame step polls once a frame with a frame's work in between and is
+  // never slowed; a loop that does nothing but poll is given a short sleep.
+  const int64_t work = fileCounters.reads + fileCounters.writes + PageFlipCount();
+  if (work != lastWork_) {
+    lastWork_ = work;
+    idlePolls_ = 0;
+    return;
+  }
+  if (++idlePolls_ > kIdlePollsBeforeSleep) WaitForEvent(kIdleSleepMilliseconds);
+}
+
+void WindowHost::Pump() {
+  if (Clock::now() - lastEvents_ >= kPumpInterval) Service();
+}
+
+bool WindowHost::InRetrace() {
+  Clock::time_point now = Clock::now();
+  bool retrace = CyclePhase(now) >= 1.0 - kRetraceFraction;
+  // A retrace wait reads the status over and over: after a few reads the
+  // rest of the wait is slept through.
+  const bool soonAfter = now - lastRead_ < kPumpInterval;
+  lastRead_ = now;
+  spinReads_ = (retrace == lastRetrace_ && soonAfter) ? spinReads_ + 1 : 0;
+  if (spinReads_ > kSpinReadsBeforeSleep) {
+    const double phase = CyclePhase(now);
+    const double untilChange = (retrace ? 1.0 - phase : 1.0 - kRetraceFraction - phase) / kRefreshHz;
+    std::this_thread::sleep_for(std::chrono::duration<double>(untilChange));
+    Service();
+    now = Clock::now();
+    retrace = CyclePhase(now) >= 1.0 - kRetraceFraction;
+    lastRead_ = now;
+    spinReads_ = 0;
+  } else if (Clock::now() - lastEvents_ >= kPumpInterval) {
+    Service();
+  }
+  lastRetrace_ = retrace;
+  return retrace;
+}
+
+void WindowHost::WaitUntilClock(double target) {
+  const double seconds = target - SecondsSinceMidnight();
+  if (seconds <= 0) return;
+  // Measured on the steady clock, so midnight passing changes nothing.
+  const Clock::time_point end =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) break;
+    WaitForEvent(static_cast<int>(std::min<int64_t>(left.count(), kWaitSleepMilliseconds)));
+  }
+  // The last fraction of a millisecond is too short to sleep.
+  while (Clock::now() < end) {
+  }
+}
+
+}  // namespace
+
+int RunWindow(ProgramMain program) {
+  WindowHost host;
+  if (!host.Open()) return 1;
+  SetHost(&host);
+  int status = 0;
+  try {
+    status = program();
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  SetHost(nullptr);
+  host.Close();
+  return status;
+}
+
 }  // namespace quazmir
