@@ -85,6 +85,18 @@ TEST_F(CpuTest, FetchFromWorkRamFollowsTheDecodingAtEdges) {
   EXPECT_EQ(cpu.operand2, 0x02);
 }
 
+// The program counter is sixteen bits wide: past $FFFF it goes on at $0000.
+TEST_F(CpuTest, ProgramCounterWrapsAtTheTop) {
+  PokeBytes(0xFFF0, {0xD0, 0x7F});  // BNE +127 to $10071
+  PokeBytes(0x0071, {0xE8});        // INX
+  cpu.pc = 0xFFF0;
+  cpu.p = 0x20;
+  Step(2);
+  EXPECT_EQ(cpu.previousPc, 0x0071);
+  EXPECT_EQ(cpu.x, 1);
+  EXPECT_EQ(cpu.pc, 0x0072);
+}
+
 struct ThresholdCase {
   int32_t cycles;
   bool vblankStarts;
