@@ -1,5 +1,11 @@
 # Warnings for our own code.
+# (The fuzz build, made with clang, keeps the warnings but does not stop on
+# them: the normal build is the one that guards them.)
 function(quazmir_warnings target)
+  if(QUAZMIR_FUZZ)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    return()
+  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 

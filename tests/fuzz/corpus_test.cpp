@@ -1,0 +1,60 @@
+// Every seed of the fuzz corpus and every input that once made a fuzz
+// target fail, run through its target again: under the sanitizer build none
+// of them may touch memory it should not, and none may crash or hang.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "fuzz/targets.h"
+#include "support/fixture.h"
+
+namespace quazmir::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+}  // namespace
+
+void PrintTo(const NamedTarget& target, std::ostream* out) { *out << target.name; }
+
+namespace {
+
+class FuzzCorpusTest : public test::QuazmirTest,
+                       public ::testing::WithParamInterface<NamedTarget> {};
+
+std::vector<fs::path> Inputs(const NamedTarget& target) {
+  std::vector<fs::path> inputs;
+  for (const char* folder : {"corpus", "regressions"}) {
+    const fs::path dir = fs::path(QUAZMIR_SOURCE_DIR) / "tests" / "fuzz" / folder / target.name;
+    if (!fs::is_directory(dir)) continue;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.is_regular_file()) inputs.push_back(entry.path());
+    }
+  }
+  std::sort(inputs.begin(), inputs.end());
+  return inputs;
+}
+
+std::vector<uint8_t> Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_P(FuzzCorpusTest, EveryInputRunsThrough) {
+  const NamedTarget& target = GetParam();
+  const std::vector<fs::path> inputs = Inputs(target);
+  ASSERT_FALSE(inputs.empty()) << "no seeds for " << target.name;
+  for (const fs::path& path : inputs) {
+    SCOPED_TRACE(path.string());
+    const std::vector<uint8_t> data = Contents(path);
+    target.run(data.data(), data.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpusTest, ::testing::ValuesIn(kTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quazmir::fuzz

@@ -1,0 +1,46 @@
+// The fuzz targets: each one feeds one input of outside data to one reader
+// of the program, starting from fresh state. The same functions serve the
+// libFuzzer programs (tests/fuzz/libfuzzer) and the corpus regression test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace quazmir::fuzz {
+
+// How a run ended: the reader returned normally, or the program ended on
+// the way (with EndProgram's status).
+struct Outcome {
+  bool ended = false;
+  int status = 0;
+};
+
+// The iNES image as the file the user named.
+Outcome FuzzCartridgeLoader(const uint8_t* data, size_t size);
+// A BMP file drawn by DrawPicture, actual size and double size.
+Outcome FuzzPicture(const uint8_t* data, size_t size);
+// Both font files with the same damaged content, loaded and drawn with.
+Outcome FuzzFontGlyphs(const uint8_t* data, size_t size);
+// C:\QUAZMIR.DAT read by SetUpInstallation (the installation directory
+// holds good fonts). Inputs that could lead outside drive C are skipped.
+Outcome FuzzDataFile(const uint8_t* data, size_t size);
+// A headless script, parsed and run against a program that polls the
+// keyboard. Scripts that would write files are only parsed.
+Outcome FuzzHeadlessScript(const uint8_t* data, size_t size);
+// Program bytes at $8000 (reset and interrupt vectors $8000) run for a
+// bounded number of instructions and frames.
+Outcome FuzzProcessor(const uint8_t* data, size_t size);
+
+constexpr int kProcessorPasses = 4000;
+constexpr int kProcessorFrames = 3;
+constexpr int16_t kLargestPicture = 1024;
+
+using Target = Outcome (*)(const uint8_t* data, size_t size);
+struct NamedTarget {
+  std::string_view name;  // also the corpus folder name
+  Target run;
+};
+extern const NamedTarget kTargets[6];
+
+}  // namespace quazmir::fuzz
