@@ -1,10 +1,175 @@
-// Placeholder: replaced when this subsystem is built.
+// The frame step: at every frame end one key becomes a joypad button or a
+// function, the picture is drawn and shown, and the frame rate written.
 #include "video/frame_step.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/shared_state.h"
+#include "app/shutdown.h"
+#include "cpu/address_space.h"
+#include "cpu/cpu_state.h"
+#include "debugger/debugger.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "ui/fonts.h"
+#include "video/renderer.h"
+
 namespace quazmir {
+
 float frameRate;
-void FrameStep() {}
-void ReadJoypadKeys() {}
-void DrawFrameRate() {}
+
+namespace {
+
+// The console shows 60 frames a second; a faster host waits for the rest.
+constexpr double kFramePeriod = 1.0 / 60.0;
+
+constexpr int16_t kFontOneOnConsole = 3;
+constexpr int16_t kRateColour = 69;
+constexpr int16_t kRateShadowColour = 70;
+constexpr int16_t kWarningColour = 66;
+
+enum class KeyAction { None, Joypad1, Joypad2, Escape, Debugger, ToggleFrameRate };
+
+struct KeyBinding {
+  bool extended;  // a zero character, then this code
+  char code;
+  KeyAction action;
+  int16_t button;  // the bit of buttons1 or buttons2
+};
+
+// Compared in this order; the first match acts. Joypad 2 follows the
+// controls screen: W up, A left, S down, D right.
+constexpr KeyBinding kKeyTable[] = {
+    {true, 72, KeyAction::Joypad1, 0x10},   // cursor up: Up
+    {true, 75, KeyAction::Joypad1, 0x40},   // cursor left: Left
+    {true, 77, KeyAction::Joypad1, 0x80},   // cursor right: Right
+    {true, 80, KeyAction::Joypad1, 0x20},   // cursor down: Down
+    {false, 'V', KeyAction::Joypad1, 0x04}, // Select
+    {false, 'B', KeyAction::Joypad1, 0x08}, // Start
+    {false, 'N', KeyAction::Joypad1, 0x02}, // B
+    {false, 'M', KeyAction::Joypad1, 0x01}, // A
+    {false, 'W', KeyAction::Joypad2, 0x10}, // Up
+    {false, 'A', KeyAction::Joypad2, 0x40}, // Left
+    {false, 'S', KeyAction::Joypad2, 0x20}, // Down
+    {false, 'D', KeyAction::Joypad2, 0x80}, // Right
+    {false, '1', KeyAction::Joypad2, 0x04}, // Select
+    {false, '2', KeyAction::Joypad2, 0x08}, // Start
+    {false, '3', KeyAction::Joypad2, 0x02}, // B
+    {false, '4', KeyAction::Joypad2, 0x01}, // A
+    {false, 27, KeyAction::Escape, 0},
+    {true, 59, KeyAction::Debugger, 0},        // F1
+    {true, 60, KeyAction::ToggleFrameRate, 0}, // F2
+};
+
+// Every character is upper-cased, the scan code of an extended key too
+// (so scan codes 104, 107, 109 and 112 act as the cursor keys).
+std::string UpperCase(std::string key) {
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+const KeyBinding* FindBinding(const std::string& key) {
+  for (const KeyBinding& binding : kKeyTable) {
+    bool matches = binding.extended ? key.size() == 2 && key[0] == '\0' && key[1] == binding.code
+                                    : key.size() == 1 && key[0] == binding.code;
+    if (matches) return &binding;
+  }
+  return nullptr;
+}
+
+void CarryOut(const KeyBinding& binding) {
+  switch (binding.action) {
+    case KeyAction::Joypad1: controllers.buttons1 |= binding.button; break;
+    case KeyAction::Joypad2: controllers.buttons2 |= binding.button; break;
+    case KeyAction::Escape: Shutdown();
+    case KeyAction::Debugger:
+      debuggerMode = -1;
+      DebuggerStep();
+      break;
+    case KeyAction::ToggleFrameRate: showFrameRate = static_cast<int16_t>(~showFrameRate); break;
+    case KeyAction::None: break;
+  }
+}
+
+// A single-precision value in its shortest form of at most seven
+// significant digits: a blank in place of a plus sign, no zero before the
+// point of a value below 1, no trailing zeros, no point for a whole number.
+// Values of eight digits and more before the point (and tiny ones) take an
+// exponent, as 1.234568E+07.
+std::string NumberText(float value) {
+  float magnitude = std::fabs(value);
+  char digits[32] = "0";
+  if (magnitude != 0) {
+    // The fewest significant digits that read back as the same single.
+    int precision = 1;
+    for (; precision < 7; ++precision) {
+      std::snprintf(digits, sizeof digits, "%.*e", precision - 1, static_cast<double>(magnitude));
+      if (std::strtof(digits, nullptr) == magnitude) break;
+    }
+    std::snprintf(digits, sizeof digits, "%.*e", precision - 1, static_cast<double>(magnitude));
+    int exponent = std::atoi(std::strchr(digits, 'e') + 1);
+    if (exponent >= 7 || exponent < -2) {
+      std::snprintf(digits, sizeof digits, "%.*G", precision, static_cast<double>(magnitude));
+    } else {
+      int decimals = std::max(0, precision - 1 - exponent);
+      std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(magnitude));
+    }
+  }
+  std::string text = digits;
+  if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
+  return (value < 0 ? "-" : " ") + text;
+}
+
+}  // namespace
+
+std::string FrameRateText(float rate) { return "Watch ZEBU go!" + NumberText(rate) + "/60 fps"; }
+
+void ReadJoypadKeys() {
+  if (debuggerMode != 0) return;
+  controllers.buttons1 = 0;
+  controllers.buttons2 = 0;
+  const KeyBinding* binding = FindBinding(UpperCase(ReadKey()));
+  if (binding != nullptr) CarryOut(*binding);
+}
+
+void DrawFrameRate() {
+  double interval = ClockSeconds() - cpu.frameStartTime;
+  // A zero interval (within one clock tick) or a negative one (midnight)
+  // measures nothing; the last rate stays.
+  if (interval > 0) {
+    frameRate = static_cast<float>(1.0 / interval);
+    frameRate = std::floor(frameRate * 100.0f) / 100.0f;
+  }
+  std::string text = FrameRateText(frameRate);
+  DrawText(kFontOneOnConsole, text, 1, 223, kRateShadowColour);
+  DrawText(kFontOneOnConsole, text, 0, 224, kRateColour);
+  if ((cpu.p & kFlagD) != 0) DrawText(kFontOneOnConsole, "Warning: decimal mode is set", 0, 208, kWarningColour);
+}
+
+void FrameStep() {
+  if (debuggerMode == 0) {
+    ReadJoypadKeys();
+    // F1: the debugger screen is up, and this frame's page is never drawn.
+    if (debuggerMode != 0) return;
+  } else {
+    RenderPreview();
+    return;
+  }
+  RenderConsoleFrame();
+  // Paced whether or not the rate is shown, so the game runs at the
+  // console's speed either way.
+  WaitUntilClock(cpu.frameStartTime + kFramePeriod);
+  if (showFrameRate != 0) DrawFrameRate();
+  FlipPages();
+}
+
 void ResetFrameStep() { frameRate = 0; }
+
 }  // namespace quazmir

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <string>
+
 namespace quazmir {
 
 // The work done at every frame end: keys into joypads, picture, frame rate.
 void FrameStep();
 void ReadJoypadKeys();
 void DrawFrameRate();
+// "Watch ZEBU go!", the rate in its shortest form with at most seven
+// significant digits (a blank for its sign, no zero before the point) and
+// "/60 fps".
+std::string FrameRateText(float rate);
 
 extern float frameRate;
 
