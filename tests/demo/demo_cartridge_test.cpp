@@ -1,0 +1,156 @@
+// The demo cartridge run on the processor: what it leaves in picture and
+// sprite memory and in the scroll registers, frame by frame.
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cpu/address_space.h"
+#include "cpu/cpu_state.h"
+#include "cpu/run_loop.h"
+#include "memory/memory_store.h"
+#include "support/fixture.h"
+
+namespace quazmir {
+namespace {
+
+constexpr int32_t kTitleRow0 = 0x2080 + 10;  // table 0, row 4, column 10
+constexpr int32_t kTitleRow1 = 0x2700 + 10;  // table 1, row 24
+constexpr int32_t kCounter0 = 0x218F;        // table 0, row 12, columns 15-22
+constexpr int32_t kCounter1 = 0x264F;        // table 1, row 18
+constexpr int kFaceSprite = 6;               // sprites 6-9; the balls are 0-5
+constexpr int kBalls = 6;
+
+class DemoCartridgeTest : public test::QuazmirTest {
+ protected:
+  void SetUp() override {
+    QuazmirTest::SetUp();
+    std::ifstream in(test::RomPath("DEMO"), std::ios::binary);
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(image.size(), 16u + 0x8000 + 0x2000);
+    ASSERT_EQ(image[4], 2);  // 32 KB program ROM
+    ASSERT_EQ(image[6], 1);  // vertical mirroring, mapper 0
+    OpenStoreFiles();
+    WriteStore(StoreFile::ProgramRom, 0x8000, std::span(image).subspan(16, 0x8000));
+    WriteStore(StoreFile::PictureMemory, 0x0000, std::span(image).subspan(16 + 0x8000, 0x2000));
+    const std::vector<uint8_t> zeros(0x2000, 0);
+    WriteStore(StoreFile::PictureMemory, 0x2000, zeros);
+    WriteStore(StoreFile::WorkRam, 0, std::span(zeros).first(0x800));
+    WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(0x100));
+    ppu.mirroring = 1;
+    ResetProcessor();
+    // The set-up (two waits for vertical blank, both name tables) takes a
+    // few frames; then the picture is turned on.
+    for (int frame = 0; frame < 10 && ppu.mask == 0; ++frame) RunFrames(1);
+    ASSERT_EQ(ppu.mask, 0x18) << "the picture is still off after 10 frames";
+  }
+
+  void TearDown() override {
+    CloseStoreFiles();
+    QuazmirTest::TearDown();
+  }
+
+  // Runs until `frames` more frames have ended.
+  void RunFrames(int frames) {
+    const int32_t target = cpu.frameCount + frames;
+    for (int64_t pass = 0; cpu.frameCount < target; ++pass) {
+      ASSERT_LT(pass, 40000LL * frames) << "the demo stopped reaching frame ends";
+      ProcessorPass();
+    }
+  }
+
+  static std::string NameTableText(int32_t address, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += static_cast<char>(ReadStore(StoreFile::PictureMemory, address + i));
+    return text;
+  }
+
+  // The counter's number as drawn, from the top halves of its digits;
+  // blanks stand for leading zeros.
+  static long CounterValue(int32_t address) {
+    long value = 0;
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t top = ReadStore(StoreFile::PictureMemory, address + i);
+      const uint8_t bottom = ReadStore(StoreFile::PictureMemory, address + 32 + i);
+      EXPECT_EQ(bottom, top + 0x80) << "digit " << i;
+      if (top == ' ') {
+        EXPECT_EQ(value, 0) << "a blank after a digit";
+        continue;
+      }
+      EXPECT_TRUE(top >= '0' && top <= '9') << "digit " << i << " is tile " << int(top);
+      value = value * 10 + (top - '0');
+    }
+    return value;
+  }
+
+  static uint8_t Sprite(int number, int field) { return ReadStore(StoreFile::SpriteMemory, 4 * number + field); }
+};
+
+TEST_F(DemoCartridgeTest, DrawsTitleHelpAndPaletteBeforeTheFirstShownFrame) {
+  EXPECT_EQ(NameTableText(kTitleRow0, 12), "QUAZMIR DEMO");
+  EXPECT_EQ(NameTableText(kTitleRow1, 12), "QUAZMIR DEMO");
+  std::string bottoms = NameTableText(kTitleRow0 + 32, 12);
+  for (char& c : bottoms) c = static_cast<char>(static_cast<uint8_t>(c) - 0x80);
+  EXPECT_EQ(bottoms, "QUAZMIR DEMO");
+  EXPECT_EQ(NameTableText(0x2100 + 1, 30), "Arrows move M/N colour B pause");
+  // The backdrop colour opens every background palette.
+  for (int32_t group = 0; group < 4; ++group) {
+    EXPECT_EQ(ReadStore(StoreFile::PictureMemory, 0x3F00 + 4 * group), 0x0F);
+  }
+  EXPECT_EQ(ppu.control & 0xFC, 0x88);  // interrupt on, sprites at $1000, step 1
+}
+
+TEST_F(DemoCartridgeTest, CountsFramesInBothNameTables) {
+  RunFrames(1);
+  const long first = CounterValue(kCounter0);
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(CounterValue(kCounter1), first);
+  RunFrames(1);
+  EXPECT_EQ(CounterValue(kCounter0), first + 1);
+  RunFrames(10);
+  EXPECT_EQ(CounterValue(kCounter0), first + 11);
+  EXPECT_EQ(CounterValue(kCounter1), first + 11);
+}
+
+TEST_F(DemoCartridgeTest, ScrollsRightEverySecondFrameAndDownEveryFourth) {
+  RunFrames(1);
+  const int x = ppu.scrollX;
+  const int y = ppu.scrollY;
+  RunFrames(8);
+  EXPECT_EQ(ppu.scrollX, x + 4);
+  EXPECT_EQ(ppu.scrollY, y + 2);
+  // Past 255 the view goes on in the other name table.
+  const int32_t table = ppu.control & 3;
+  RunFrames(2 * (256 - ppu.scrollX));
+  EXPECT_EQ(ppu.scrollX, 0);
+  EXPECT_EQ(ppu.control & 3, table ^ 1);
+}
+
+TEST_F(DemoCartridgeTest, TheFaceWaitsInTheMiddleAndTheBallsStayInThePicture) {
+  RunFrames(1);
+  const uint8_t tiles[4] = {1, 2, 3, 4};
+  const int dx[4] = {0, 8, 0, 8};
+  const int dy[4] = {0, 0, 8, 8};
+  for (int q = 0; q < 4; ++q) {
+    EXPECT_EQ(Sprite(kFaceSprite + q, 0), 112 + dy[q]);
+    EXPECT_EQ(Sprite(kFaceSprite + q, 1), tiles[q]);
+    EXPECT_EQ(Sprite(kFaceSprite + q, 2), 0);
+    EXPECT_EQ(Sprite(kFaceSprite + q, 3), 120 + dx[q]);
+  }
+  std::vector<int> moved(kBalls, 0);
+  for (int frame = 0; frame < 300; ++frame) {
+    std::vector<uint8_t> before;
+    for (int b = 0; b < kBalls; ++b) before.push_back(Sprite(b, 3));
+    RunFrames(1);
+    for (int b = 0; b < kBalls; ++b) {
+      ASSERT_LE(Sprite(b, 3), 248) << "ball " << b;
+      ASSERT_LE(Sprite(b, 0), 231) << "ball " << b;
+      EXPECT_EQ(Sprite(b, 1), 5);
+      if (Sprite(b, 3) != before[b]) ++moved[b];
+    }
+  }
+  for (int b = 0; b < kBalls; ++b) EXPECT_GT(moved[b], 250) << "ball " << b;
+}
+
+}  // namespace
+}  // namespace quazmir
