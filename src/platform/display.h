@@ -26,19 +26,26 @@ void OutPort(uint16_t port, uint8_t value);
 uint8_t InPort(uint16_t port);
 
 // A byte into video memory at segment:offset; it lands at plane offset
-// (segment - A000h) * 16 + offset of every plane the map mask enables
-// (chain-4 on: plane offset & 3, at offset / 4).
+// (segment - A000h) * 16 + offset of every plane the map mask enables.
+// With chain-4 on (mode 13h as set) the address's two low bits choose the
+// plane and the byte sits at the address with those bits cleared, as the
+// adapter keeps it. In text mode the window is at B800h instead.
 void PokeVideo(uint16_t segment, uint16_t offset, uint8_t value);
 
 // 640x480 16-colour operations. Colour i shows DAC entry i. Points off the
-// screen are ignored.
+// screen are ignored; in the other modes these draw nothing. ClearScreen
+// works in every mode (in mode 13h it writes 64,000 zero bytes through
+// PokeVideo, so it reaches the planes the map mask enables).
 void ClearScreen();  // to colour 0; puts the text cursor top left
 void SetPixel(int x, int y, int colour);
 void DrawLine(int x1, int y1, int x2, int y2, int colour);  // both ends
 void FillBox(int x1, int y1, int x2, int y2, int colour);   // inclusive
 
 // Text printing at a cursor (80x30 cells of 8x16 on the 640x480 screen,
-// 80x25 in text mode) with the platform's own glyphs.
+// 80x25 in text mode) with the platform's own glyphs; on the 640x480 screen
+// a cell is drawn whole, ink in the text colour on colour 0. A line that
+// reaches the last column wraps; a new line below the last row scrolls.
+// Nothing is printed in mode 13h.
 void SetTextColour(int colour);
 void PrintText(std::string_view text, bool newLine = true);
 // Prints the prompt unchanged, echoes the typed line in the current colour
@@ -57,7 +64,7 @@ ShownPicture CaptureShownPicture();
 bool SavePng(const ShownPicture& picture, const std::string& hostPath);
 
 // Inspection, for tests and the front ends.
-int GetPixel(int x, int y);  // 640x480 colour number, -1 off screen
+int GetPixel(int x, int y);  // 640x480 colour number, -1 off screen or in other modes
 uint8_t PlaneByte(int plane, int offset);
 uint8_t DacComponent(int entry, int component);  // 0 red, 1 green, 2 blue
 uint8_t CrtcRegister(int index);
@@ -65,8 +72,10 @@ uint8_t SequencerRegister(int index);
 // Writes of CRTC index 0Ch (start address high), counted as page flips.
 int64_t PageFlipCount();
 int TextCursorRow();
-int TextCursorColumn();
-std::string TextRow(int row);  // the characters of one text row (text mode)
+int TextCursorColumn();  // 80 after a full row, until the next character wraps
+// The characters printed on one text row, trailing blanks removed (text
+// mode, and the 640x480 screen's printed text).
+std::string TextRow(int row);
 
 void ResetDisplay();  // text mode, cleared planes, default registers
 

@@ -1,0 +1,84 @@
+// The sequencer (ports 3C4h index, 3C5h data) and the processor's path into
+// the four planes that its map mask and memory mode decide.
+#include "platform/vga_state.h"
+
+namespace quazmir {
+
+namespace vga {
+
+namespace {
+
+constexpr uint8_t kMapMaskPlanes = 0x0F;
+constexpr uint8_t kMemoryModeOddEvenOff = 0x04;
+constexpr uint8_t kMemoryModeChain4 = 0x08;
+
+}  // namespace
+
+void WriteSequencer(uint8_t value) {
+  switch (state.sequencerIndex) {
+    case 0x00:  // reset: bit 0 asynchronous, bit 1 synchronous (0 = in reset)
+    case 0x01:  // clocking mode
+    case 0x03:  // character map select
+      state.sequencer[state.sequencerIndex] = value;
+      break;
+    case 0x02:  // map mask: the planes a processor write reaches
+      state.sequencer[0x02] = value & kMapMaskPlanes;
+      break;
+    case 0x04:  // memory mode: bit 2 odd/even off, bit 3 chain-4
+      state.sequencer[0x04] = value & 0x0E;
+      break;
+    default:  // no such register: the write goes nowhere
+      break;
+  }
+}
+
+uint8_t ReadSequencer() {
+  if (state.sequencerIndex >= kSequencerCount) return 0xFF;
+  return state.sequencer[state.sequencerIndex];
+}
+
+// A processor address inside the memory window reaches the planes in one of
+// three ways. Chain-4: the two low bits choose the plane and the byte sits at
+// the address with those bits cleared, so only every fourth byte of a plane
+// is used, as the adapter keeps it. Odd/even (text): the low bit chooses
+// plane 0 or 1 (2 or 3). Otherwise every plane the map mask enables takes
+// the byte at the address itself.
+void WriteVideoMemory(int32_t address, uint8_t value) {
+  const uint8_t memoryMode = state.sequencer[0x04];
+  const uint8_t mapMask = state.sequencer[0x02];
+  if ((memoryMode & kMemoryModeChain4) != 0) {
+    const int plane = address & 3;
+    if ((mapMask & (1 << plane)) != 0) state.planes[plane][address & ~3] = value;
+    return;
+  }
+  if ((memoryMode & kMemoryModeOddEvenOff) == 0) {
+    const int odd = address & 1;
+    for (int plane = odd; plane < kPlaneCount; plane += 2) {
+      if ((mapMask & (1 << plane)) != 0) state.planes[plane][address & ~1] = value;
+    }
+    return;
+  }
+  for (int plane = 0; plane < kPlaneCount; ++plane) {
+    if ((mapMask & (1 << plane)) != 0) state.planes[plane][address] = value;
+  }
+}
+
+}  // namespace vga
+
+void PokeVideo(uint16_t segment, uint16_t offset, uint8_t value) {
+  const int32_t address = (int32_t{segment} - vga::state.window.segment) * 16 + offset;
+  if (address < 0 || address >= vga::state.window.size) return;
+  vga::WriteVideoMemory(address, value);
+}
+
+uint8_t PlaneByte(int plane, int offset) {
+  if (plane < 0 || plane >= vga::kPlaneCount || offset < 0 || offset >= vga::kPlaneSize) return 0;
+  return vga::state.planes[plane][offset];
+}
+
+uint8_t SequencerRegister(int index) {
+  if (index < 0 || index >= vga::kSequencerCount) return 0;
+  return vga::state.sequencer[index];
+}
+
+}  // namespace quazmir

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/display.h"
+#include "support/fixture.h"
+
+namespace quazmir {
+namespace {
+
+using VgaSequencerTest = test::QuazmirTest;
+
+void WriteSequencer(uint8_t index, uint8_t value) {
+  OutPort(0x3C4, index);
+  OutPort(0x3C5, value);
+}
+
+// The console screen's memory layout: mode 13h, chain-4 off.
+void Unchain() {
+  SetVideoMode(VideoMode::Mode13h);
+  WriteSequencer(0x04, 0x06);
+}
+
+TEST_F(VgaSequencerTest, TheMapMaskChoosesThePlanesAWriteReaches) {
+  Unchain();
+  struct Case {
+    uint8_t mask;
+    bool planes[4];
+  };
+  const Case cases[] = {
+      {0x01, {true, false, false, false}}, {0x02, {false, true, false, false}},
+      {0x04, {false, false, true, false}}, {0x08, {false, false, false, true}},
+      {0x0F, {true, true, true, true}},    {0x05, {true, false, true, false}},
+      {0x00, {false, false, false, false}},
+  };
+  uint8_t value = 0x10;
+  for (const Case& c : cases) {
+    ++value;
+    WriteSequencer(0x02, c.mask);
+    PokeVideo(0xA000, 123, value);
+    for (int plane = 0; plane < 4; ++plane) {
+      EXPECT_EQ(PlaneByte(plane, 123) == value, c.planes[plane])
+          << "mask " << int(c.mask) << " plane " << plane;
+    }
+  }
+  EXPECT_EQ(SequencerRegister(2), 0x00);
+}
+
+TEST_F(VgaSequencerTest, TheTwoPagesLieAtOffsetsZeroAnd20224) {
+  Unchain();
+  WriteSequencer(0x02, 0x04);
+  PokeVideo(0xA000, 80 * 239 + 79, 0x5A);  // last byte of page 0
+  PokeVideo(0xA4F0, 0, 0xA5);              // first byte of page 1
+  PokeVideo(0xA4F0, 80 * 2 + 3, 0x3C);
+  EXPECT_EQ(PlaneByte(2, 19199), 0x5A);
+  EXPECT_EQ(PlaneByte(2, 20224), 0xA5);
+  EXPECT_EQ(PlaneByte(2, 20224 + 163), 0x3C);
+  EXPECT_EQ(PlaneByte(1, 20224), 0x00);
+}
+
+TEST_F(VgaSequencerTest, ChainFourSpreadsConsecutiveBytesOverThePlanes) {
+  SetVideoMode(VideoMode::Mode13h);
+  EXPECT_EQ(SequencerRegister(4) & 0x08, 0x08);
+  for (uint16_t offset = 0; offset < 8; ++offset) PokeVideo(0xA000, offset, uint8_t(offset + 1));
+  EXPECT_EQ(PlaneByte(0, 0), 1);
+  EXPECT_EQ(PlaneByte(1, 0), 2);
+  EXPECT_EQ(PlaneByte(3, 0), 4);
+  EXPECT_EQ(PlaneByte(0, 4), 5);
+  EXPECT_EQ(PlaneByte(2, 4), 7);
+  EXPECT_EQ(PlaneByte(0, 1), 0);  // the bytes between stay unused
+}
+
+TEST_F(VgaSequencerTest, WritesOutsideTheMemoryWindowGoNowhere) {
+  Unchain();
+  PokeVideo(0x9FFF, 0x0F, 0x77);  // one byte below A000:0000
+  PokeVideo(0xB000, 0x0000, 0x77);  // past the 64 KB window
+  for (int plane = 0; plane < 4; ++plane) {
+    EXPECT_EQ(PlaneByte(plane, 0xFFFF), 0);
+    EXPECT_EQ(PlaneByte(plane, 0x0000), 0);
+  }
+}
+
+TEST_F(VgaSequencerTest, TheRegistersReadBackThroughTheDataPort) {
+  SetVideoMode(VideoMode::Mode13h);
+  WriteSequencer(0x04, 0x06);
+  OutPort(0x3C4, 0x04);
+  EXPECT_EQ(InPort(0x3C5), 0x06);
+  EXPECT_EQ(InPort(0x3C4), 0x04);
+  WriteSequencer(0x00, 0x01);
+  EXPECT_EQ(SequencerRegister(0), 0x01);
+}
+
+}  // namespace
+}  // namespace quazmir
