@@ -5,7 +5,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run install test sanitize clean
+.PHONY: all setup configure build run install test sanitize bench clean
 
 all: build
 
@@ -31,6 +31,11 @@ sanitize: setup
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUAZMIR_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# The benchmark table (bench/run.sh): emulated frames per second and the
+# cost of the file accesses, on the demo and on a cartridge that never idles.
+bench: build
+	@bench/run.sh $(BUILD)
 
 clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD)
