@@ -28,8 +28,9 @@ uint8_t InPort(uint16_t port);
 // A byte into video memory at segment:offset; it lands at plane offset
 // (segment - A000h) * 16 + offset of every plane the map mask enables.
 // With chain-4 on (mode 13h as set) the address's two low bits choose the
-// plane and the byte sits at the address with those bits cleared, as the
-// adapter keeps it. In text mode the window is at B800h instead.
+// plane and its two top bits replace them in the plane offset (below 4000h
+// the byte sits at the address with its two low bits cleared). In text mode
+// the window is at B800h and the address's low bit chooses plane 0 or 1.
 void PokeVideo(uint16_t segment, uint16_t offset, uint8_t value);
 
 // 640x480 16-colour operations. Colour i shows DAC entry i. Points off the

@@ -38,9 +38,10 @@ uint8_t ReadSequencer() {
 }
 
 // A processor address inside the memory window reaches the planes in one of
-// three ways. Chain-4: the two low bits choose the plane and the byte sits at
-// the address with those bits cleared, so only every fourth byte of a plane
-// is used, as the adapter keeps it. Odd/even (text): the low bit chooses
+// three ways. Chain-4: the two low bits choose the plane, and the two top
+// bits of the 16-bit address take their place in the plane offset, the
+// arrangement that the CRTC's doubleword addressing reads back (one byte in
+// four of each plane holds a pixel). Odd/even (text): the low bit chooses
 // plane 0 or 1 (2 or 3). Otherwise every plane the map mask enables takes
 // the byte at the address itself.
 void WriteVideoMemory(int32_t address, uint8_t value) {
@@ -48,7 +49,8 @@ void WriteVideoMemory(int32_t address, uint8_t value) {
   const uint8_t mapMask = state.sequencer[0x02];
   if ((memoryMode & kMemoryModeChain4) != 0) {
     const int plane = address & 3;
-    if ((mapMask & (1 << plane)) != 0) state.planes[plane][address & ~3] = value;
+    const int32_t offset = (address & 0xFFFC) | ((address >> 14) & 3);
+    if ((mapMask & (1 << plane)) != 0) state.planes[plane][offset] = value;
     return;
   }
   if ((memoryMode & kMemoryModeOddEvenOff) == 0) {

@@ -65,7 +65,9 @@ TEST_F(VgaSequencerTest, ChainFourSpreadsConsecutiveBytesOverThePlanes) {
   EXPECT_EQ(PlaneByte(3, 0), 4);
   EXPECT_EQ(PlaneByte(0, 4), 5);
   EXPECT_EQ(PlaneByte(2, 4), 7);
-  EXPECT_EQ(PlaneByte(0, 1), 0);  // the bytes between stay unused
+  EXPECT_EQ(PlaneByte(0, 1), 0);  // the bytes between stay unused below 4000h
+  PokeVideo(0xA000, 0x4000 + 6, 0x99);
+  EXPECT_EQ(PlaneByte(2, 0x4004 + 1), 0x99);
 }
 
 TEST_F(VgaSequencerTest, WritesOutsideTheMemoryWindowGoNowhere) {
