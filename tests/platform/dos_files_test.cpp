@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/host.h"
 #include "platform/system.h"
 #include "support/fixture.h"
@@ -303,6 +304,16 @@ TEST_F(DosFilesTest, DriveLettersMapToHostFolders) {
   ChangeDrive('Q');
   EXPECT_EQ(CurrentDirectory(), "C:\\Games\\Emu");
   EXPECT_TRUE(raised.empty());
+}
+
+TEST_F(DosFilesTest, AnUnknownDriveIsComplainedAboutAtTheCursor) {
+  ChangeDrive('Q');
+  EXPECT_EQ(TextRow(0).substr(0, 27), "Invalid drive specification");
+  EXPECT_EQ(TextCursorRow(), 1);
+  ChangeDrive('z');
+  ChangeDrive('/');
+  EXPECT_EQ(TextCursorRow(), 1);
+  EXPECT_EQ(CurrentDirectory(), "Z:\\");
 }
 
 TEST_F(DosFilesTest, ChangingToAUnixPathMakesItCurrent) {

@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/system.h"
 #include "support/fixture.h"
+#include "support/golden.h"
 
 namespace quazmir {
 namespace {
@@ -75,6 +76,12 @@ int TouchTheStoreFiles() {
   PutBytes(11, 2, byte);
   for (int i = 0; i < 3; ++i) GetBytesOrZero(11, 1, byte);
   for (;;) ReadKey();
+}
+
+int DrawAndWait() {
+  SetVideoMode(VideoMode::Vga640x480);
+  FillBox(10, 20, 29, 39, 15);
+  for (;;) WaitForKey();
 }
 
 class HeadlessTest : public test::QuazmirTest {
@@ -212,6 +219,22 @@ TEST_F(HeadlessTest, StatsCountTheStoreAccesses) {
   const std::string expected = "flips " + std::to_string(PageFlipCount()) + "\nreads 3\nwrites 2\nseconds ";
   EXPECT_EQ(stats.substr(0, expected.size()), expected);
   EXPECT_GE(std::stod(stats.substr(expected.size())), 0.0);
+}
+
+TEST_F(HeadlessTest, AScreenshotShowsThePicture) {
+  const std::string file = DrivePath("shot.png").string();
+  EXPECT_EQ(Run("screenshot " + file + "\nstop\n", DrawAndWait), 0);
+  ShownPicture shot;
+  ASSERT_TRUE(test::LoadPng(file, shot));
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 480);
+  const test::Rgb white{255, 255, 255};
+  const test::Rgb black{0, 0, 0};
+  EXPECT_EQ(test::PixelAt(shot, 10, 20), white);
+  EXPECT_EQ(test::PixelAt(shot, 29, 39), white);
+  EXPECT_EQ(test::PixelAt(shot, 9, 20), black);
+  EXPECT_EQ(test::PixelAt(shot, 30, 39), black);
+  EXPECT_EQ(test::PixelAt(shot, 10, 40), black);
 }
 
 TEST_F(HeadlessTest, AScreenshotThatCannotBeWrittenEndsWithTwo) {
