@@ -586,32 +586,42 @@ CountFrame:
 @done:
     rts
 
-; Turns the counter into tiles, leading zeros as blanks (the last digit is
-; always shown).
+; Turns the counter into tiles: the digits from the first that is not 0
+; (the last digit is always shown), followed by blanks, so the number
+; stands right after its label.
 PrepareCounter:
     ldx #0
 @leading:
     cpx #DIGITS - 1
-    beq @shown
+    beq @first
     lda digits,x
-    bne @shown
-    lda #' '
-    sta counterTiles,x
-    lda #' ' + GLYPH_BOTTOM
-    sta counterTiles + DIGITS,x
+    bne @first
     inx
     bne @leading
-@shown:
+@first:
+    ldy #0
+@digit:
     lda digits,x
     clc
     adc #'0'
-    sta counterTiles,x
+    sta counterTiles,y
     clc
     adc #GLYPH_BOTTOM
-    sta counterTiles + DIGITS,x
+    sta counterTiles + DIGITS,y
+    iny
     inx
     cpx #DIGITS
-    bne @shown
+    bne @digit
+@blank:
+    cpy #DIGITS
+    beq @done
+    lda #' '
+    sta counterTiles,y
+    lda #' ' + GLYPH_BOTTOM
+    sta counterTiles + DIGITS,y
+    iny
+    bne @blank
+@done:
     rts
 
 ; Sprite page: the balls first (sprites 0-5), then the face (6-9), so the

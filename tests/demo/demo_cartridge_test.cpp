@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "app/shared_state.h"
 #include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
 #include "cpu/run_loop.h"
 #include "memory/memory_store.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
 #include "support/fixture.h"
+#include "support/golden.h"
+#include "video/console_screen.h"
 
 namespace quazmir {
 namespace {
@@ -38,6 +43,8 @@ class DemoCartridgeTest : public test::QuazmirTest {
     WriteStore(StoreFile::WorkRam, 0, std::span(zeros).first(0x800));
     WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(0x100));
     ppu.mirroring = 1;
+    for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
+    EnterConsoleScreen();
     ResetProcessor();
     // The set-up (two waits for vertical blank, both name tables) takes a
     // few frames; then the picture is turned on.
@@ -65,23 +72,41 @@ class DemoCartridgeTest : public test::QuazmirTest {
     return text;
   }
 
-  // The counter's number as drawn, from the top halves of its digits;
-  // blanks stand for leading zeros.
+  // The counter's number as drawn, from the top halves of its digits: the
+  // digits start right after the label, blanks follow them.
   static long CounterValue(int32_t address) {
     long value = 0;
+    bool blanks = false;
     for (int i = 0; i < 8; ++i) {
       const uint8_t top = ReadStore(StoreFile::PictureMemory, address + i);
       const uint8_t bottom = ReadStore(StoreFile::PictureMemory, address + 32 + i);
       EXPECT_EQ(bottom, top + 0x80) << "digit " << i;
       if (top == ' ') {
-        EXPECT_EQ(value, 0) << "a blank after a digit";
+        EXPECT_GT(i, 0) << "no digit";
+        blanks = true;
         continue;
       }
+      EXPECT_FALSE(blanks) << "a digit after a blank";
       EXPECT_TRUE(top >= '0' && top <= '9') << "digit " << i << " is tile " << int(top);
+      EXPECT_FALSE(i == 0 && top == '0' && value == 0 &&
+                   ReadStore(StoreFile::PictureMemory, address + 1) != ' ')
+          << "a leading zero";
       value = value * 10 + (top - '0');
     }
     return value;
   }
+
+  // A key typed now is read by the frame step at the end of this frame, its
+  // button is seen by the next frame's interrupt, which prepares the sprite
+  // page that the interrupt after it hands over.
+  void Press(const std::string& key) {
+    ASSERT_TRUE(PushKey(key));
+    RunFrames(3);
+  }
+
+  static int FaceX() { return Sprite(kFaceSprite, 3); }
+  static int FaceY() { return Sprite(kFaceSprite, 0); }
+  static int FacePalette() { return Sprite(kFaceSprite, 2); }
 
   static uint8_t Sprite(int number, int field) { return ReadStore(StoreFile::SpriteMemory, 4 * number + field); }
 };
@@ -150,6 +175,65 @@ TEST_F(DemoCartridgeTest, TheFaceWaitsInTheMiddleAndTheBallsStayInThePicture) {
     }
   }
   for (int b = 0; b < kBalls; ++b) EXPECT_GT(moved[b], 250) << "ball " << b;
+}
+
+TEST_F(DemoCartridgeTest, CursorKeysMoveTheFaceFourPixelsAPressUpToTheEdges) {
+  RunFrames(1);
+  Press(ExtendedKey(kScanRight));
+  EXPECT_EQ(FaceX(), 124);
+  EXPECT_EQ(FaceY(), 112);
+  Press(ExtendedKey(kScanDown));
+  Press(ExtendedKey(kScanDown));
+  EXPECT_EQ(FaceY(), 120);
+  Press(ExtendedKey(kScanLeft));
+  Press(ExtendedKey(kScanUp));
+  EXPECT_EQ(FaceX(), 120);
+  EXPECT_EQ(FaceY(), 116);
+  // The other quarters follow the first one.
+  EXPECT_EQ(Sprite(kFaceSprite + 3, 3), 128);
+  EXPECT_EQ(Sprite(kFaceSprite + 3, 0), 124);
+  for (int press = 0; press < 40; ++press) Press(ExtendedKey(kScanLeft));
+  EXPECT_EQ(FaceX(), 0);
+  for (int press = 0; press < 70; ++press) Press(ExtendedKey(kScanRight));
+  EXPECT_EQ(FaceX(), 240);
+  for (int press = 0; press < 60; ++press) Press(ExtendedKey(kScanDown));
+  EXPECT_EQ(FaceY(), 223);
+  // Select (V) puts it back in the middle.
+  Press("v");
+  EXPECT_EQ(FaceX(), 120);
+  EXPECT_EQ(FaceY(), 112);
+}
+
+TEST_F(DemoCartridgeTest, MAndNStepThePaletteAndBStopsAndRestartsTheScroll) {
+  RunFrames(1);
+  Press("M");
+  EXPECT_EQ(FacePalette(), 1);
+  Press("m");
+  EXPECT_EQ(FacePalette(), 2);
+  Press("N");
+  Press("N");
+  Press("N");
+  EXPECT_EQ(FacePalette(), 3);
+  for (int q = 1; q < 4; ++q) EXPECT_EQ(Sprite(kFaceSprite + q, 2), 3);
+
+  Press("B");
+  const int x = ppu.scrollX;
+  const int y = ppu.scrollY;
+  RunFrames(20);
+  EXPECT_EQ(ppu.scrollX, x);
+  EXPECT_EQ(ppu.scrollY, y);
+  Press("B");
+  RunFrames(20);
+  EXPECT_NE(ppu.scrollX, x);
+}
+
+// The picture of frame 120 after a few presses, drawn by the renderer.
+TEST_F(DemoCartridgeTest, PictureAfterTwoSecondsWithTheFaceMoved) {
+  Press(ExtendedKey(kScanRight));
+  Press(ExtendedKey(kScanUp));
+  Press("M");
+  RunFrames(120 - cpu.frameCount);
+  EXPECT_TRUE(test::MatchesGolden(CaptureShownPicture(), "demo_frame_120"));
 }
 
 }  // namespace
