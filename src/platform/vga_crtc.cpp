@@ -9,8 +9,8 @@ namespace vga {
 
 namespace {
 
-constexpr uint8_t kProtectBit = 0x80;                // index 11h
-constexpr uint8_t kOverflowLineCompareBit = 0x10;    // index 07h
+constexpr uint8_t kProtectBit = 0x80;              // index 11h
+constexpr uint8_t kOverflowLineCompareBit = 0x10;  // index 07h
 constexpr uint8_t kLastProtectedIndex = 0x07;
 constexpr uint8_t kStartAddressHighIndex = 0x0C;
 
@@ -25,8 +25,8 @@ void WriteCrtc(uint8_t value) {
   if (index >= kCrtcCount) return;
   if (Protected(index)) {
     if (index == 0x07) {  // overflow: only the line-compare bit stays writable
-      state.crtc[0x07] = (state.crtc[0x07] & ~kOverflowLineCompareBit) |
-                         (value & kOverflowLineCompareBit);
+      state.crtc[0x07] =
+          (state.crtc[0x07] & ~kOverflowLineCompareBit) | (value & kOverflowLineCompareBit);
     }
     return;
   }

@@ -17,9 +17,9 @@ using Rgb = std::array<uint8_t, 3>;
 
 // The 16 colours of the adapter's text and 16-colour modes.
 constexpr Rgb kStandardColours[16] = {
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  // black blue green cyan
-    {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42}, // red magenta brown grey
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, // the bright ones
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},   // black blue green cyan
+    {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},  // red magenta brown grey
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},  // the bright ones
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 };
 
@@ -30,9 +30,9 @@ constexpr uint8_t kGreyRamp[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 
 // yellow, green and cyan back to blue; each ring is given by the five
 // component levels it steps through, from its lowest to its highest.
 constexpr uint8_t kHueRingLevels[9][5] = {
-    {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},  // bright
-    {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},  // medium
-    {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},  // dark
+    {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},  // bright
+    {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},  // medium
+    {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},  // dark
 };
 constexpr int kHuesPerRing = 24;
 constexpr int kFirstRingEntry = 32;

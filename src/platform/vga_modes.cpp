@@ -232,7 +232,8 @@ void ClearScreen() {
   state.cursorColumn = 0;
   switch (state.mode) {
     case VideoMode::Vga640x480:
-      for (auto& plane : state.planes) std::memset(plane, 0, vga::kScreenHeight * vga::kScreenBytesPerRow);
+      for (auto& plane : state.planes)
+        std::memset(plane, 0, vga::kScreenHeight * vga::kScreenBytesPerRow);
       std::memset(state.screenText, ' ', sizeof(state.screenText));
       break;
     case VideoMode::Mode13h:

@@ -36,8 +36,7 @@ struct ScanTiming {
 ScanTiming DecodeTiming() {
   const uint8_t* crtc = state.crtc;
   ScanTiming timing{};
-  timing.displayLines =
-      (crtc[0x12] | ((crtc[0x07] & 0x02) << 7) | ((crtc[0x07] & 0x40) << 3)) + 1;
+  timing.displayLines = (crtc[0x12] | ((crtc[0x07] & 0x02) << 7) | ((crtc[0x07] & 0x40) << 3)) + 1;
   timing.lineCompare = crtc[0x18] | ((crtc[0x07] & 0x10) << 4) | ((crtc[0x09] & 0x40) << 3);
   timing.linesPerScanLine = (crtc[0x09] & 0x80) != 0 ? 2 : 1;
   timing.scanLinesPerRow = (crtc[0x09] & 0x1F) + 1;
@@ -101,7 +100,8 @@ void ScanClock(ShownPicture& picture, int y, int clock, int32_t offset, int scan
       const uint8_t attribute = state.planes[1][offset];
       const uint8_t ink = attribute & 0x0F;
       const uint8_t paper = (attribute >> 4) & 0x07;
-      const uint8_t row = scanLine < kCellHeight ? BuiltinGlyph(state.planes[0][offset])[scanLine] : 0;
+      const uint8_t row =
+          scanLine < kCellHeight ? BuiltinGlyph(state.planes[0][offset])[scanLine] : 0;
       for (int dot = 0; dot < kDotsPerClock; ++dot) {
         PutDot(picture, x + dot, y, ((row >> (7 - dot)) & 1) ? ink : paper);
       }

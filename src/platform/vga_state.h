@@ -30,9 +30,9 @@ constexpr int kTextModeRows = 25;
 // adapter this sits in the graphics controller and attribute controller,
 // which the program never programs itself, so the mode set chooses it.
 enum class PixelFormat {
-  Text,           // plane 0 character, plane 1 attribute, 8x16 glyph cells
-  Planar16,       // one bit of each plane per dot, 8 dots per character clock
-  PackedColour256 // one byte of each plane per pixel, 4 pixels per clock
+  Text,            // plane 0 character, plane 1 attribute, 8x16 glyph cells
+  Planar16,        // one bit of each plane per dot, 8 dots per character clock
+  PackedColour256  // one byte of each plane per pixel, 4 pixels per clock
 };
 
 // The memory window the processor sees (graphics controller register 6).

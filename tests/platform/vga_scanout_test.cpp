@@ -90,12 +90,13 @@ TEST_F(VgaScanoutTest, AConsolePatternWrittenByHandIsShownAtItsPixels) {
     int x, y;
     uint8_t colour;
   };
-  const Dot dots[] = {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {3, 0, 4}, {4, 0, 5},
+  const Dot dots[] = {{0, 0, 1},   {1, 0, 2},   {2, 0, 3},     {3, 0, 4},    {4, 0, 5},
                       {319, 0, 6}, {0, 239, 7}, {319, 239, 8}, {161, 120, 9}};
   for (const Dot& dot : dots) {
     WriteIndexed(0x3C4, 0x02, static_cast<uint8_t>(1 << (dot.x % 4)));
     PokeVideo(0xA4F0, static_cast<uint16_t>(80 * dot.y + dot.x / 4), dot.colour);
-    PokeVideo(0xA000, static_cast<uint16_t>(80 * dot.y + dot.x / 4), static_cast<uint8_t>(dot.colour + 100));
+    PokeVideo(0xA000, static_cast<uint16_t>(80 * dot.y + dot.x / 4),
+              static_cast<uint8_t>(dot.colour + 100));
   }
   ShownPicture picture = CaptureShownPicture();
   ASSERT_EQ(picture.width, 640);
@@ -108,12 +109,14 @@ TEST_F(VgaScanoutTest, AConsolePatternWrittenByHandIsShownAtItsPixels) {
       }
     }
   }
-  EXPECT_EQ(EntryAt(picture, 10, 0), 0);   // pixel 5: page 1 cleared
-  EXPECT_EQ(EntryAt(picture, 320, 240), 0);  // pixel (160, 120) shares the byte offset, not the plane
+  EXPECT_EQ(EntryAt(picture, 10, 0), 0);  // pixel 5: page 1 cleared
+  EXPECT_EQ(EntryAt(picture, 320, 240),
+            0);  // pixel (160, 120) shares the byte offset, not the plane
   // Start address high 0 shows page 0.
   WriteIndexed(0x3D4, 0x0C, 0x00);
   picture = CaptureShownPicture();
-  for (const Dot& dot : dots) EXPECT_EQ(EntryAt(picture, 2 * dot.x + 1, 2 * dot.y + 1), dot.colour + 100);
+  for (const Dot& dot : dots)
+    EXPECT_EQ(EntryAt(picture, 2 * dot.x + 1, 2 * dot.y + 1), dot.colour + 100);
 }
 
 // With every plane byte telling where it is, each register's effect shows
@@ -164,7 +167,8 @@ TEST_F(VgaScanoutTest, ThePictureIsDecodedFromTheRegisters) {
          const int address = 20224 + 80 * (line / 2) + px / 4;
          return ShownByte(px % 4, (address << 1) | ((address >> 15) & 1));
        }},
-      {"line compare 99", [] {
+      {"line compare 99",
+       [] {
          WriteIndexed(0x3D4, 0x18, 99);
          WriteIndexed(0x3D4, 0x07, 0x2E);  // line compare bit 8 stays writable
          WriteIndexed(0x3D4, 0x09, 0x01);
@@ -190,7 +194,8 @@ TEST_F(VgaScanoutTest, ThePictureIsDecodedFromTheRegisters) {
         const int got = EntryAt(picture, x, line);
         if (got != want) {
           ++mismatches;
-          ADD_FAILURE() << c.name << ": at " << x << "," << line << " entry " << got << ", expected " << want;
+          ADD_FAILURE() << c.name << ": at " << x << "," << line << " entry " << got
+                        << ", expected " << want;
         }
       }
     }

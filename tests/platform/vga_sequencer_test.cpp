@@ -26,9 +26,9 @@ TEST_F(VgaSequencerTest, TheMapMaskChoosesThePlanesAWriteReaches) {
     bool planes[4];
   };
   const Case cases[] = {
-      {0x01, {true, false, false, false}}, {0x02, {false, true, false, false}},
-      {0x04, {false, false, true, false}}, {0x08, {false, false, false, true}},
-      {0x0F, {true, true, true, true}},    {0x05, {true, false, true, false}},
+      {0x01, {true, false, false, false}},  {0x02, {false, true, false, false}},
+      {0x04, {false, false, true, false}},  {0x08, {false, false, false, true}},
+      {0x0F, {true, true, true, true}},     {0x05, {true, false, true, false}},
       {0x00, {false, false, false, false}},
   };
   uint8_t value = 0x10;
@@ -72,7 +72,7 @@ TEST_F(VgaSequencerTest, ChainFourSpreadsConsecutiveBytesOverThePlanes) {
 
 TEST_F(VgaSequencerTest, WritesOutsideTheMemoryWindowGoNowhere) {
   Unchain();
-  PokeVideo(0x9FFF, 0x0F, 0x77);  // one byte below A000:0000
+  PokeVideo(0x9FFF, 0x0F, 0x77);    // one byte below A000:0000
   PokeVideo(0xB000, 0x0000, 0x77);  // past the 64 KB window
   for (int plane = 0; plane < 4; ++plane) {
     EXPECT_EQ(PlaneByte(plane, 0xFFFF), 0);
