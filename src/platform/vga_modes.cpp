@@ -363,4 +363,12 @@ void ResetDisplay() {
   vga::SetModeState(VideoMode::Text80x25);
 }
 
+namespace {
+
+// The adapter comes up in text mode before anything resets it, so the
+// first picture a front end shows is a blank text screen.
+[[maybe_unused]] const bool poweredOn = (ResetDisplay(), true);
+
+}  // namespace
+
 }  // namespace quazmir
