@@ -59,9 +59,16 @@ void DebuggerScreenTest::OpenStore() { OpenStoreFiles(); }
     for (int x = area.x1; x <= area.x2; ++x) SetPixel(x, y, shown[i++]);
   }
 
+  // Texts are drawn in colour 0 on the panel grey 13: both must be there.
   bool anyInk = false;
-  for (int pixel : expected) anyInk = anyInk || pixel != 13;
-  if (!anyInk) return ::testing::AssertionFailure() << "the expected texts draw nothing";
+  bool anyGrey = false;
+  for (int pixel : expected) {
+    anyInk = anyInk || pixel == 0;
+    anyGrey = anyGrey || pixel == 13;
+  }
+  if (!anyInk || !anyGrey) {
+    return ::testing::AssertionFailure() << "the expected texts draw nothing on the panel grey";
+  }
   i = 0;
   for (int y = area.y1; y <= area.y2; ++y) {
     for (int x = area.x1; x <= area.x2; ++x, ++i) {
