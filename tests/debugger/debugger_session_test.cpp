@@ -210,7 +210,7 @@ TEST_F(DebuggerSessionTest, EscEndsTheProgramAndDeletesTheStore) {
       ProgramEnd);
   EXPECT_FALSE(std::filesystem::exists(DrivePath("NES-RAM.tmp")));
   EXPECT_FALSE(std::filesystem::exists(DrivePath("NES-RAM.TMP")));
-  EXPECT_EQ(CurrentVideoMode(), VideoMode::Text80x25);
+  EXPECT_EQ(cpu.pc, 0x8005);  // SEI, CLD, LDX, TXS and nothing after the Esc
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "cpu/cpu_state.h"
 #include "debugger/debugger_screen.h"
 #include "debugger/memory_watch.h"
+#include "memory/memory_store.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -293,7 +294,7 @@ TEST_F(DebuggerTest, EscEndsTheProgram) {
   ASSERT_TRUE(PushKey(" "));  // the key the shutdown waits for
   debuggerMode = 1;
   EXPECT_THROW(DebuggerStep(), ProgramEnd);
-  EXPECT_EQ(CurrentVideoMode(), VideoMode::Text80x25);
+  EXPECT_FALSE(memoryStore.open);
 }
 
 }  // namespace
