@@ -43,6 +43,8 @@ constexpr int kIdleSleepMilliseconds = 1;
 constexpr int kWaitSleepMilliseconds = 10;
 // Events are looked at no more often than this from Pump.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+// Polls further apart than this have the program's own work between them.
+constexpr auto kBusyPollGap = std::chrono::microseconds(500);
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
@@ -132,6 +134,7 @@ class WindowHost : public Host {
 
  private:
   void Service();
+  void PollAndMaybeWait(bool waiting);
   void HandleEvents();
   void WaitForEvent(int milliseconds);
   void HandleEvent(const SDL_Event& event);
@@ -141,7 +144,8 @@ class WindowHost : public Host {
   void SaveScreenshot();
   int64_t RetraceCycle(Clock::time_point when) const;
   double CyclePhase(Clock::time_point when) const;
-  void PresentIfChanged(bool force);
+  void CaptureAndPresent();
+  void Present();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -157,6 +161,11 @@ class WindowHost : public Host {
   int spinReads_ = 0;
   bool lastRetrace_ = false;
   Clock::time_point lastRead_{};
+  Clock::time_point lastPollEnd_{};
+  // Whether the program may have drawn since the picture was last taken.
+  // Taking it costs milliseconds, so a program that only polls the
+  // keyboard, with nothing happening in between, is not looked at again.
+  bool mayHaveDrawn_ = true;
 };
 
 bool WindowHost::Open() {
@@ -189,7 +198,7 @@ bool WindowHost::Open() {
   }
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
   SDL_StartTextInput();
-  PresentIfChanged(true);
+  Present();
   return true;
 }
 
@@ -220,9 +229,10 @@ void WindowHost::Service() {
   // The retrace of cycle n begins near the end of cycle n; a picture
   // finished before then is shown from it on.
   const int64_t cycle = RetraceCycle(now) - (CyclePhase(now) >= 1.0 - kRetraceFraction ? 0 : 1);
-  if (cycle != presentedCycle_) {
+  if (cycle != presentedCycle_ && mayHaveDrawn_) {
     presentedCycle_ = cycle;
-    PresentIfChanged(false);
+    mayHaveDrawn_ = false;
+    CaptureAndPresent();
   }
 }
 
@@ -247,7 +257,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        PresentIfChanged(true);
+        Present();
       }
       break;
     case SDL_KEYDOWN:
@@ -290,7 +300,7 @@ void WindowHost::HandleText(const char* text) {
 void WindowHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  PresentIfChanged(true);
+  Present();
 }
 
 void WindowHost::SaveScreenshot() {
@@ -308,12 +318,17 @@ void WindowHost::SaveScreenshot() {
   }
 }
 
-void WindowHost::PresentIfChanged(bool force) {
+void WindowHost::CaptureAndPresent() {
   ShownPicture picture = CaptureShownPicture();
-  const bool changed = picture.width != shown_.width || picture.height != shown_.height ||
-                       picture.rgb != shown_.rgb;
-  if (!changed && !force) return;
-  if (changed) shown_ = std::move(picture);
+  if (picture.width == shown_.width && picture.height == shown_.height &&
+      picture.rgb == shown_.rgb) {
+    return;
+  }
+  shown_ = std::move(picture);
+  Present();
+}
+
+void WindowHost::Present() {
   if (shown_.width <= 0 || shown_.height <= 0 ||
       shown_.rgb.size() < static_cast<size_t>(shown_.width) * shown_.height * 3) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -338,6 +353,15 @@ void WindowHost::PresentIfChanged(bool force) {
 }
 
 void WindowHost::PollKeyboard(bool waiting) {
+  // Time spent between two polls is time the program may have drawn in.
+  if (Clock::now() - lastPollEnd_ > kBusyPollGap) mayHaveDrawn_ = true;
+  PollAndMaybeWait(waiting);
+  // A key handed out is answered by the program, usually on the screen.
+  if (KeyBufferCount() > 0) mayHaveDrawn_ = true;
+  lastPollEnd_ = Clock::now();
+}
+
+void WindowHost::PollAndMaybeWait(bool waiting) {
   Service();
   if (KeyBufferCount() > 0) {
     idlePolls_ = 0;
@@ -353,16 +377,19 @@ void WindowHost::PollKeyboard(bool waiting) {
   if (work != lastWork_) {
     lastWork_ = work;
     idlePolls_ = 0;
+    mayHaveDrawn_ = true;
     return;
   }
   if (++idlePolls_ > kIdlePollsBeforeSleep) WaitForEvent(kIdleSleepMilliseconds);
 }
 
 void WindowHost::Pump() {
+  mayHaveDrawn_ = true;
   if (Clock::now() - lastEvents_ >= kPumpInterval) Service();
 }
 
 bool WindowHost::InRetrace() {
+  mayHaveDrawn_ = true;
   Clock::time_point now = Clock::now();
   bool retrace = CyclePhase(now) >= 1.0 - kRetraceFraction;
   // A retrace wait reads the status over and over: after a few reads the
@@ -387,6 +414,7 @@ bool WindowHost::InRetrace() {
 }
 
 void WindowHost::WaitUntilClock(double target) {
+  mayHaveDrawn_ = true;
   const double seconds = target - SecondsSinceMidnight();
   if (seconds <= 0) return;
   // Measured on the steady clock, so midnight passing changes nothing.
