@@ -1,0 +1,142 @@
+// What the interface toolkit's tests share: a 640x480 screen with the
+// interface palette, the program's fonts, scripted keys and a few ways of
+// looking at the screen.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/installation.h"
+#include "app/shared_state.h"
+#include "platform/display.h"
+#include "platform/dos_files.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "support/fixture.h"
+#include "ui/fonts.h"
+#include "ui/interface_palette.h"
+
+namespace quazmir::test {
+
+// Feeds keys to the keyboard buffer as the program reads it, and counts
+// the vertical retraces the program waits for (the bit is set on every
+// other read of the status port).
+class ScriptedHost : public Host {
+ public:
+  std::deque<std::string> keys;
+  int retraceReads = 0;
+  int retracesEnded = 0;
+  // Called at the end of every retrace, with its number counted from 1.
+  void (*onRetraceEnd)(int number) = nullptr;
+
+  void PollKeyboard(bool) override {
+    if (keys.empty() && KeyBufferCount() == 0) throw std::runtime_error("the program wants more keys than the test gave");
+    while (!keys.empty() && PushKey(keys.front())) keys.pop_front();
+  }
+  void Pump() override {}
+  bool InRetrace() override {
+    const bool inRetrace = (retraceReads++ % 2) == 0;
+    if (!inRetrace && retraceReads > 1) {
+      ++retracesEnded;
+      if (onRetraceEnd) onRetraceEnd(retracesEnded);
+    }
+    return inRetrace;
+  }
+  double ClockSeconds() override { return 43200.0; }
+  void WaitUntilClock(double) override {}
+};
+
+class UiTest : public QuazmirTest {
+ protected:
+  void SetUp() override {
+    QuazmirTest::SetUp();
+    for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
+    SetVideoMode(VideoMode::Vga640x480);
+    SetInterfacePalette();
+    InstallErrorHandler(&UiTest::RecordError);
+    errors().clear();
+  }
+  void TearDown() override {
+    SetHost(nullptr);
+    QuazmirTest::TearDown();
+  }
+
+  static std::vector<int16_t>& errors() {
+    static std::vector<int16_t> codes;
+    return codes;
+  }
+  static void RecordError(int16_t code) { errors().push_back(code); }
+
+  // Both font files of the program, loaded the way the set-up loads them.
+  void LoadProgramFonts() {
+    CopyCompanion("FONT0000.DSF");
+    CopyCompanion("FONT0001.DSF");
+    ASSERT_TRUE(OpenFile(kFont0Handle, "FONT0000.DSF", FileMode::Binary));
+    ASSERT_TRUE(OpenFile(kFont1Handle, "FONT0001.DSF", FileMode::Binary));
+    LoadFontGlyphs();
+    CloseFile(kFont0Handle);
+    CloseFile(kFont1Handle);
+  }
+  void CopyCompanion(const std::string& name) {
+    std::filesystem::copy_file(std::string(QUAZMIR_SOURCE_DIR) + "/assets/" + name, DrivePath(name),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  static std::vector<int> Screen() {
+    std::vector<int> pixels(640 * 480);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = GetPixel(x, y);
+    }
+    return pixels;
+  }
+  // The pixels where two screens differ.
+  static int CountDifferences(const std::vector<int>& a, const std::vector<int>& b) {
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+    return count;
+  }
+  static int CountColour(int colour, int x1, int y1, int x2, int y2) {
+    int count = 0;
+    for (int y = y1; y <= y2; ++y) {
+      for (int x = x1; x <= x2; ++x) count += GetPixel(x, y) == colour;
+    }
+    return count;
+  }
+  struct Colour {
+    int r, g, b;
+    bool operator==(const Colour&) const = default;
+  };
+  static Colour Palette(int entry) {
+    return {DacComponent(entry, 0), DacComponent(entry, 1), DacComponent(entry, 2)};
+  }
+
+  // Checks that the cells of a text show its glyphs: ink pixels in `colour`,
+  // every other pixel of the cell as `background` gives it.
+  template <typename Background>
+  static ::testing::AssertionResult ShowsText(int font, const std::string& text, int x, int y, int colour,
+                                             Background background) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const uint8_t* glyph = fontStore.glyphs[font][static_cast<uint8_t>(text[i])];
+      for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 8; ++c) {
+          const int px = x + 8 * static_cast<int>(i) + c;
+          const int want = (glyph[r] & (0x80 >> c)) ? colour : background(px, y + r);
+          if (GetPixel(px, y + r) != want) {
+            return ::testing::AssertionFailure() << "text \"" << text << "\": pixel (" << px << ", " << y + r
+                                                 << ") is " << GetPixel(px, y + r) << ", expected " << want;
+          }
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+  static ::testing::AssertionResult ShowsText(int font, const std::string& text, int x, int y, int colour,
+                                             int background) {
+    return ShowsText(font, text, x, y, colour, [background](int, int) { return background; });
+  }
+};
+
+}  // namespace quazmir::test
