@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadProgressCases,
                                            ProgressCase{120, 61, 30, " 50%"},     // 30.5
                                            ProgressCase{120, 63, 32, " 52%"},     // 31.5
                                            ProgressCase{1000, 454, 27, " 45%"},   // 27.24
-                                           ProgressCase{40976, 40976, 60, " 100%"}));
+                                           ProgressCase{40976, 40976, 60, " 100%"}),
+                         [](const auto& info) {
+                           return "Read" + std::to_string(info.param.consumed) + "Of" +
+                                  std::to_string(info.param.length);
+                         });
 
 TEST_F(LoadProgressTest, TheFullBarEndsAtTheTracksEnd) {
   ReadCartridge(40976, 40976);
