@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Convert an 8x16 PSF console font (v1 or v2, with its Unicode table) into
+"""Convert 8x16 PSF console fonts (v1 or v2, with their Unicode tables) into
 a DSF font: 50 header bytes, then 256 glyphs of 16 bytes in code page 437
 order.  With --cpp the 4096 glyph bytes are written as a C++ array instead.
 
 Each code page 437 code is mapped to its Unicode character and looked up in
-the font's Unicode table; a code the font lacks gets an empty glyph and is
-listed on standard error."""
+the fonts' Unicode tables, the first font given first. A font's table may
+list a character on the glyph of a look-alike (the reduced sets draw the
+double box lines with the single ones); a glyph's own character is the first
+one listed for it, and a font that has the character as its own glyph wins
+over one that only has a stand-in. A code no font has gets an empty glyph
+and is listed on standard error."""
 import argparse
 import gzip
 import sys
@@ -44,74 +48,97 @@ SYNTHETIC = {
 
 
 def read_psf(data):
-    """Return (glyphs, unicode map) of an 8x16 PSF font."""
+    """Return (glyphs, unicode map, own characters) of an 8x16 PSF font."""
     if data[:2] == b"\x36\x04":  # PSF1
         mode, height = data[2], data[3]
         count = 512 if mode & 1 else 256
         size, offset = height, 4
         glyphs = [data[offset + i * size: offset + (i + 1) * size] for i in range(count)]
         table = data[offset + count * size:]
-        umap = {}
+        umap, own = {}, set()
         if mode & 2:  # Unicode table of 16-bit values, 0xFFFF ends a glyph
-            glyph, i = 0, 0
+            glyph, i, first = 0, 0, True
             while glyph < count and i + 1 < len(table):
                 value = table[i] | table[i + 1] << 8
                 i += 2
                 if value == 0xFFFF:
-                    glyph += 1
-                elif value != 0xFFFE:
+                    glyph, first = glyph + 1, True
+                elif value == 0xFFFE:
+                    first = False
+                else:
                     umap.setdefault(chr(value), glyph)
+                    if first:
+                        own.add(chr(value))
+                        first = False
         width = 8
     elif data[:4] == b"\x72\xb5\x4a\x86":  # PSF2
         header = [int.from_bytes(data[i:i + 4], "little") for i in range(4, 32, 4)]
         _, headersize, flags, count, size, height, width = header
         glyphs = [data[headersize + i * size: headersize + (i + 1) * size] for i in range(count)]
         table = data[headersize + count * size:]
-        umap = {}
+        umap, own = {}, set()
         if flags & 1:  # UTF-8 table, 0xFF ends a glyph, 0xFE starts sequences
             glyph = 0
             for entry in table.split(b"\xff")[:count]:
-                singles = entry.split(b"\xfe")[0]
-                for ch in singles.decode("utf-8", "replace"):
+                singles = entry.split(b"\xfe")[0].decode("utf-8", "replace")
+                for ch in singles:
                     umap.setdefault(ch, glyph)
+                if singles:
+                    own.add(singles[0])
                 glyph += 1
     else:
         sys.exit("not a PSF font")
     if width != 8 or height != 16:
         sys.exit(f"font is {width}x{height}, 8x16 needed")
-    return glyphs, umap
+    return glyphs, umap, own
 
 
-def convert(path):
+def load(path):
     raw = open(path, "rb").read()
     if raw[:2] == b"\x1f\x8b":
         raw = gzip.decompress(raw)
-    glyphs, umap = read_psf(raw)
+    return read_psf(raw)
+
+
+def find(fonts, ch):
+    """The glyph of a character: its own glyph in the first font that has
+    one, else a stand-in from the first font that lists it."""
+    for glyphs, umap, own in fonts:
+        if ch in own:
+            return glyphs[umap[ch]]
+    for glyphs, umap, _ in fonts:
+        if ch in umap:
+            return glyphs[umap[ch]]
+    return None
+
+
+def convert(paths):
+    fonts = [load(path) for path in paths]
     out = bytearray()
     for code, ch in enumerate(CP437):
-        index = umap.get(ch)
-        if index is None and ch in FALLBACK:
-            index = umap.get(FALLBACK[ch])
-        if index is None and ch in SYNTHETIC:
-            out += SYNTHETIC[ch]
-        elif index is None:
+        glyph = find(fonts, ch)
+        if glyph is None and ch in FALLBACK:
+            glyph = find(fonts, FALLBACK[ch])
+        if glyph is None and ch in SYNTHETIC:
+            glyph = SYNTHETIC[ch]
+        if glyph is None:
             if code:
                 print(f"code {code} (U+{ord(ch):04X}) missing", file=sys.stderr)
-            out += bytes(16)
-        else:
-            out += glyphs[index]
+            glyph = bytes(16)
+        out += glyph
     return bytes(out)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("psf")
+    parser.add_argument("psf", nargs="+", help="the fonts, the first one first")
     parser.add_argument("output")
     parser.add_argument("--cpp", metavar="NAME", help="write a C++ array named NAME")
     args = parser.parse_args()
     glyphs = convert(args.psf)
     if args.cpp:
-        lines = [f"// Generated by tools/psf2dsf.py from {args.psf.split('/')[-1]}.",
+        lines = ["// Generated by tools/psf2dsf.py from "
+                 + ", ".join(path.split("/")[-1] for path in args.psf) + ".",
                  f"constexpr unsigned char {args.cpp}[4096] = {{"]
         for i in range(0, 4096, 16):
             lines.append("    " + ", ".join(f"0x{b:02x}" for b in glyphs[i:i + 16]) + ",")

@@ -24,6 +24,7 @@ class FontsTest : public test::UiTest {
     SetVideoMode(VideoMode::Mode13h);
     OutPort(0x3C4, 4);
     OutPort(0x3C5, 0x06);
+    drawingPage = kPage0Segment;
   }
 };
 

@@ -35,8 +35,9 @@ void Put16(std::vector<uint8_t>& bytes, int at, int value) {
   bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-// Pixel value of column x, file row k: never 0, so padding stands out.
-int PatternValue(int x, int k) { return 1 + (x + 3 * k) % 15; }
+// Pixel value of column x, file row k: never 0, so the padding stands out,
+// and never the background colour.
+int PatternValue(int x, int k) { return 1 + (x + 3 * k) % 6; }
 
 Bmp MakeBmp(int width, int height) {
   Bmp bmp{width, height, {}};
