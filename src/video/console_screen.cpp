@@ -24,9 +24,6 @@ constexpr uint8_t kRetraceBit = 0x08;
 constexpr uint8_t kShowPage0 = 0;
 constexpr uint8_t kShowPage1 = 79;  // start address 4F00h
 
-// The planes span one 64 KB segment each.
-constexpr int32_t kPlaneBytes = 0x10000;
-
 void WriteSequencer(uint8_t index, uint8_t value) {
   OutPort(kSequencerIndex, index);
   OutPort(kSequencerData, value);
@@ -35,14 +32,6 @@ void WriteSequencer(uint8_t index, uint8_t value) {
 void WriteCrtc(uint8_t index, uint8_t value) {
   OutPort(kCrtcIndex, index);
   OutPort(kCrtcData, value);
-}
-
-// The clear of the mode's screen: with all four planes enabled every byte
-// written reaches every plane, so both pages end up holding index 0.
-void ClearAllPlanes() {
-  for (int32_t offset = 0; offset < kPlaneBytes; ++offset) {
-    PokeVideo(kPage0Segment, static_cast<uint16_t>(offset), 0);
-  }
 }
 
 void LoadConsolePalette() {
@@ -88,7 +77,9 @@ void EnterConsoleScreen() {
   SetVideoMode(VideoMode::Mode13h);
   WriteSequencer(0x04, 0x06);  // memory mode: chain-4 off
   WriteSequencer(0x02, 0x0F);  // map mask: all planes
-  ClearAllPlanes();
+  // The mode's screen clear writes its 64,000 bytes with all four planes
+  // enabled, which covers both pages in every plane.
+  ClearScreen();
   WriteSequencer(0x00, 0x01);  // reset: synchronous
   OutPort(kMiscOutput, 0xE3);  // 25 MHz dot clock, 480-line sync polarities
   WriteSequencer(0x00, 0x03);  // reset: running again
