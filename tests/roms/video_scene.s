@@ -138,22 +138,27 @@ palette:
     .byte $20, $30, $16, $12,  $20, $28, $1B, $04
     .byte $20, $3C, $25, $07,  $20, $2B, $11, $3F
 
-; diagonal bands of the six background tiles, attributes of every group
+; tiles 1-5 on every fourth row and column over blank tiles, whose colour
+; 0 shows the group of each block
 table0:
     .repeat 960, i
-        .byte ((i .mod 32) + (i / 32)) .mod 6
+        .if ((i .mod 32) .mod 4) = 0 .and ((i / 32) .mod 4) = 0
+            .byte 1 + ((i .mod 32) / 4 + (i / 32) / 4) .mod 5
+        .else
+            .byte 0
+        .endif
     .endrepeat
     .repeat 64, i
         .byte (i * 37) .mod 256
     .endrepeat
 
-; a checkerboard of the stripes and the arrow, groups 0-3 in each block
+; the arrow on every fourth row and column, groups 0-3 in each block
 table1:
     .repeat 960, i
-        .if (((i .mod 32) + (i / 32)) .mod 2) = 0
-            .byte 5
-        .else
+        .if ((i .mod 32) .mod 4) = 2 .and ((i / 32) .mod 4) = 2
             .byte 4
+        .else
+            .byte 0
         .endif
     .endrepeat
     .repeat 64

@@ -147,7 +147,7 @@ TEST_F(RendererTest, AttributesChooseThePaletteGroupOfEachBlock) {
     int x, y, paletteIndex;
   };
   for (Case c : std::vector<Case>{{0, 0, 0},   {15, 15, 0},  {16, 0, 4},   {31, 15, 4},  {0, 16, 8},
-                                  {15, 31, 8}, {16, 16, 12}, {31, 31, 12}, {64, 64, 8},  {79, 79, 0},
+                                  {15, 31, 8}, {16, 16, 12}, {31, 31, 12}, {32, 32, 8},  {47, 47, 8}, {48, 32, 0},
                                   {32, 0, 0},  {255, 239, 0}}) {
     EXPECT_EQ(DrawnPixel(32 + c.x, c.y), Background(c.paletteIndex)) << c.x << "," << c.y;
   }
