@@ -57,8 +57,8 @@ void SetPaletteColour(int16_t entry, uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 void SetPaletteEntry(int16_t entry, int32_t packed) {
-  SetPaletteColour(entry, static_cast<uint8_t>(packed & 63), static_cast<uint8_t>((packed / 256) & 63),
-                   static_cast<uint8_t>(packed / 65536));
+  SetPaletteColour(entry, static_cast<uint8_t>(packed & 63),
+                   static_cast<uint8_t>((packed / 256) & 63), static_cast<uint8_t>(packed / 65536));
 }
 
 void SetInterfacePalette() {

@@ -20,14 +20,16 @@ struct BevelStyle {
   int dark[4];
 };
 
+// clang-format off
 constexpr BevelStyle kBevelStyles[] = {
-    {10, 1, {kWhite}, {kBlack}},                                                  // thin raised
-    {11, 1, {kBlack}, {kWhite}},                                                  // thin sunken
-    {20, 2, {kWhite, kLightGrey}, {kBlack, kDarkGrey}},                           // raised
-    {21, 2, {kBlack, kDarkGrey}, {kWhite, kLightGrey}},                           // sunken
+    {10, 1, {kWhite}, {kBlack}},                                                                // thin raised
+    {11, 1, {kBlack}, {kWhite}},                                                                // thin sunken
+    {20, 2, {kWhite, kLightGrey}, {kBlack, kDarkGrey}},                                         // raised
+    {21, 2, {kBlack, kDarkGrey}, {kWhite, kLightGrey}},                                         // sunken
     {40, 4, {kWhite, kWhite, kLightGrey, kLightGrey}, {kBlack, kBlack, kDarkGrey, kDarkGrey}},  // thick raised
     {41, 4, {kBlack, kBlack, kDarkGrey, kDarkGrey}, {kWhite, kWhite, kLightGrey, kLightGrey}},  // thick sunken
 };
+// clang-format on
 constexpr int16_t kWindowStyle = 0;
 constexpr int16_t kRaisedStyle = 20;
 
@@ -39,8 +41,8 @@ void DrawBevel(const BevelStyle& style, int x1, int y1, int x2, int y2) {
     DrawLine(x1 + k, y1 + 1 + k, x1 + k, y2 - 1 - k, style.light[k]);  // left
   }
   for (int k = 0; k < style.rings; ++k) {
-    DrawLine(x2 - k, y1 + k, x2 - k, y2 - k, style.dark[k]);          // right
-    DrawLine(x1 + k, y2 - k, x2 - 1 - k, y2 - k, style.dark[k]);      // bottom
+    DrawLine(x2 - k, y1 + k, x2 - k, y2 - k, style.dark[k]);      // right
+    DrawLine(x1 + k, y2 - k, x2 - 1 - k, y2 - k, style.dark[k]);  // bottom
   }
 }
 

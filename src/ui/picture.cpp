@@ -75,12 +75,14 @@ struct PixelRows {
 
 PixelRows LocateRows(const PictureFile& file, uint16_t dataOffset, int width, int height) {
   PixelRows rows{dataOffset, (((width - 1) | 7) + 1) / 2, 0, height};
-  if (file.length > rows.dataOffset) rows.rowsInFile = (file.length - rows.dataOffset) / rows.rowBytes;
+  if (file.length > rows.dataOffset)
+    rows.rowsInFile = (file.length - rows.dataOffset) / rows.rowBytes;
   return rows;
 }
 
 // Reads bytes first..first+bytes.size()-1 of row k (k = 0 is the bottom row).
-void ReadRow(const PictureFile& file, const PixelRows& rows, int k, int first, std::span<uint8_t> bytes) {
+void ReadRow(const PictureFile& file, const PixelRows& rows, int k, int first,
+             std::span<uint8_t> bytes) {
   ReadAvailable(file, rows.dataOffset + k * rows.rowBytes + first, bytes);
 }
 

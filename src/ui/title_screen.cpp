@@ -51,13 +51,15 @@ constexpr FlashEntry kFlashEntries[] = {{3, 14399}, {4, 16191}, {5, 16184}};
 std::string Repeat(char c, int count) { return std::string(count, c); }
 
 void DrawNameFrame() {
-  DrawText(kFont1, kDoubleTopLeft + (kSingleHorizontal + Repeat(' ', 7) + kSingleHorizontal) +
-                       Repeat(kDoubleHorizontal, 53) + kDoubleTopRight,
+  DrawText(kFont1,
+           kDoubleTopLeft + (kSingleHorizontal + Repeat(' ', 7) + kSingleHorizontal) +
+               Repeat(kDoubleHorizontal, 53) + kDoubleTopRight,
            64, 240, 1);
   DrawText(kFont1, std::string(1, kDoubleVertical), 64, 256, 1);
   DrawText(kFont1, std::string(1, kDoubleVertical), 568, 256, 1);
   DrawText(kFont1, kDoubleVertical + Repeat(' ', 62) + kDoubleVertical, 64, 272, 1);
-  DrawText(kFont1, kDoubleBottomLeft + Repeat(kDoubleHorizontal, 62) + kDoubleBottomRight, 64, 288, 1);
+  DrawText(kFont1, kDoubleBottomLeft + Repeat(kDoubleHorizontal, 62) + kDoubleBottomRight, 64, 288,
+           1);
 }
 
 void FlashTitle() {
@@ -112,8 +114,8 @@ void DrawControlsScreen() {
   DrawPanel(kThickRaisedStyle, 230, 320, 429, 399);
   DrawKeyLayouts();
   DrawText(kFont1,
-           kBracketLeft + Repeat(kSingleHorizontal, 17) + "Keyboard Controls" + Repeat(kSingleHorizontal, 16) +
-               kBracketRight,
+           kBracketLeft + Repeat(kSingleHorizontal, 17) + "Keyboard Controls" +
+               Repeat(kSingleHorizontal, 16) + kBracketRight,
            10, 408, 10);
   DrawText(kFont0, "Press any key to start...", 440, 320, 4);
   DrawText(kFont1, "[F1] toggles between the", 440, 336, 10);

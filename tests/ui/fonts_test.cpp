@@ -68,7 +68,8 @@ TEST_F(FontsTest, AShortFontFileLoadsTheGlyphsItHolds) {
 // The program's own texts need these code page 437 shapes in both files.
 TEST_F(FontsTest, TheProgramsFontFilesHoldTheShapesItUses) {
   LoadProgramFonts();
-  const int codes[] = {'A', 'z', '0', '%', 24, 25, 26, 27, 176, 178, 186, 187, 188, 189, 196, 200, 201, 205, 211};
+  const int codes[] = {'A', 'z', '0', '%', 24,  25,  26,  27,  176, 178,
+                       186, 187, 188, 189, 196, 200, 201, 205, 211};
   for (int font = 0; font < 2; ++font) {
     for (int code : codes) {
       int ink = 0;

@@ -11,10 +11,10 @@ namespace {
 constexpr int kBackground = 7;
 
 TEST(InterfacePaletteTable, UnpacksToTheInterfaceColours) {
-  const int expected[16][3] = {{0, 0, 0},    {63, 0, 0},   {63, 32, 0},   {63, 63, 0},
-                               {0, 32, 0},   {0, 0, 63},   {48, 0, 63},   {0, 63, 0},
-                               {13, 38, 63}, {0, 0, 40},   {48, 32, 16},  {32, 16, 0},
-                               {16, 16, 16}, {32, 32, 32}, {48, 48, 48},  {63, 63, 63}};
+  const int expected[16][3] = {{0, 0, 0},    {63, 0, 0},   {63, 32, 0},  {63, 63, 0},
+                               {0, 32, 0},   {0, 0, 63},   {48, 0, 63},  {0, 63, 0},
+                               {13, 38, 63}, {0, 0, 40},   {48, 32, 16}, {32, 16, 0},
+                               {16, 16, 16}, {32, 32, 32}, {48, 48, 48}, {63, 63, 63}};
   for (int i = 0; i < 16; ++i) {
     const int32_t v = InterfacePalette[i];
     EXPECT_EQ(v & 63, expected[i][0]) << i;
@@ -65,7 +65,8 @@ struct ProgressCase {
   const char* percentage;
 };
 
-class LoadProgressCases : public LoadProgressTest, public ::testing::WithParamInterface<ProgressCase> {};
+class LoadProgressCases : public LoadProgressTest,
+                          public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(LoadProgressCases, DrawsTheBarAndThePercentage) {
   const ProgressCase& c = GetParam();
@@ -73,22 +74,24 @@ TEST_P(LoadProgressCases, DrawsTheBarAndThePercentage) {
   ShowLoadProgress();
   EXPECT_EQ(Blocks(), c.blocks);
   if (c.blocks > 0) {
-    EXPECT_TRUE(ShowsText(1, std::string(c.blocks, static_cast<char>(178)), 80, 272, 4, kBackground));
+    EXPECT_TRUE(
+        ShowsText(1, std::string(c.blocks, static_cast<char>(178)), 80, 272, 4, kBackground));
   }
-  EXPECT_TRUE(ShowsText(1, c.percentage, 520, 254, 1, [](int x, int) { return x <= 551 ? 13 : kBackground; }));
+  EXPECT_TRUE(ShowsText(1, c.percentage, 520, 254, 1,
+                        [](int x, int) { return x <= 551 ? 13 : kBackground; }));
   EXPECT_EQ(CountColour(13, 520, 254, 551, 269) + CountColour(1, 520, 254, 551, 269), 32 * 16)
       << "the box (520, 254)-(551, 269) is cleared";
 }
 
 // Halves of blocks go to the even neighbour; the percentage is cut down.
 INSTANTIATE_TEST_SUITE_P(Cases, LoadProgressCases,
-                         ::testing::Values(ProgressCase{40976, 16, 0, " 0%"},     // after the header
-                                           ProgressCase{120, 1, 0, " 0%"},        // 0.5 blocks
-                                           ProgressCase{120, 3, 2, " 2%"},        // 1.5
-                                           ProgressCase{120, 5, 2, " 4%"},        // 2.5
-                                           ProgressCase{120, 61, 30, " 50%"},     // 30.5
-                                           ProgressCase{120, 63, 32, " 52%"},     // 31.5
-                                           ProgressCase{1000, 454, 27, " 45%"},   // 27.24
+                         ::testing::Values(ProgressCase{40976, 16, 0, " 0%"},    // after the header
+                                           ProgressCase{120, 1, 0, " 0%"},       // 0.5 blocks
+                                           ProgressCase{120, 3, 2, " 2%"},       // 1.5
+                                           ProgressCase{120, 5, 2, " 4%"},       // 2.5
+                                           ProgressCase{120, 61, 30, " 50%"},    // 30.5
+                                           ProgressCase{120, 63, 32, " 52%"},    // 31.5
+                                           ProgressCase{1000, 454, 27, " 45%"},  // 27.24
                                            ProgressCase{40976, 40976, 60, " 100%"}),
                          [](const auto& info) {
                            return "Read" + std::to_string(info.param.consumed) + "Of" +

@@ -60,13 +60,15 @@ TEST_P(PanelRingsTest, DrawsEveryRingInItsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PanelRingsTest,
-                         ::testing::Values(RingCase{10, 1, {15}, {0}},                                //
-                                           RingCase{11, 1, {0}, {15}},                                //
-                                           RingCase{20, 2, {15, 14}, {0, 12}},                        //
-                                           RingCase{21, 2, {0, 12}, {15, 14}},                        //
-                                           RingCase{40, 4, {15, 15, 14, 14}, {0, 0, 12, 12}},         //
+                         ::testing::Values(RingCase{10, 1, {15}, {0}},                         //
+                                           RingCase{11, 1, {0}, {15}},                         //
+                                           RingCase{20, 2, {15, 14}, {0, 12}},                 //
+                                           RingCase{21, 2, {0, 12}, {15, 14}},                 //
+                                           RingCase{40, 4, {15, 15, 14, 14}, {0, 0, 12, 12}},  //
                                            RingCase{41, 4, {0, 0, 12, 12}, {15, 15, 14, 14}}),
-                         [](const auto& info) { return "Style" + std::to_string(info.param.style); });
+                         [](const auto& info) {
+                           return "Style" + std::to_string(info.param.style);
+                         });
 
 TEST_F(PanelsTest, ThickRaisedEdgeOfTheTitleBox) {
   DrawPanel(40, 54, 236, 587, 307);
@@ -110,7 +112,7 @@ TEST_F(PanelsTest, WindowFillsAndDrawsTheWell) {
   EXPECT_EQ(GetPixel(262, 264), 15);
   EXPECT_EQ(GetPixel(6, 264), 15);
   EXPECT_EQ(CountColour(13, 0, 0, 267, 287), 268 * 288 - 2 * (268 + 288 - 2) - 2 * (266 + 286 - 2) -
-                                                  2 * (260 + 244 - 2) - 2 * (258 + 242 - 2));
+                                                 2 * (260 + 244 - 2) - 2 * (258 + 242 - 2));
   EXPECT_EQ(GetPixel(100, 100), 13);
   EXPECT_EQ(GetPixel(100, 10), 13) << "the caption band";
   EXPECT_EQ(GetPixel(268, 100), kBackground);

@@ -49,7 +49,8 @@ Bmp MakeBmp(int width, int height) {
   Put16(bmp.bytes, 18, width);
   Put16(bmp.bytes, 22, height);
   Put16(bmp.bytes, 28, 4);
-  for (int i = 0; i < 16; ++i) bmp.SetColour(i, static_cast<uint8_t>(16 * i), 0, static_cast<uint8_t>(255 - 16 * i));
+  for (int i = 0; i < 16; ++i)
+    bmp.SetColour(i, static_cast<uint8_t>(16 * i), 0, static_cast<uint8_t>(255 - 16 * i));
   for (int k = 0; k < height; ++k) {
     for (int x = 0; x < width; ++x) bmp.SetFilePixel(x, k, PatternValue(x, k));
   }
@@ -64,7 +65,8 @@ class PictureTest : public test::UiTest {
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(DrivePath(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   static bool NoFileOpen() {
     for (int16_t handle = 1; handle < kHandleCount; ++handle) {
@@ -82,7 +84,8 @@ TEST_F(PictureTest, ActualSizeDrawsPaddedRowsBottomUp) {
   // zero padding; the first row of the file is the bottom row 363.
   for (int k = 0; k < 20; ++k) {
     const int row = 363 - k;
-    for (int x = 0; x < 100; ++x) ASSERT_EQ(GetPixel(320 + x, row), PatternValue(x, k)) << x << ", " << row;
+    for (int x = 0; x < 100; ++x)
+      ASSERT_EQ(GetPixel(320 + x, row), PatternValue(x, k)) << x << ", " << row;
     for (int x = 100; x < 104; ++x) ASSERT_EQ(GetPixel(320 + x, row), 0) << "padding " << x;
     ASSERT_EQ(GetPixel(424, row), kBackground);
     ASSERT_EQ(GetPixel(319, row), kBackground);
@@ -208,7 +211,9 @@ TEST_F(PictureTest, PartsOffTheScreenAreNotDrawn) {
 // its file and leave it in place.
 TEST_F(PictureTest, DamagedFilesNeverHangOrCrash) {
   std::mt19937 random(20261222);
-  auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   const int sizes[] = {-32768, -1, 0, 1, 7, 8, 9, 320, 640, 32767};
   for (int round = 0; round < 400; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -226,13 +231,15 @@ TEST_F(PictureTest, DamagedFilesNeverHangOrCrash) {
         Put16(bmp.bytes, 18, pick(-40000, 40000));
         break;
       default:  // whatever, cut short
-        for (int i = 0; i < 30; ++i) bmp.bytes[pick(0, static_cast<int>(bmp.bytes.size()) - 1)] = pick(0, 255);
+        for (int i = 0; i < 30; ++i)
+          bmp.bytes[pick(0, static_cast<int>(bmp.bytes.size()) - 1)] = pick(0, 255);
         break;
     }
     bmp.bytes.resize(pick(1, static_cast<int>(bmp.bytes.size())));
     Write("DAMAGED.BMP", bmp.bytes);
-    DrawPicture(static_cast<int16_t>(pick(0, 3)), "DAMAGED.BMP", static_cast<int16_t>(pick(-5, 300)),
-                static_cast<int16_t>(pick(-700, 700)), static_cast<int16_t>(pick(-500, 500)));
+    DrawPicture(static_cast<int16_t>(pick(0, 3)), "DAMAGED.BMP",
+                static_cast<int16_t>(pick(-5, 300)), static_cast<int16_t>(pick(-700, 700)),
+                static_cast<int16_t>(pick(-500, 500)));
     ASSERT_TRUE(NoFileOpen());
     ASSERT_TRUE(std::filesystem::exists(DrivePath("DAMAGED.BMP")));
   }

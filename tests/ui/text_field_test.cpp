@@ -56,7 +56,8 @@ TEST_F(TextFieldTest, AFullFieldIgnoresFurtherKeys) {
   keys.push_back("\r");
   host_.keys.assign(keys.begin(), keys.end());
   EXPECT_EQ(ReadTextField(80, 272, 60), typed.substr(0, 59));
-  EXPECT_TRUE(ShowsText(1, std::string(1, kLightShade), 80 + 8 * 59, 272, 10, 13)) << "the last cell is empty again";
+  EXPECT_TRUE(ShowsText(1, std::string(1, kLightShade), 80 + 8 * 59, 272, 10, 13))
+      << "the last cell is empty again";
   EXPECT_EQ(CountColour(0, 562, 272, 639, 287), 0) << "nothing was drawn past the field";
 }
 
@@ -78,8 +79,9 @@ TEST_F(TextFieldTest, BackspaceRestoresTheCellBeforeTheNextCharacter) {
 }
 
 TEST_F(TextFieldTest, OnlyPrintableCodesAreTyped) {
-  const std::string keys[] = {"x", "\x7f", "\xe9", "\xff", ExtendedKey(kScanF1), ExtendedKey(kScanLeft),
-                              "\x1b", "\t", "~", " ", "Y", "\r"};
+  const std::string keys[] = {
+      "x", "\x7f", "\xe9", "\xff", ExtendedKey(kScanF1), ExtendedKey(kScanLeft), "\x1b", "\t",
+      "~", " ",    "Y",    "\r"};
   host_.keys.assign(std::begin(keys), std::end(keys));
   EXPECT_EQ(ReadTextField(80, 272, 60), "x~ Y");
 }

@@ -33,7 +33,8 @@ class ScriptedHost : public Host {
   void (*onRetraceEnd)(int number) = nullptr;
 
   void PollKeyboard(bool) override {
-    if (keys.empty() && KeyBufferCount() == 0) throw std::runtime_error("the program wants more keys than the test gave");
+    if (keys.empty() && KeyBufferCount() == 0)
+      throw std::runtime_error("the program wants more keys than the test gave");
     while (!keys.empty() && PushKey(keys.front())) keys.pop_front();
   }
   void Pump() override {}
@@ -116,8 +117,8 @@ class UiTest : public QuazmirTest {
   // Checks that the cells of a text show its glyphs: ink pixels in `colour`,
   // every other pixel of the cell as `background` gives it.
   template <typename Background>
-  static ::testing::AssertionResult ShowsText(int font, const std::string& text, int x, int y, int colour,
-                                             Background background) {
+  static ::testing::AssertionResult ShowsText(int font, const std::string& text, int x, int y,
+                                              int colour, Background background) {
     for (size_t i = 0; i < text.size(); ++i) {
       const uint8_t* glyph = fontStore.glyphs[font][static_cast<uint8_t>(text[i])];
       for (int r = 0; r < 16; ++r) {
@@ -125,16 +126,17 @@ class UiTest : public QuazmirTest {
           const int px = x + 8 * static_cast<int>(i) + c;
           const int want = (glyph[r] & (0x80 >> c)) ? colour : background(px, y + r);
           if (GetPixel(px, y + r) != want) {
-            return ::testing::AssertionFailure() << "text \"" << text << "\": pixel (" << px << ", " << y + r
-                                                 << ") is " << GetPixel(px, y + r) << ", expected " << want;
+            return ::testing::AssertionFailure()
+                   << "text \"" << text << "\": pixel (" << px << ", " << y + r << ") is "
+                   << GetPixel(px, y + r) << ", expected " << want;
           }
         }
       }
     }
     return ::testing::AssertionSuccess();
   }
-  static ::testing::AssertionResult ShowsText(int font, const std::string& text, int x, int y, int colour,
-                                             int background) {
+  static ::testing::AssertionResult ShowsText(int font, const std::string& text, int x, int y,
+                                              int colour, int background) {
     return ShowsText(font, text, x, y, colour, [background](int, int) { return background; });
   }
 };
