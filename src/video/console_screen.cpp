@@ -45,6 +45,7 @@ void LoadConsolePalette() {
 
 }  // namespace
 
+// clang-format off
 const ConsoleColour ConsolePalette[71] = {
     {0, 0, 0},  // not loaded: DAC entry 0 keeps the mode's black
     // Console colours 00h-0Fh
@@ -72,6 +73,7 @@ const ConsoleColour ConsolePalette[71] = {
     {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255},
     {51, 153, 255}, {0, 0, 153},
 };
+// clang-format on
 
 void EnterConsoleScreen() {
   SetVideoMode(VideoMode::Mode13h);

@@ -45,25 +45,25 @@ struct KeyBinding {
 // Compared in this order; the first match acts. Joypad 2 follows the
 // controls screen: W up, A left, S down, D right.
 constexpr KeyBinding kKeyTable[] = {
-    {true, 72, KeyAction::Joypad1, 0x10},   // cursor up: Up
-    {true, 75, KeyAction::Joypad1, 0x40},   // cursor left: Left
-    {true, 77, KeyAction::Joypad1, 0x80},   // cursor right: Right
-    {true, 80, KeyAction::Joypad1, 0x20},   // cursor down: Down
-    {false, 'V', KeyAction::Joypad1, 0x04}, // Select
-    {false, 'B', KeyAction::Joypad1, 0x08}, // Start
-    {false, 'N', KeyAction::Joypad1, 0x02}, // B
-    {false, 'M', KeyAction::Joypad1, 0x01}, // A
-    {false, 'W', KeyAction::Joypad2, 0x10}, // Up
-    {false, 'A', KeyAction::Joypad2, 0x40}, // Left
-    {false, 'S', KeyAction::Joypad2, 0x20}, // Down
-    {false, 'D', KeyAction::Joypad2, 0x80}, // Right
-    {false, '1', KeyAction::Joypad2, 0x04}, // Select
-    {false, '2', KeyAction::Joypad2, 0x08}, // Start
-    {false, '3', KeyAction::Joypad2, 0x02}, // B
-    {false, '4', KeyAction::Joypad2, 0x01}, // A
-    {false, 27, KeyAction::Escape, 0},
-    {true, 59, KeyAction::Debugger, 0},        // F1
-    {true, 60, KeyAction::ToggleFrameRate, 0}, // F2
+    {true, 72, KeyAction::Joypad1, 0x10},       // cursor up: Up
+    {true, 75, KeyAction::Joypad1, 0x40},       // cursor left: Left
+    {true, 77, KeyAction::Joypad1, 0x80},       // cursor right: Right
+    {true, 80, KeyAction::Joypad1, 0x20},       // cursor down: Down
+    {false, 'V', KeyAction::Joypad1, 0x04},     // Select
+    {false, 'B', KeyAction::Joypad1, 0x08},     // Start
+    {false, 'N', KeyAction::Joypad1, 0x02},     // B
+    {false, 'M', KeyAction::Joypad1, 0x01},     // A
+    {false, 'W', KeyAction::Joypad2, 0x10},     // Up
+    {false, 'A', KeyAction::Joypad2, 0x40},     // Left
+    {false, 'S', KeyAction::Joypad2, 0x20},     // Down
+    {false, 'D', KeyAction::Joypad2, 0x80},     // Right
+    {false, '1', KeyAction::Joypad2, 0x04},     // Select
+    {false, '2', KeyAction::Joypad2, 0x08},     // Start
+    {false, '3', KeyAction::Joypad2, 0x02},     // B
+    {false, '4', KeyAction::Joypad2, 0x01},     // A
+    {false, 27, KeyAction::Escape, 0},          // Esc
+    {true, 59, KeyAction::Debugger, 0},         // F1
+    {true, 60, KeyAction::ToggleFrameRate, 0},  // F2
 };
 
 // Every character is upper-cased, the scan code of an extended key too
@@ -86,23 +86,31 @@ const KeyBinding* FindBinding(const std::string& key) {
 
 void CarryOut(const KeyBinding& binding) {
   switch (binding.action) {
-    case KeyAction::Joypad1: controllers.buttons1 |= binding.button; break;
-    case KeyAction::Joypad2: controllers.buttons2 |= binding.button; break;
-    case KeyAction::Escape: Shutdown();
+    case KeyAction::Joypad1:
+      controllers.buttons1 |= binding.button;
+      break;
+    case KeyAction::Joypad2:
+      controllers.buttons2 |= binding.button;
+      break;
+    case KeyAction::Escape:
+      Shutdown();  // the program ends here
     case KeyAction::Debugger:
       debuggerMode = -1;
       DebuggerStep();
       break;
-    case KeyAction::ToggleFrameRate: showFrameRate = static_cast<int16_t>(~showFrameRate); break;
-    case KeyAction::None: break;
+    case KeyAction::ToggleFrameRate:
+      showFrameRate = static_cast<int16_t>(~showFrameRate);
+      break;
+    case KeyAction::None:
+      break;
   }
 }
 
 // A single-precision value in its shortest form of at most seven
 // significant digits: a blank in place of a plus sign, no zero before the
 // point of a value below 1, no trailing zeros, no point for a whole number.
-// Values of eight digits and more before the point (and tiny ones) take an
-// exponent, as 1.234568E+07.
+// Values of eight digits and more before the point take an exponent, as
+// 1.234568E+07.
 std::string NumberText(float value) {
   float magnitude = std::fabs(value);
   char digits[32] = "0";
@@ -115,7 +123,7 @@ std::string NumberText(float value) {
     }
     std::snprintf(digits, sizeof digits, "%.*e", precision - 1, static_cast<double>(magnitude));
     int exponent = std::atoi(std::strchr(digits, 'e') + 1);
-    if (exponent >= 7 || exponent < -2) {
+    if (exponent >= 7) {
       std::snprintf(digits, sizeof digits, "%.*G", precision, static_cast<double>(magnitude));
     } else {
       int decimals = std::max(0, precision - 1 - exponent);
@@ -150,18 +158,19 @@ void DrawFrameRate() {
   std::string text = FrameRateText(frameRate);
   DrawText(kFontOneOnConsole, text, 1, 223, kRateShadowColour);
   DrawText(kFontOneOnConsole, text, 0, 224, kRateColour);
-  if ((cpu.p & kFlagD) != 0) DrawText(kFontOneOnConsole, "Warning: decimal mode is set", 0, 208, kWarningColour);
+  if ((cpu.p & kFlagD) != 0)
+    DrawText(kFontOneOnConsole, "Warning: decimal mode is set", 0, 208, kWarningColour);
 }
 
 void FrameStep() {
-  if (debuggerMode == 0) {
-    ReadJoypadKeys();
-    // F1: the debugger screen is up, and this frame's page is never drawn.
-    if (debuggerMode != 0) return;
-  } else {
+  // The debugger screen reads the keyboard itself and shows only the preview.
+  if (debuggerMode != 0) {
     RenderPreview();
     return;
   }
+  ReadJoypadKeys();
+  // F1: the debugger screen is up, and this frame's page is never drawn.
+  if (debuggerMode != 0) return;
   RenderConsoleFrame();
   // Paced whether or not the rate is shown, so the game runs at the
   // console's speed either way.

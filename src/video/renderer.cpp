@@ -64,11 +64,16 @@ uint8_t ColourByte(uint8_t paletteByte) { return static_cast<uint8_t>(paletteByt
 
 uint8_t FillColour() {
   switch (ppu.mask & 0xE0) {
-    case 0x00: return 65;
-    case 0x20: return 66;  // red emphasis
-    case 0x40: return 67;  // green emphasis
-    case 0x80: return 68;  // blue emphasis
-    default: return 0;     // two or three bits: black
+    case 0x00:
+      return 65;
+    case 0x20:
+      return 66;  // red emphasis
+    case 0x40:
+      return 67;  // green emphasis
+    case 0x80:
+      return 68;  // blue emphasis
+    default:
+      return 0;  // two or three bits: black
   }
 }
 
@@ -138,7 +143,8 @@ void DrawNameTableConsole(int32_t base, int offsetX, int offsetY) {
           if (!InPicture(X, Y)) continue;
           // Colour 0 of a group is drawn too: it shows the group's own
           // first palette byte.
-          PokeConsolePixel(X + kBorderWidth, Y, ColourByte(bgPal[group + PixelValue(pattern, j, r)]));
+          PokeConsolePixel(X + kBorderWidth, Y,
+                           ColourByte(bgPal[group + PixelValue(pattern, j, r)]));
         }
       }
     }
@@ -195,7 +201,8 @@ void DrawBackground() {
   // and below right by its neighbours.
   int16_t sx = ppu.scrollX;
   int16_t sy = ppu.scrollY;
-  DrawNameTable(SelectedNameTable(3), static_cast<int16_t>(256 - sx), static_cast<int16_t>(240 - sy));
+  DrawNameTable(SelectedNameTable(3), static_cast<int16_t>(256 - sx),
+                static_cast<int16_t>(240 - sy));
   DrawNameTable(SelectedNameTable(2), static_cast<int16_t>(-sx), static_cast<int16_t>(240 - sy));
   DrawNameTable(SelectedNameTable(1), static_cast<int16_t>(256 - sx), static_cast<int16_t>(-sy));
   DrawNameTable(SelectedNameTable(0), static_cast<int16_t>(-sx), static_cast<int16_t>(-sy));
@@ -271,9 +278,12 @@ void FillPage(uint8_t colour) {
 
 int32_t MapNameTable(int32_t base) {
   switch (ppu.mirroring) {
-    case 0: return base & ~0x0400;  // horizontal: 2400h -> 2000h, 2C00h -> 2800h
-    case 1: return base & ~0x0800;  // vertical: 2800h -> 2000h, 2C00h -> 2400h
-    default: return base;           // four-screen
+    case 0:
+      return base & ~0x0400;  // horizontal: 2400h -> 2000h, 2C00h -> 2800h
+    case 1:
+      return base & ~0x0800;  // vertical: 2800h -> 2000h, 2C00h -> 2400h
+    default:
+      return base;  // four-screen
   }
 }
 
@@ -305,8 +315,8 @@ void FlipPages() {
 }
 
 void RenderPreview() {
-  FillBox(kPreviewLeft, kPreviewTop, kPreviewLeft + kPictureWidth - 1, kPreviewTop + kPictureHeight - 1,
-          kPreviewBackground);
+  FillBox(kPreviewLeft, kPreviewTop, kPreviewLeft + kPictureWidth - 1,
+          kPreviewTop + kPictureHeight - 1, kPreviewBackground);
   if ((ppu.mask & 0x08) != 0) {
     if (ppu.scrollX == 0 && ppu.scrollY == 0) {
       DrawUnscrolledPreview(MapNameTable(SelectedNameTable(0)));

@@ -44,8 +44,16 @@ TEST_F(ConsoleScreenTest, ProgramsTheUnchainedTwoPageMode) {
     int value;
   };
   // 06h and 07h are only writable once bit 7 of 11h has been cleared.
-  for (Register r : std::vector<Register>{{0x06, 0x0D}, {0x07, 0x3E}, {0x09, 0x41}, {0x10, 0xEA}, {0x11, 0xAC},
-                                          {0x12, 0xDF}, {0x14, 0x00}, {0x15, 0xE7}, {0x16, 0x06}, {0x17, 0xE3}}) {
+  for (Register r : std::vector<Register>{{0x06, 0x0D},
+                                          {0x07, 0x3E},
+                                          {0x09, 0x41},
+                                          {0x10, 0xEA},
+                                          {0x11, 0xAC},
+                                          {0x12, 0xDF},
+                                          {0x14, 0x00},
+                                          {0x15, 0xE7},
+                                          {0x16, 0x06},
+                                          {0x17, 0xE3}}) {
     EXPECT_EQ(CrtcRegister(r.index), r.value) << "CRTC " << r.index;
   }
 }
@@ -70,19 +78,19 @@ TEST_F(ConsoleScreenTest, LoadsTheConsoleColoursIntoDacEntriesOneToSeventy) {
     int red, green, blue;
   };
   for (Entry e : std::vector<Entry>{
-           {0, 0, 0, 0},        // not loaded: the mode's black
-           {1, 29, 29, 29},     // console colour 00h: 117 div 4
-           {2, 9, 6, 35},       // 39, 27, 143: the division truncates
-           {16, 0, 0, 0},       // colour 0Fh, a black of the console
-           {33, 63, 63, 63},    // colour 20h
-           {42, 32, 52, 4},     // colour 29h: 131, 211, 19
-           {64, 0, 0, 0},       // colour 3Fh
-           {65, 0, 0, 0},       // fill colours
+           {0, 0, 0, 0},      // not loaded: the mode's black
+           {1, 29, 29, 29},   // console colour 00h: 117 div 4
+           {2, 9, 6, 35},     // 39, 27, 143: the division truncates
+           {16, 0, 0, 0},     // colour 0Fh, a black of the console
+           {33, 63, 63, 63},  // colour 20h
+           {42, 32, 52, 4},   // colour 29h: 131, 211, 19
+           {64, 0, 0, 0},     // colour 3Fh
+           {65, 0, 0, 0},     // fill colours
            {66, 63, 0, 0},
            {67, 0, 63, 0},
            {68, 0, 0, 63},
-           {69, 12, 38, 63},    // frame-rate text
-           {70, 0, 0, 38},      // and its shadow
+           {69, 12, 38, 63},  // frame-rate text
+           {70, 0, 0, 38},    // and its shadow
        }) {
     EXPECT_EQ(DacComponent(e.entry, 0), e.red) << "entry " << e.entry;
     EXPECT_EQ(DacComponent(e.entry, 1), e.green) << "entry " << e.entry;

@@ -96,13 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // Upper-casing turns these scan codes into the cursor keys.
                       KeyCase{ExtendedKey(104), 0x10, 0}, KeyCase{ExtendedKey(107), 0x40, 0},
                       KeyCase{ExtendedKey(109), 0x80, 0}, KeyCase{ExtendedKey(112), 0x20, 0},
-                      KeyCase{"V", 0x04, 0}, KeyCase{"v", 0x04, 0}, KeyCase{"B", 0x08, 0}, KeyCase{"n", 0x02, 0},
-                      KeyCase{"M", 0x01, 0}, KeyCase{"W", 0, 0x10}, KeyCase{"a", 0, 0x40},
+                      KeyCase{"V", 0x04, 0}, KeyCase{"v", 0x04, 0}, KeyCase{"B", 0x08, 0},
+                      KeyCase{"n", 0x02, 0}, KeyCase{"M", 0x01, 0}, KeyCase{"W", 0, 0x10},
+                      KeyCase{"a", 0, 0x40},
                       KeyCase{"S", 0, 0x20},  // down, as the controls screen shows
                       KeyCase{"d", 0, 0x80},  // right
-                      KeyCase{"1", 0, 0x04}, KeyCase{"2", 0, 0x08}, KeyCase{"3", 0, 0x02}, KeyCase{"4", 0, 0x01},
-                      KeyCase{"X", 0, 0}, KeyCase{ExtendedKey(61), 0, 0}, KeyCase{std::string(1, '\0'), 0, 0},
-                      KeyCase{"", 0, 0}));
+                      KeyCase{"1", 0, 0x04}, KeyCase{"2", 0, 0x08}, KeyCase{"3", 0, 0x02},
+                      KeyCase{"4", 0, 0x01}, KeyCase{"X", 0, 0}, KeyCase{ExtendedKey(61), 0, 0},
+                      KeyCase{std::string(1, '\0'), 0, 0}, KeyCase{"", 0, 0}));
 
 TEST_F(FrameStepTest, KeysTypedTogetherActInLaterFrames) {
   PushKey("V");
@@ -179,11 +180,11 @@ TEST_F(FrameStepTest, OnTheDebuggerScreenOnlyThePreviewIsDrawn) {
   EXPECT_EQ(controllers.buttons1, 0x05);
   EXPECT_EQ(KeyBufferCount(), 1);  // the key is left to the debugger
   EXPECT_EQ(PageFlipCount(), flips);
-  EXPECT_EQ(GetPixel(6, 24), 0);  // the preview's box
+  EXPECT_EQ(GetPixel(6, 24), 0);     // the preview's box
   EXPECT_TRUE(host_.waits.empty());  // and no pacing
 }
 
-TEST_F(FrameStepTest, FramesArePacedToSixtyAnHourWhetherOrNotTheRateIsShown) {
+TEST_F(FrameStepTest, FramesArePacedToSixtyASecondWhetherOrNotTheRateIsShown) {
   for (int16_t shown : {int16_t{0}, int16_t{-1}}) {
     showFrameRate = shown;
     UseClock(1000, 1000.004);
@@ -223,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Intervals, FrameRateTest,
                                            RateCase{3, 0.33f, "Watch ZEBU go! .33/60 fps"},
                                            RateCase{150, 0, "Watch ZEBU go! 0/60 fps"},
                                            RateCase{1 / 18.2, 18.2f, "Watch ZEBU go! 18.2/60 fps"},
-                                           RateCase{1 / 59.999, 59.99f, "Watch ZEBU go! 59.99/60 fps"},
+                                           RateCase{1 / 59.999, 59.99f,
+                                                    "Watch ZEBU go! 59.99/60 fps"},
                                            RateCase{0.0125, 80, "Watch ZEBU go! 80/60 fps"}));
 
 TEST_F(FrameStepTest, AnIntervalOfZeroOrLessKeepsTheLastRate) {

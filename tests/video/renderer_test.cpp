@@ -49,7 +49,8 @@ TEST_F(RendererTest, MapNameTableFollowsTheMirroring) {
                                          {1, {0x2000, 0x2400, 0x2000, 0x2400}},
                                          {2, {0x2000, 0x2400, 0x2800, 0x2C00}}}) {
     ppu.mirroring = c.mirroring;
-    for (int n = 0; n < 4; ++n) EXPECT_EQ(MapNameTable(0x2000 + 0x400 * n), c.mapped[n]) << c.mirroring << "/" << n;
+    for (int n = 0; n < 4; ++n)
+      EXPECT_EQ(MapNameTable(0x2000 + 0x400 * n), c.mapped[n]) << c.mirroring << "/" << n;
   }
 }
 
@@ -61,10 +62,12 @@ TEST_F(RendererTest, FillColourComesFromTheEmphasisBits) {
   FillNameTable(kNameTable0, 1);
   PokeTile(0, 1, 0xFF, 0x00);
   // With bits 3 and 4 clear the page shows the fill colour alone.
-  for (Case c : std::vector<Case>{{0x00, 65}, {0x20, 66}, {0x40, 67}, {0x80, 68}, {0x60, 0}, {0xA0, 0}, {0xE0, 0}}) {
+  for (Case c : std::vector<Case>{
+           {0x00, 65}, {0x20, 66}, {0x40, 67}, {0x80, 68}, {0x60, 0}, {0xA0, 0}, {0xE0, 0}}) {
     ppu.mask = c.mask;
     RenderConsoleFrame();
-    for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {31, 100}, {32, 0}, {160, 120}, {288, 5}, {319, 239}}) {
+    for (auto [x, y] : std::vector<std::pair<int, int>>{
+             {0, 0}, {31, 100}, {32, 0}, {160, 120}, {288, 5}, {319, 239}}) {
       EXPECT_EQ(DrawnPixel(x, y), c.fill) << "mask " << c.mask << " at " << x << "," << y;
     }
   }
@@ -146,16 +149,27 @@ TEST_F(RendererTest, AttributesChooseThePaletteGroupOfEachBlock) {
   struct Case {
     int x, y, paletteIndex;
   };
-  for (Case c : std::vector<Case>{{0, 0, 0},   {15, 15, 0},  {16, 0, 4},   {31, 15, 4},  {0, 16, 8},
-                                  {15, 31, 8}, {16, 16, 12}, {31, 31, 12}, {32, 32, 8},  {47, 47, 8}, {48, 32, 0},
-                                  {32, 0, 0},  {255, 239, 0}}) {
+  for (Case c : std::vector<Case>{{0, 0, 0},
+                                  {15, 15, 0},
+                                  {16, 0, 4},
+                                  {31, 15, 4},
+                                  {0, 16, 8},
+                                  {15, 31, 8},
+                                  {16, 16, 12},
+                                  {31, 31, 12},
+                                  {32, 32, 8},
+                                  {47, 47, 8},
+                                  {48, 32, 0},
+                                  {32, 0, 0},
+                                  {255, 239, 0}}) {
     EXPECT_EQ(DrawnPixel(32 + c.x, c.y), Background(c.paletteIndex)) << c.x << "," << c.y;
   }
 }
 
 TEST_F(RendererTest, ColourBytesWrapAtTheTopOfTheDac) {
   ppu.mask = 0x08;
-  for (auto [paletteByte, colour] : std::vector<std::pair<uint8_t, uint8_t>>{{0x3F, 64}, {0xFF, 0}, {0x0F, 16}}) {
+  for (auto [paletteByte, colour] :
+       std::vector<std::pair<uint8_t, uint8_t>>{{0x3F, 64}, {0xFF, 0}, {0x0F, 16}}) {
     Poke(StoreFile::PictureMemory, 0x3F00, {paletteByte});
     RenderConsoleFrame();
     EXPECT_EQ(DrawnPixel(100, 100), colour) << int(paletteByte);
@@ -175,7 +189,8 @@ TEST_F(RendererTest, SpriteFlipsMirrorTheTile) {
     for (int y = 50; y <= 59; ++y) {
       for (int x = 59; x <= 68; ++x) {
         uint8_t expected = x == c.x && y == c.y ? Sprite(1) : kNoEmphasisFill;
-        EXPECT_EQ(DrawnPixel(32 + x, y), expected) << "flip " << int(c.attributes) << " at " << x << "," << y;
+        EXPECT_EQ(DrawnPixel(32 + x, y), expected)
+            << "flip " << int(c.attributes) << " at " << x << "," << y;
       }
     }
   }
@@ -297,8 +312,8 @@ TEST_F(PreviewTest, ScrolledBackgroundPaintsTransparentPixelsDarkGrey) {
   Poke(StoreFile::PictureMemory, kNameTable0 + 1, {1});
   Poke(StoreFile::PictureMemory, kNameTable1, {1});
   RenderPreview();
-  EXPECT_EQ(GetPixel(6, 24), 12);       // table 0 at x = 1
-  EXPECT_EQ(GetPixel(6 + 7, 24), 13);   // table 0 at x = 8
+  EXPECT_EQ(GetPixel(6, 24), 12);      // table 0 at x = 1
+  EXPECT_EQ(GetPixel(6 + 7, 24), 13);  // table 0 at x = 8
   EXPECT_EQ(GetPixel(6 + 8, 24), 12);
   EXPECT_EQ(GetPixel(6 + 255, 24), 13);  // table 1 at x = 0
   EXPECT_EQ(GetPixel(6, 24 + 8), 12);

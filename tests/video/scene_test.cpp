@@ -29,11 +29,14 @@ class SceneTest : public VideoTest {
   void PlaceCartridge(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
-    const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
     ASSERT_GE(image.size(), kHeaderSize + kProgramRomSize + kCharacterRomSize);
-    WriteStore(StoreFile::ProgramRom, 0x8000, std::span<const uint8_t>(image.data() + kHeaderSize, kProgramRomSize));
-    WriteStore(StoreFile::PictureMemory, 0,
-               std::span<const uint8_t>(image.data() + kHeaderSize + kProgramRomSize, kCharacterRomSize));
+    WriteStore(StoreFile::ProgramRom, 0x8000,
+               std::span<const uint8_t>(image.data() + kHeaderSize, kProgramRomSize));
+    WriteStore(
+        StoreFile::PictureMemory, 0,
+        std::span<const uint8_t>(image.data() + kHeaderSize + kProgramRomSize, kCharacterRomSize));
     ppu.mirroring = image[6] & 1;
   }
 
@@ -50,7 +53,8 @@ TEST_F(SceneTest, SceneMatchesTheReferencePicture) {
   PlaceCartridge(RomPath("video_scene"));
   EnterConsoleScreen();
   ResetProcessor();
-  for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame) RunFrame();
+  for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
+    RunFrame();
   ASSERT_EQ(ReadStore(StoreFile::WorkRam, kSetupDone), 1);
   // Each interrupt puts the next emphasis bit into the mask.
   while (ppu.mask != 0x38) RunFrame();

@@ -54,7 +54,8 @@ uint8_t VideoTest::ShownPixel(int x, int y) {
 std::vector<uint8_t> VideoTest::PlaneBytes(int fromOffset, int toOffset) {
   std::vector<uint8_t> bytes;
   for (int plane = 0; plane < 4; ++plane) {
-    for (int offset = fromOffset; offset < toOffset; ++offset) bytes.push_back(PlaneByte(plane, offset));
+    for (int offset = fromOffset; offset < toOffset; ++offset)
+      bytes.push_back(PlaneByte(plane, offset));
   }
   return bytes;
 }
@@ -64,7 +65,8 @@ void VideoTest::LoadFontOne() {
   std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ASSERT_GE(bytes.size(), 4146u);
   for (int c = 0; c < 256; ++c) {
-    for (int r = 0; r < 16; ++r) fontStore.glyphs[1][c][r] = static_cast<uint8_t>(bytes[50 + 16 * c + r]);
+    for (int r = 0; r < 16; ++r)
+      fontStore.glyphs[1][c][r] = static_cast<uint8_t>(bytes[50 + 16 * c + r]);
   }
 }
 
