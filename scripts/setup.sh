@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config python3
   libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev cc65
-  xvfb xdotool imagemagick clang libclang-rt-14-dev
+  xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev
 )
 
 missing=()

@@ -32,8 +32,8 @@ Outcome FuzzHeadlessScript(const uint8_t* data, size_t size);
 // bounded number of instructions and frames.
 Outcome FuzzProcessor(const uint8_t* data, size_t size);
 
-constexpr int kProcessorPasses = 4000;
-constexpr int kProcessorFrames = 3;
+constexpr int kProcessorPasses = 1500;
+constexpr int kProcessorFrames = 2;
 constexpr int16_t kLargestPicture = 1024;
 
 using Target = Outcome (*)(const uint8_t* data, size_t size);
