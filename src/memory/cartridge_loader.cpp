@@ -1,6 +1,167 @@
-// Placeholder: replaced when this subsystem is built.
+// Copies an iNES cartridge image into the four store files, in 2048-byte
+// blocks, with the loading bar brought up to date after each block.
 #include "memory/cartridge_loader.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "app/error_recovery.h"
+#include "cpu/address_space.h"
+#include "memory/memory_store.h"
+#include "platform/dos_files.h"
+#include "platform/system.h"
+#include "ui/fonts.h"
+#include "ui/interface_palette.h"
+
 namespace quazmir {
-void LoadCartridge(std::string_view) {}
+
+namespace {
+
+constexpr int32_t kBlockSize = 2048;
+constexpr int32_t kBankSize = 16384;    // one program-ROM bank
+constexpr int32_t kHeaderSize = 16;
+constexpr int32_t kTrainerSize = 512;   // skipped: nothing here runs it
+constexpr int32_t kProgramRomBase = 0x8000;
+constexpr int32_t kBlocksInProgramRom = 16;  // 32 KB
+constexpr int32_t kBlocksInBank = 8;
+constexpr int32_t kCharacterRomBlocks = 4;   // 8 KB at $0000-$1FFF
+constexpr int32_t kPictureMemoryBlocks = 8;  // 16 KB, $2000-$3FFF zeroed
+constexpr int32_t kSpriteMemorySize = 256;
+
+constexpr uint8_t kTrainerFlag = 0x04;
+constexpr uint8_t kVerticalFlag = 0x01;
+constexpr uint8_t kFourScreenFlag = 0x08;
+constexpr int16_t kFourScreen = 2;
+
+constexpr std::array<uint8_t, 4> kMagic = {'N', 'E', 'S', 0x1A};
+
+// The messages stand on the title screen above the loading bar.
+constexpr int16_t kMessageFont = 1;
+constexpr int16_t kMessageX = 80;
+constexpr int16_t kMessageY = 256;
+constexpr int16_t kMessageColour = 1;
+
+using Block = std::array<uint8_t, kBlockSize>;
+
+struct Header {
+  uint8_t programBanks;
+  uint8_t characterBanks;
+  uint8_t flags6;
+  uint8_t flags7;
+};
+
+void ShowMessage(std::string_view text) { DrawText(kMessageFont, text, kMessageX, kMessageY, kMessageColour); }
+
+[[noreturn]] void Refuse(std::string_view text) {
+  ShowMessage(text);
+  CloseFile(kCartridgeHandle);
+  EndProgram(kStatusAfterError);
+}
+
+uint8_t ReadHeaderByte() {
+  uint8_t value = 0;
+  ReadNext(kCartridgeHandle, std::span<uint8_t>(&value, 1));
+  return value;
+}
+
+Header ReadHeader() {
+  Header header{};
+  header.programBanks = ReadHeaderByte();
+  header.characterBanks = ReadHeaderByte();
+  header.flags6 = ReadHeaderByte();
+  header.flags7 = ReadHeaderByte();
+  std::array<uint8_t, 8> rest{};
+  ReadNext(kCartridgeHandle, rest);
+  return header;
+}
+
+int16_t MirroringOf(const Header& header) {
+  if ((header.flags6 & kFourScreenFlag) != 0) return kFourScreen;
+  return static_cast<int16_t>(header.flags6 & kVerticalFlag);
+}
+
+// The next block of the file. A file that ends early gives what it still
+// holds followed by zeros, so a cartridge with character RAM (no character
+// ROM in the file) or a cut-off image loads with zeroed memory.
+void ReadBlock(Block& block) {
+  block.fill(0);
+  const int32_t left = FileLength(kCartridgeHandle) - LastReadPosition(kCartridgeHandle);
+  const int32_t count = std::clamp<int32_t>(left, 0, kBlockSize);
+  if (count > 0) ReadNext(kCartridgeHandle, std::span(block).first(count));
+}
+
+// A single bank is wired into both halves of $8000-$FFFF, so code built
+// for $8000 runs as well as code built for $C000.
+void CopyProgramRom(const Header& header, Block& block) {
+  const bool singleBank = header.programBanks == 1;
+  const int32_t first = singleBank ? kBlocksInProgramRom - kBlocksInBank : 0;
+  for (int32_t k = first; k < kBlocksInProgramRom; ++k) {
+    ReadBlock(block);
+    WriteStore(StoreFile::ProgramRom, kProgramRomBase + k * kBlockSize, block);
+    if (singleBank) {
+      WriteStore(StoreFile::ProgramRom, kProgramRomBase + (k - kBlocksInBank) * kBlockSize, block);
+    }
+    ShowLoadProgress();
+  }
+}
+
+// The character ROM stands after every program bank the header counts, even
+// when only the first 32 KB of them are used; a count of 0 still takes the
+// 32 KB layout, so its character ROM follows those 32 KB.
+int32_t CharacterRomOffset(const Header& header) {
+  const int32_t trainer = (header.flags6 & kTrainerFlag) != 0 ? kTrainerSize : 0;
+  const int32_t banks = header.programBanks == 0 ? 2 : header.programBanks;
+  return kHeaderSize + trainer + banks * kBankSize;
+}
+
+void CopyCharacterRom(const Header& header, Block& block) {
+  SeekFile(kCartridgeHandle, CharacterRomOffset(header) + 1);
+  for (int32_t k = 0; k < kCharacterRomBlocks; ++k) {
+    ReadBlock(block);
+    WriteStore(StoreFile::PictureMemory, k * kBlockSize, block);
+    ShowLoadProgress();
+  }
+}
+
+void ClearWorkingMemory(const Block& zeros) {
+  WriteStore(StoreFile::WorkRam, 0, zeros);
+  for (int32_t k = kCharacterRomBlocks; k < kPictureMemoryBlocks; ++k) {
+    WriteStore(StoreFile::PictureMemory, k * kBlockSize, zeros);
+    ShowLoadProgress();
+  }
+  WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(kSpriteMemorySize));
+}
+
+}  // namespace
+
+void LoadCartridge(std::string_view fileName) {
+  // Opened read-only, so a name that does not exist creates nothing; the
+  // platform reports it (53) and the error recovery ends the program. An
+  // empty file is the user's own and stays where it is.
+  if (!OpenFile(kCartridgeHandle, fileName, FileMode::Input) || FileLength(kCartridgeHandle) == 0) {
+    Refuse("Invalid filename, terminating program...");
+  }
+
+  std::array<uint8_t, 4> magic{};
+  ReadNext(kCartridgeHandle, magic);
+  if (magic != kMagic) Refuse("Invalid ROM header, terminating program...");
+  ShowMessage("Loading ROM...");
+
+  const Header header = ReadHeader();
+  if ((header.flags6 & kTrainerFlag) != 0) {
+    SeekFile(kCartridgeHandle, kHeaderSize + kTrainerSize + 1);
+  }
+  ppu.mirroring = MirroringOf(header);
+
+  OpenStoreFiles();
+  ShowLoadProgress();
+  Block block{};
+  CopyProgramRom(header, block);
+  CopyCharacterRom(header, block);
+  block.fill(0);
+  ClearWorkingMemory(block);
+  CloseFile(kCartridgeHandle);
+}
+
 }  // namespace quazmir
