@@ -7,9 +7,24 @@ namespace quazmir {
 constexpr int16_t kErrorPictureMissing = 254;  // a companion picture is missing or empty
 constexpr int16_t kErrorFontMissing = 255;     // a font file is missing or empty
 
+// Exit statuses: the program's own ends (EXIT typed, Esc) and the ends
+// right after an error message.
+constexpr int kStatusOrderlyEnd = 0;
+constexpr int kStatusAfterError = 1;
+
+// Where the program stands, which decides what some failures mean.
+struct RecoveryState {
+  bool settingUp;        // inside SetUpInstallation: 76 asks for the directory
+  bool openingDataFile;  // the open of C:\QUAZMIR.DAT itself is under way
+  bool titleShown;       // the title screen is up: messages are drawn on it
+};
+extern RecoveryState recovery;
+
 // The one error recovery: ends the program with a message, asks for the
 // installation directory again, or returns so the program goes on with the
 // step after the failed one.
 void RecoverFromError(int16_t code);
+
+void ResetErrorRecovery();
 
 }  // namespace quazmir

@@ -1,6 +1,111 @@
-// Placeholder: replaced when this subsystem is built.
+// The installation directory: read from C:\QUAZMIR.DAT, asked for on first
+// use and whenever the fonts are not found there.
+//
+// Every action below is one step for the error recovery: a failed action is
+// abandoned and the next one runs. The retries rest on that: a missing font
+// sets the retry flag before it raises 255, the recovery asks for the
+// directory, and the loop goes back to read the new answer.
 #include "app/installation.h"
 
+#include "app/error_recovery.h"
+#include "app/shared_state.h"
+#include "platform/display.h"
+#include "platform/dos_files.h"
+#include "platform/system.h"
+#include "ui/fonts.h"
+
 namespace quazmir {
-void SetUpInstallation() {}
+
+InstallationState installation;
+
+namespace {
+
+constexpr int16_t kRed = 1;
+constexpr int16_t kYellow = 3;
+constexpr int16_t kBlue = 5;
+constexpr int16_t kLightGrey = 14;
+constexpr int16_t kWhite = 15;
+
+constexpr std::string_view kDirectoryPrompt =
+    "Type the drive/directory path to this program or type EXIT to exit: ";
+constexpr std::string_view kExitReply = "EXIT";
+
+void OpenDataFile() {
+  recovery.openingDataFile = true;
+  OpenFile(kDataFileHandle, kDataFileName, FileMode::Random);
+  recovery.openingDataFile = false;
+}
+
+// Leaving with EXIT writes nothing, so the file stays empty and the next
+// start asks again.
+void RunFirstTimeSetUp() {
+  ClearScreen();
+  PrintBannerLines();
+  SetTextColour(kRed);
+  PrintText("**** First time setup ****");
+  SetTextColour(kWhite);
+  PrintText("");
+  AskForDirectory();
+  PutRecordText(kDataFileHandle, kTagRecord, kDataFileTag);
+  PutRecordText(kDataFileHandle, kDirectoryRecord, installation.reply);
+}
+
+// The command interpreter's drive switch takes the first character,
+// whatever it is; an empty text gives the command ":", which does nothing.
+void ChangeToDriveOf(const std::string& directory) {
+  if (!directory.empty()) ChangeDrive(directory[0]);
+}
+
+// Opening creates an absent font file; an empty one is removed again so
+// none is left behind. A font found good in an earlier pass is still open,
+// the open fails with 55 and the earlier file is the one tested.
+void CheckFontFile(int16_t handle, std::string_view name) {
+  OpenFile(handle, name, FileMode::Binary);
+  if (FileLength(handle) != 0) return;
+  CloseFile(handle);
+  DeleteFile(name);
+  installation.retry = true;
+  RaiseError(kErrorFontMissing);
+}
+
+}  // namespace
+
+void PrintBannerLines() {
+  SetTextColour(kBlue);
+  PrintText("ORBEK", false);
+  SetTextColour(kYellow);
+  PrintText("NES");
+  SetTextColour(kLightGrey);
+  PrintText(kMakersNotice);
+  PrintText("");
+}
+
+void AskForDirectory() {
+  SetTextColour(kWhite);
+  installation.reply = UpperTrimmed(LineInput(kDirectoryPrompt));
+  if (installation.reply == kExitReply) EndProgram(kStatusOrderlyEnd);
+}
+
+void SetUpInstallation() {
+  recovery.settingUp = true;
+  OpenDataFile();
+  if (FileLength(kDataFileHandle) == 0) RunFirstTimeSetUp();
+  std::string directory;
+  do {
+    installation.retry = false;
+    GetRecordText(kDataFileHandle, kDirectoryRecord, directory);
+    ChangeToDriveOf(directory);
+    ChangeDirectory(directory);
+    CheckFontFile(kFont0Handle, "FONT0000.DSF");
+    CheckFontFile(kFont1Handle, "FONT0001.DSF");
+  } while (installation.retry);
+  LoadFontGlyphs();
+  CloseFile(kDataFileHandle);
+  CloseFile(kFont0Handle);
+  CloseFile(kFont1Handle);
+  recovery.settingUp = false;
+}
+
+void ResetInstallation() { installation = {}; }
+
 }  // namespace quazmir

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quazmir {
 
@@ -8,8 +9,30 @@ constexpr int16_t kDataFileHandle = 1;
 constexpr int16_t kFont0Handle = 2;
 constexpr int16_t kFont1Handle = 3;
 
+// The data file's fixed place and its two records.
+constexpr const char* kDataFileName = "C:\\QUAZMIR.DAT";
+constexpr int32_t kTagRecord = 1;
+constexpr int32_t kDirectoryRecord = 2;
+constexpr const char* kDataFileTag = "QUAZMIR Data File";
+
+struct InstallationState {
+  // Set when a font file was missing; the directory is read and tried again.
+  bool retry;
+  // The last answer to the directory prompt, upper-cased and trimmed.
+  std::string reply;
+};
+extern InstallationState installation;
+
 // Reads or creates C:\QUAZMIR.DAT, makes the installation directory current
 // and loads both fonts, asking for the directory when needed.
 void SetUpInstallation();
+
+// Pieces of the text screens shared with the error recovery: the banner
+// line, the maker's notice and an empty line; the directory prompt, whose
+// reply is kept upper-cased and trimmed in installation.reply.
+void PrintBannerLines();
+void AskForDirectory();
+
+void ResetInstallation();
 
 }  // namespace quazmir

@@ -1,6 +1,98 @@
-// Placeholder: replaced when this subsystem is built.
+// The program from start to end: set-up, title, cartridge name, loading,
+// controls screen, the starting key, and the run loop, which never returns.
 #include "app/main_sequence.h"
 
+#include <string>
+
+#include "app/error_recovery.h"
+#include "app/installation.h"
+#include "app/shared_state.h"
+#include "app/shutdown.h"
+#include "cpu/run_loop.h"
+#include "memory/cartridge_loader.h"
+#include "platform/display.h"
+#include "platform/dos_files.h"
+#include "platform/keyboard.h"
+#include "platform/system.h"
+#include "ui/interface_palette.h"
+#include "ui/text_field.h"
+#include "ui/title_screen.h"
+#include "video/console_screen.h"
+
 namespace quazmir {
-int RunMainSequence() { return 0; }
+
+namespace {
+
+constexpr int16_t kNameFieldX = 80;
+constexpr int16_t kNameFieldY = 272;
+constexpr int16_t kNameFieldCells = 60;
+
+void FillBitMasks() {
+  for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
+}
+
+std::string NameWithoutDirectory(const std::string& name) {
+  const size_t slash = name.rfind('\\');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// Upper case leaves the extended keys (a zero and a scan code) as they are.
+std::string UpperCaseKey(std::string key) {
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+// F1 starts in the debugger, F2 with the frame rate hidden, Esc ends, and
+// any other key starts with the frame rate shown.
+void WaitForStartingKey() {
+  const std::string f1 = ExtendedKey(kScanF1);
+  const std::string f2 = ExtendedKey(kScanF1 + 1);
+  for (;;) {
+    const std::string key = UpperCaseKey(ReadKey());
+    if (key.empty()) continue;
+    if (key == f1) {
+      debuggerMode = -1;
+      showFrameRate = static_cast<int16_t>(~showFrameRate);
+      return;
+    }
+    if (key == f2) return;
+    if (key == std::string(1, kKeyEscape)) Shutdown();
+    showFrameRate = static_cast<int16_t>(~showFrameRate);
+    return;
+  }
+}
+
+[[noreturn]] void RunSequence() {
+  InstallErrorHandler(RecoverFromError);
+  InstallCloseHandler(RemoveStoreFiles);
+  FillBitMasks();
+  SetVideoMode(VideoMode::Vga640x480);
+  SetInterfacePalette();
+  SetUpInstallation();
+
+  DrawTitleScreen();
+  recovery.titleShown = true;
+  const std::string name = UpperTrimmed(ReadTextField(kNameFieldX, kNameFieldY, kNameFieldCells));
+  DrawProgressTrack();
+  cartridgeName = NameWithoutDirectory(name);
+  LoadCartridge(name);
+
+  DrawControlsScreen();
+  WaitForStartingKey();
+  if (debuggerMode == 0) EnterConsoleScreen();
+  RunProcessor();
+}
+
+}  // namespace
+
+int RunMainSequence() {
+  try {
+    RunSequence();
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+}
+
 }  // namespace quazmir

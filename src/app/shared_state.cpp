@@ -1,5 +1,7 @@
 #include "app/shared_state.h"
 
+#include "app/error_recovery.h"
+#include "app/installation.h"
 #include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
 #include "debugger/memory_watch.h"
@@ -16,6 +18,17 @@ int16_t showFrameRate;
 std::string cartridgeName;
 int16_t BitMasks[8];
 
+std::string UpperTrimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  std::string result(text.substr(first, last - first + 1));
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
 void ResetAllState() {
   debuggerMode = 0;
   showFrameRate = 0;
@@ -29,6 +42,8 @@ void ResetAllState() {
   ResetFrameStep();
   ResetFonts();
   ResetWatchSlots();
+  ResetInstallation();
+  ResetErrorRecovery();
 }
 
 }  // namespace quazmir

@@ -25,6 +25,10 @@ constexpr std::string_view kWebSiteLine =
     "News, source and help: see the README that came with QUAZMIR";
 constexpr std::string_view kVersionLine = "v0.20 gamma 2";
 
+// The text in upper case (ASCII letters) without spaces at either end: how
+// every typed name and reply is taken.
+std::string UpperTrimmed(std::string_view text);
+
 // Sets every module-wide record of the program and the platform back to its
 // start state (all zero), for tests.
 void ResetAllState();
