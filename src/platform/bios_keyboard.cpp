@@ -1,8 +1,7 @@
 // The keyboard buffer of the machine's firmware: 15 keys in the order they
 // were pressed, each one character or a zero and a scan code.
-#include "platform/keyboard.h"
-
 #include "platform/host.h"
+#include "platform/keyboard.h"
 
 namespace quazmir {
 

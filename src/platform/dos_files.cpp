@@ -29,10 +29,10 @@ namespace {
 constexpr int32_t kAccessesPerPump = 4096;
 
 struct FileEntry {
-  int fd;               // -1 when the handle is free
+  int fd;  // -1 when the handle is free
   FileMode mode;
-  bool writable;        // false for Input, and for a read-only host file
-  int64_t nextOffset;   // offset of the next sequential read
+  bool writable;       // false for Input, and for a read-only host file
+  int64_t nextOffset;  // offset of the next sequential read
 };
 
 // A drive the program can name: its host folder and current directory,
@@ -113,7 +113,8 @@ bool Fail(int16_t code) {
 // Drive C's folder.
 
 std::string DefaultDriveCRoot() {
-  if (const char* setting = std::getenv("QUAZMIR_DRIVE_C"); setting != nullptr && *setting != '\0') {
+  if (const char* setting = std::getenv("QUAZMIR_DRIVE_C");
+      setting != nullptr && *setting != '\0') {
     return setting;
   }
   const char* home = std::getenv("HOME");
@@ -315,7 +316,8 @@ bool ReadWhole(FileEntry& entry, int64_t offset, std::span<uint8_t> bytes) {
 }
 
 bool WriteChecked(FileEntry& entry, int64_t offset, std::span<const uint8_t> bytes) {
-  if (!entry.writable) return Fail(entry.mode == FileMode::Input ? kErrorBadFileMode : kErrorAccess);
+  if (!entry.writable)
+    return Fail(entry.mode == FileMode::Input ? kErrorBadFileMode : kErrorAccess);
   if (!WriteAt(entry.fd, bytes.data(), bytes.size(), offset)) return Fail(CodeForErrno(errno));
   entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
   return true;

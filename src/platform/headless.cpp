@@ -54,10 +54,10 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"ENTER", kKeyEnter, 0},   {"ESC", kKeyEscape, 0},   {"BACKSPACE", kKeyBackspace, 0},
-    {"TAB", kKeyTab, 0},       {"SPACE", ' ', 0},        {"UP", 0, kScanUp},
-    {"DOWN", 0, kScanDown},    {"LEFT", 0, kScanLeft},   {"RIGHT", 0, kScanRight},
-    {"HOME", 0, kScanHome},    {"END", 0, kScanEnd},     {"PGUP", 0, kScanPageUp},
+    {"ENTER", kKeyEnter, 0},    {"ESC", kKeyEscape, 0},  {"BACKSPACE", kKeyBackspace, 0},
+    {"TAB", kKeyTab, 0},        {"SPACE", ' ', 0},       {"UP", 0, kScanUp},
+    {"DOWN", 0, kScanDown},     {"LEFT", 0, kScanLeft},  {"RIGHT", 0, kScanRight},
+    {"HOME", 0, kScanHome},     {"END", 0, kScanEnd},    {"PGUP", 0, kScanPageUp},
     {"PGDN", 0, kScanPageDown}, {"INS", 0, kScanInsert}, {"DEL", 0, kScanDelete},
 };
 

@@ -73,32 +73,54 @@ uint8_t ExtendedScanCode(const SDL_Keysym& key) {
     return static_cast<uint8_t>((alt ? kScanAltF1 : kScanF1) + (key.sym - SDLK_F1));
   }
   switch (key.sym) {
-    case SDLK_UP: return kScanUp;
-    case SDLK_DOWN: return kScanDown;
-    case SDLK_LEFT: return kScanLeft;
-    case SDLK_RIGHT: return kScanRight;
-    case SDLK_HOME: return kScanHome;
-    case SDLK_END: return kScanEnd;
-    case SDLK_PAGEUP: return kScanPageUp;
-    case SDLK_PAGEDOWN: return kScanPageDown;
-    case SDLK_INSERT: return kScanInsert;
-    case SDLK_DELETE: return kScanDelete;
-    default: break;
+    case SDLK_UP:
+      return kScanUp;
+    case SDLK_DOWN:
+      return kScanDown;
+    case SDLK_LEFT:
+      return kScanLeft;
+    case SDLK_RIGHT:
+      return kScanRight;
+    case SDLK_HOME:
+      return kScanHome;
+    case SDLK_END:
+      return kScanEnd;
+    case SDLK_PAGEUP:
+      return kScanPageUp;
+    case SDLK_PAGEDOWN:
+      return kScanPageDown;
+    case SDLK_INSERT:
+      return kScanInsert;
+    case SDLK_DELETE:
+      return kScanDelete;
+    default:
+      break;
   }
   // The keypad's second layer, when Num Lock does not make it type digits.
   if (numLock) return 0;
   switch (key.sym) {
-    case SDLK_KP_8: return kScanUp;
-    case SDLK_KP_2: return kScanDown;
-    case SDLK_KP_4: return kScanLeft;
-    case SDLK_KP_6: return kScanRight;
-    case SDLK_KP_7: return kScanHome;
-    case SDLK_KP_1: return kScanEnd;
-    case SDLK_KP_9: return kScanPageUp;
-    case SDLK_KP_3: return kScanPageDown;
-    case SDLK_KP_0: return kScanInsert;
-    case SDLK_KP_PERIOD: return kScanDelete;
-    default: return 0;
+    case SDLK_KP_8:
+      return kScanUp;
+    case SDLK_KP_2:
+      return kScanDown;
+    case SDLK_KP_4:
+      return kScanLeft;
+    case SDLK_KP_6:
+      return kScanRight;
+    case SDLK_KP_7:
+      return kScanHome;
+    case SDLK_KP_1:
+      return kScanEnd;
+    case SDLK_KP_9:
+      return kScanPageUp;
+    case SDLK_KP_3:
+      return kScanPageDown;
+    case SDLK_KP_0:
+      return kScanInsert;
+    case SDLK_KP_PERIOD:
+      return kScanDelete;
+    default:
+      return 0;
   }
 }
 
@@ -107,11 +129,16 @@ uint8_t ExtendedScanCode(const SDL_Keysym& key) {
 char ControlCharacter(const SDL_Keysym& key) {
   switch (key.sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return kKeyEnter;
-    case SDLK_ESCAPE: return kKeyEscape;
-    case SDLK_BACKSPACE: return kKeyBackspace;
-    case SDLK_TAB: return kKeyTab;
-    default: break;
+    case SDLK_KP_ENTER:
+      return kKeyEnter;
+    case SDLK_ESCAPE:
+      return kKeyEscape;
+    case SDLK_BACKSPACE:
+      return kKeyBackspace;
+    case SDLK_TAB:
+      return kKeyTab;
+    default:
+      break;
   }
   const bool ctrl = (key.mod & KMOD_CTRL) != 0;
   const bool alt = (key.mod & KMOD_ALT) != 0;
@@ -399,7 +426,8 @@ bool WindowHost::InRetrace() {
   spinReads_ = (retrace == lastRetrace_ && soonAfter) ? spinReads_ + 1 : 0;
   if (spinReads_ > kSpinReadsBeforeSleep) {
     const double phase = CyclePhase(now);
-    const double untilChange = (retrace ? 1.0 - phase : 1.0 - kRetraceFraction - phase) / kRefreshHz;
+    const double untilChange =
+        (retrace ? 1.0 - phase : 1.0 - kRetraceFraction - phase) / kRefreshHz;
     std::this_thread::sleep_for(std::chrono::duration<double>(untilChange));
     Service();
     now = Clock::now();
@@ -418,8 +446,8 @@ void WindowHost::WaitUntilClock(double target) {
   const double seconds = target - SecondsSinceMidnight();
   if (seconds <= 0) return;
   // Measured on the steady clock, so midnight passing changes nothing.
-  const Clock::time_point end =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(seconds));
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() <= 0) break;

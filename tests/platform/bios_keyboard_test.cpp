@@ -1,8 +1,7 @@
-#include "platform/keyboard.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/system.h"
 #include "support/fixture.h"
 

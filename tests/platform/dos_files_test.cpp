@@ -110,8 +110,7 @@ TEST_F(DosFilesTest, FailuresCarryTheirCodes) {
       {"delete in a missing folder", [] { return DeleteFile("NOWHERE\\X.BIN"); },
        kErrorPathNotFound},
       {"delete an open file", [] { return DeleteFile("four.bin"); }, kErrorAlreadyOpen},
-      {"change to a missing folder", [] { return ChangeDirectory("NOWHERE"); },
-       kErrorPathNotFound},
+      {"change to a missing folder", [] { return ChangeDirectory("NOWHERE"); }, kErrorPathNotFound},
       {"change to an empty name", [] { return ChangeDirectory(""); }, kErrorPathNotFound},
       {"change to a file", [] { return ChangeDirectory("FOUR.BIN"); }, kErrorPathNotFound},
   };
@@ -195,7 +194,9 @@ TEST_F(DosFilesTest, StoreAccessesPumpTheHost) {
 }
 
 TEST_F(DosFilesTest, SequentialReadingTracksTheBytesConsumed) {
-  WriteHostFile(DrivePath("CART.NES"), "NES\x1a" "0123456789");
+  WriteHostFile(DrivePath("CART.NES"),
+                "NES\x1a"
+                "0123456789");
   ASSERT_TRUE(OpenFile(4, "CART.NES", FileMode::Binary));
   EXPECT_EQ(LastReadPosition(4), 0);
   uint8_t four[4];

@@ -119,14 +119,29 @@ TEST_F(HeadlessTest, KeyNamesGiveTheirCodes) {
     std::string key;
   };
   const Case cases[] = {
-      {"ENTER", "\r"},           {"BACKSPACE", "\b"},       {"TAB", "\t"},
-      {"SPACE", " "},            {"a", "a"},                {"Q", "Q"},
-      {"UP", x + char(72)},      {"DOWN", x + char(80)},    {"LEFT", x + char(75)},
-      {"RIGHT", x + char(77)},   {"HOME", x + char(71)},    {"END", x + char(79)},
-      {"PGUP", x + char(73)},    {"PGDN", x + char(81)},    {"INS", x + char(82)},
-      {"DEL", x + char(83)},     {"F1", x + char(59)},      {"F2", x + char(60)},
-      {"F10", x + char(68)},     {"ALT+F1", x + char(104)}, {"ALT+F10", x + char(113)},
-      {"CTRL+A", "\x01"},        {"ctrl+z", "\x1a"},
+      {"ENTER", "\r"},
+      {"BACKSPACE", "\b"},
+      {"TAB", "\t"},
+      {"SPACE", " "},
+      {"a", "a"},
+      {"Q", "Q"},
+      {"UP", x + char(72)},
+      {"DOWN", x + char(80)},
+      {"LEFT", x + char(75)},
+      {"RIGHT", x + char(77)},
+      {"HOME", x + char(71)},
+      {"END", x + char(79)},
+      {"PGUP", x + char(73)},
+      {"PGDN", x + char(81)},
+      {"INS", x + char(82)},
+      {"DEL", x + char(83)},
+      {"F1", x + char(59)},
+      {"F2", x + char(60)},
+      {"F10", x + char(68)},
+      {"ALT+F1", x + char(104)},
+      {"ALT+F10", x + char(113)},
+      {"CTRL+A", "\x01"},
+      {"ctrl+z", "\x1a"},
   };
   for (const Case& c : cases) {
     keysSeen.clear();
@@ -144,9 +159,8 @@ TEST_F(HeadlessTest, KeysEnterTheBufferAsItHasRoom) {
 }
 
 TEST_F(HeadlessTest, PollsLetTheProgramFindTheKeyboardEmpty) {
-  EXPECT_EQ(Run("# a comment\n\npolls 5\nkey x\npolls 0\nkey y\npolls 3\nkey ESC\n",
-                PollUntilEscape),
-            0);
+  EXPECT_EQ(
+      Run("# a comment\n\npolls 5\nkey x\npolls 0\nkey y\npolls 3\nkey ESC\n", PollUntilEscape), 0);
   EXPECT_EQ(keysSeen, (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(emptyPollsSeen, (std::vector<int>{5, 0, 3}));
 }
@@ -203,11 +217,12 @@ TEST_F(HeadlessTest, TheClockIsVirtual) {
   EXPECT_EQ(Run("polls 100\nkey ESC\n", ReadTheClock), 0);
   EXPECT_NEAR(clockSeen, 100.0, 1e-9);
   keysSeen.clear();
-  EXPECT_EQ(Run("polls 100\nkey ESC\n", [] {
-              for (int i = 0; i < 60; ++i) ReadKey();
-              clockSeen = ClockSeconds();
-              return 0;
-            }),
+  EXPECT_EQ(Run("polls 100\nkey ESC\n",
+                [] {
+                  for (int i = 0; i < 60; ++i) ReadKey();
+                  clockSeen = ClockSeconds();
+                  return 0;
+                }),
             0);
   EXPECT_NEAR(clockSeen, 43201.0, 1e-9);
 }
@@ -216,7 +231,8 @@ TEST_F(HeadlessTest, StatsCountTheStoreAccesses) {
   const std::string file = DrivePath("stats.txt").string();
   EXPECT_EQ(Run("polls 2\nstats " + file + "\nstop\n", TouchTheStoreFiles), 0);
   const std::string stats = ReadHostFile(file);
-  const std::string expected = "flips " + std::to_string(PageFlipCount()) + "\nreads 3\nwrites 2\nseconds ";
+  const std::string expected =
+      "flips " + std::to_string(PageFlipCount()) + "\nreads 3\nwrites 2\nseconds ";
   EXPECT_EQ(stats.substr(0, expected.size()), expected);
   EXPECT_GE(std::stod(stats.substr(expected.size())), 0.0);
 }
