@@ -80,7 +80,9 @@ constexpr int16_t kJoypad2X = 504;
 
 void FillArea(const Box& box) { FillBox(box.x1, box.y1, box.x2, box.y2, kPanelColour); }
 
-void DrawValue(const std::string& text, int16_t x, int16_t y) { DrawText(kFont, text, x, y, kTextColour); }
+void DrawValue(const std::string& text, int16_t x, int16_t y) {
+  DrawText(kFont, text, x, y, kTextColour);
+}
 
 // An "X" over the underscore of every set bit; bit 7 is leftmost, at x7.
 void DrawRegisterBits(int32_t value, int16_t x7, int16_t y) {

@@ -47,7 +47,8 @@ void DebuggerScreenTest::SetUp() {
 
 void DebuggerScreenTest::OpenStore() { OpenStoreFiles(); }
 
-::testing::AssertionResult AreaShows(const ScreenArea& area, const std::function<void()>& drawExpected) {
+::testing::AssertionResult AreaShows(const ScreenArea& area,
+                                     const std::function<void()>& drawExpected) {
   const std::vector<int> shown = Pixels(area);
   FillBox(area.x1, area.y1, area.x2, area.y2, 13);
   drawExpected();

@@ -26,7 +26,8 @@ class DebuggerScreenTest : public QuazmirTest {
 // colour 13 and then drawn by drawExpected; the area is restored afterwards.
 // Fails also when the expected area lacks either ink of colour 0 or the
 // grey, so that a check can never pass on two empty areas.
-::testing::AssertionResult AreaShows(const ScreenArea& area, const std::function<void()>& drawExpected);
+::testing::AssertionResult AreaShows(const ScreenArea& area,
+                                     const std::function<void()>& drawExpected);
 
 // Font 1, colour 0: the way every label and value of the debugger is drawn.
 void Text(const char* text, int x, int y);

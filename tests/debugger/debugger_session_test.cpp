@@ -95,7 +95,8 @@ class DebuggerSessionTest : public test::DebuggerScreenTest {
     ASSERT_EQ(image.size(), 16u + 32768u + 8192u);
     OpenStore();
     WriteStore(StoreFile::ProgramRom, 0x8000, std::span<const uint8_t>(image).subspan(16, 32768));
-    WriteStore(StoreFile::PictureMemory, 0, std::span<const uint8_t>(image).subspan(16 + 32768, 8192));
+    WriteStore(StoreFile::PictureMemory, 0,
+               std::span<const uint8_t>(image).subspan(16 + 32768, 8192));
     std::vector<uint8_t> zeros(8192, 0);
     WriteStore(StoreFile::PictureMemory, 0x2000, zeros);
     WriteStore(StoreFile::WorkRam, 0, std::span<const uint8_t>(zeros).first(2048));
@@ -153,7 +154,9 @@ TEST_F(DebuggerSessionTest, SteppingTogglingAndWatching) {
   host.Keys("CfFfC\r");
   host.Key(ExtendedKey(kScanF1 + 7));  // F8: an entry of 1G
   host.Keys("c1G\r");
-  host.Then([] { EXPECT_TRUE(test::MatchesGolden(CaptureShownPicture(), "debugger_toggles_and_watch")); });
+  host.Then([] {
+    EXPECT_TRUE(test::MatchesGolden(CaptureShownPicture(), "debugger_toggles_and_watch"));
+  });
   RunScript();
   EXPECT_EQ(controllers.buttons1, 16 | 1);
   EXPECT_EQ(controllers.buttons2, 32 | 4);
@@ -172,7 +175,8 @@ TEST_F(DebuggerSessionTest, F2RunsToTheFrameEndAndSteppingGoesOn) {
   });
   host.Key(ExtendedKey(kScanF1 + 1));
   host.Key(" ");
-  host.Then([] { EXPECT_TRUE(test::MatchesGolden(CaptureShownPicture(), "debugger_after_two_frames")); });
+  host.Then(
+      [] { EXPECT_TRUE(test::MatchesGolden(CaptureShownPicture(), "debugger_after_two_frames")); });
   RunScript();
   EXPECT_EQ(cpu.frameCount, 2);
 }

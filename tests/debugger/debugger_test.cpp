@@ -195,10 +195,23 @@ TEST_F(DebuggerTest, JoypadKeysToggleTheirButtons) {
     int pad;
     int16_t bit;
   } cases[] = {
-      {Extended(kScanUp), 1, 16}, {Extended(kScanLeft), 1, 64}, {Extended(kScanRight), 1, 128},
-      {Extended(kScanDown), 1, 32}, {"V", 1, 4},  {"v", 1, 4},   {"B", 1, 8},  {"N", 1, 2},
-      {"m", 1, 1},                  {"W", 2, 16}, {"a", 2, 64},  {"S", 2, 32}, {"d", 2, 128},
-      {"1", 2, 4},                  {"2", 2, 8},  {"3", 2, 2},   {"4", 2, 1},
+      {Extended(kScanUp), 1, 16},
+      {Extended(kScanLeft), 1, 64},
+      {Extended(kScanRight), 1, 128},
+      {Extended(kScanDown), 1, 32},
+      {"V", 1, 4},
+      {"v", 1, 4},
+      {"B", 1, 8},
+      {"N", 1, 2},
+      {"m", 1, 1},
+      {"W", 2, 16},
+      {"a", 2, 64},
+      {"S", 2, 32},
+      {"d", 2, 128},
+      {"1", 2, 4},
+      {"2", 2, 8},
+      {"3", 2, 2},
+      {"4", 2, 1},
       {Extended(kScanAltF1), 1, 16},  // 104 is "h", and "H" is 72, the up arrow
   };
   for (const auto& c : cases) {
@@ -225,8 +238,9 @@ TEST_F(DebuggerTest, EachStepTakesExactlyOneKey) {
 }
 
 TEST_F(DebuggerTest, OtherKeysOnlyLetOneInstructionRun) {
-  for (const std::string& key : {std::string(" "), std::string("Q"), std::string(1, kKeyEnter),
-                                 Extended(kScanF1 + 2), Extended(kScanF1 + 9), Extended(kScanHome)}) {
+  for (const std::string& key :
+       {std::string(" "), std::string("Q"), std::string(1, kKeyEnter), Extended(kScanF1 + 2),
+        Extended(kScanF1 + 9), Extended(kScanHome)}) {
     StepWithKeys({key});
     EXPECT_EQ(debuggerMode, 1);
     EXPECT_EQ(controllers.buttons1, 0);

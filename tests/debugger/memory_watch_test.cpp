@@ -97,11 +97,11 @@ TEST_F(MemoryWatchTest, EditingTakesTheKindThenTheHexAddress) {
   } cases[] = {
       {{"c", "0", "8", "1", "0", kEnter}, 1, 0x0810},
       {{"P", "2", "4", "0", "0", kEnter}, 2, 0x2400},
-      {{"s", "f", "f", kEnter}, 3, 0xFF},           // lower-case hex
-      {{"C", "1", "G", kEnter}, 1, 0x1},            // ends at the first non-digit
-      {{"C", " ", "1", kEnter}, 1, 0x0},            // a blank ends it too
-      {{"p", kEnter}, 2, 0x0},                      // Enter at once
-      {{"S", "1", "2", "3", kEnter}, 3, 0x12},      // two digits at most
+      {{"s", "f", "f", kEnter}, 3, 0xFF},       // lower-case hex
+      {{"C", "1", "G", kEnter}, 1, 0x1},        // ends at the first non-digit
+      {{"C", " ", "1", kEnter}, 1, 0x0},        // a blank ends it too
+      {{"p", kEnter}, 2, 0x0},                  // Enter at once
+      {{"S", "1", "2", "3", kEnter}, 3, 0x12},  // two digits at most
       {{"C", "f", "F", "f", "F", "1", kEnter}, 1, 0xFFFF},
       // Keys other than C, P and S do not choose, Esc included.
       {{"x", std::string(1, kKeyEscape), ExtendedKey(kScanF1), "p", "1", kEnter}, 2, 0x1},
@@ -125,7 +125,8 @@ TEST_F(MemoryWatchTest, TheDialogClearsBothRowsAndAsksForTheAddress) {
   DrawWatchSlots();
   PushKeys({"S", kEnter});
   EditWatchSlot(0);
-  EXPECT_TRUE(AreaShows({296, 224, 595, 255}, [] { Text("Enter the address in hexadecimal:", 296, 232); }));
+  EXPECT_TRUE(
+      AreaShows({296, 224, 595, 255}, [] { Text("Enter the address in hexadecimal:", 296, 232); }));
 }
 
 TEST_F(MemoryWatchTest, AnEditedSlotShowsAtTheNextRefresh) {
