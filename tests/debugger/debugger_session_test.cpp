@@ -40,7 +40,6 @@ class ScriptedHost : public Host {
   };
   void PollKeyboard(bool) override {
     if (KeyBufferCount() > 0) return;
-    ++emptyPolls;
     while (!entries.empty() && entries.front().action) {
       auto action = entries.front().action;
       entries.pop_front();
@@ -62,7 +61,6 @@ class ScriptedHost : public Host {
   void Then(std::function<void()> action) { entries.push_back({"", std::move(action)}); }
 
   std::deque<Entry> entries;
-  long emptyPolls = 0;
   bool retrace = false;
 };
 
