@@ -39,10 +39,8 @@ class InstallationTest : public test::ProgramTest {
     promptCodes.clear();
   }
 
-  // A new start of the program on the same drive C.
   void Restart() {
-    ResetAllState();
-    SetDriveCRoot(driveC_.string());
+    ProgramTest::Restart();
     promptCodes.clear();
   }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/main_sequence.h"
+#include "app/shared_state.h"
+#include "platform/dos_files.h"
 #include "platform/display.h"
 #include "platform/front_ends.h"
 #include "support/fixture.h"
@@ -75,6 +77,12 @@ class ProgramTest : public QuazmirTest {
     ShownPicture picture;
     EXPECT_TRUE(LoadPng(DrivePath(name + ".png").string(), picture)) << name;
     return picture;
+  }
+
+  // A new start of the program on the same drive C.
+  void Restart() {
+    ResetAllState();
+    SetDriveCRoot(driveC_.string());
   }
 
   int Run(const std::string& script, ProgramMain program = RunMainSequence) {
