@@ -19,9 +19,9 @@ namespace quazmir {
 namespace {
 
 constexpr int32_t kBlockSize = 2048;
-constexpr int32_t kBankSize = 16384;    // one program-ROM bank
+constexpr int32_t kBankSize = 16384;  // one program-ROM bank
 constexpr int32_t kHeaderSize = 16;
-constexpr int32_t kTrainerSize = 512;   // skipped: nothing here runs it
+constexpr int32_t kTrainerSize = 512;  // skipped: nothing here runs it
 constexpr int32_t kProgramRomBase = 0x8000;
 constexpr int32_t kBlocksInProgramRom = 16;  // 32 KB
 constexpr int32_t kBlocksInBank = 8;
@@ -51,7 +51,9 @@ struct Header {
   uint8_t flags7;
 };
 
-void ShowMessage(std::string_view text) { DrawText(kMessageFont, text, kMessageX, kMessageY, kMessageColour); }
+void ShowMessage(std::string_view text) {
+  DrawText(kMessageFont, text, kMessageX, kMessageY, kMessageColour);
+}
 
 [[noreturn]] void Refuse(std::string_view text) {
   ShowMessage(text);

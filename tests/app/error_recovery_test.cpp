@@ -117,10 +117,12 @@ TEST_F(ErrorRecoveryTest, DirectoryPromptWritesTheAnswer) {
   ASSERT_EQ(Run("type  d:\\new dir \nkey ENTER\n", AskOnce), 7);
   EXPECT_EQ(ReadFile("QUAZMIR.DAT"), test::DataFileWith(test::Record("D:\\NEW DIR")));
   EXPECT_EQ(installation.reply, "D:\\NEW DIR");
-  EXPECT_EQ(TextRow(3), "**** The directory path now listed in C:\\QUAZMIR.DAT is either incorrect, or");
+  EXPECT_EQ(TextRow(3),
+            "**** The directory path now listed in C:\\QUAZMIR.DAT is either incorrect, or");
   EXPECT_EQ(TextRow(4), "some/all of the files necessary to run QUAZMIR are missing. *****");
   EXPECT_EQ(TextRow(5), "");
-  EXPECT_EQ(TextRow(6), "Type the drive/directory path to this program or type EXIT to exit:  d:\\new dir");
+  EXPECT_EQ(TextRow(6),
+            "Type the drive/directory path to this program or type EXIT to exit:  d:\\new dir");
 }
 
 }  // namespace

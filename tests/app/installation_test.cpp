@@ -60,7 +60,8 @@ TEST_F(InstallationTest, FirstStartWithExitLeavesAnEmptyDataFile) {
   EXPECT_EQ(TextRow(2), "");
   EXPECT_EQ(TextRow(3), "**** First time setup ****");
   EXPECT_EQ(TextRow(4), "");
-  EXPECT_EQ(TextRow(5), "Type the drive/directory path to this program or type EXIT to exit:   exit");
+  EXPECT_EQ(TextRow(5),
+            "Type the drive/directory path to this program or type EXIT to exit:   exit");
 
   // The next start asks again.
   Restart();
@@ -99,7 +100,8 @@ struct PromptCase {
 
 void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.name; }
 
-class InstallationPromptTest : public InstallationTest, public ::testing::WithParamInterface<PromptCase> {};
+class InstallationPromptTest : public InstallationTest,
+                               public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(InstallationPromptTest, AsksUntilTheFontsAreFound) {
   const PromptCase& c = GetParam();
@@ -132,19 +134,30 @@ const std::vector<int16_t> kThreePrompts = {76, 255, 255};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstallationPromptTest,
-    ::testing::Values(
-        PromptCase{"SecondFontMissing", test::DataFileWith(test::Record("C:\\HALF")), {"C:\\QUAZMIR"}, {255}},
-        PromptCase{"WrongDirectoryCostsThreePrompts",
-                   test::DataFileWith(test::Record("C:\\NOWHERE")),
-                   {"C:\\WRONG1", "c:\\wrong2", " c:\\quazmir "},
-                   kThreePrompts},
-        PromptCase{"DamagedRecordReadsAsEmpty", test::DataFileWith(DamagedRecord()),
-                   {"C:\\X", "C:\\Y", "C:\\QUAZMIR"}, kThreePrompts},
-        PromptCase{"UnknownDrive", test::DataFileWith(test::Record("Q:\\GAMES")),
-                   {"C:\\X", "C:\\Y", "C:\\QUAZMIR"}, kThreePrompts},
-        PromptCase{"EmptyFirstAnswer", std::nullopt, {"", "C:\\X", "C:\\Y", "C:\\QUAZMIR"}, kThreePrompts},
-        PromptCase{"TooLongFirstAnswer", std::nullopt,
-                   {"C:\\" + std::string(130, 'A'), "C:\\X", "C:\\Y", "C:\\QUAZMIR"}, kThreePrompts}),
+    ::testing::Values(PromptCase{"SecondFontMissing",
+                                 test::DataFileWith(test::Record("C:\\HALF")),
+                                 {"C:\\QUAZMIR"},
+                                 {255}},
+                      PromptCase{"WrongDirectoryCostsThreePrompts",
+                                 test::DataFileWith(test::Record("C:\\NOWHERE")),
+                                 {"C:\\WRONG1", "c:\\wrong2", " c:\\quazmir "},
+                                 kThreePrompts},
+                      PromptCase{"DamagedRecordReadsAsEmpty",
+                                 test::DataFileWith(DamagedRecord()),
+                                 {"C:\\X", "C:\\Y", "C:\\QUAZMIR"},
+                                 kThreePrompts},
+                      PromptCase{"UnknownDrive",
+                                 test::DataFileWith(test::Record("Q:\\GAMES")),
+                                 {"C:\\X", "C:\\Y", "C:\\QUAZMIR"},
+                                 kThreePrompts},
+                      PromptCase{"EmptyFirstAnswer",
+                                 std::nullopt,
+                                 {"", "C:\\X", "C:\\Y", "C:\\QUAZMIR"},
+                                 kThreePrompts},
+                      PromptCase{"TooLongFirstAnswer",
+                                 std::nullopt,
+                                 {"C:\\" + std::string(130, 'A'), "C:\\X", "C:\\Y", "C:\\QUAZMIR"},
+                                 kThreePrompts}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallationTest, ExitAtTheDirectoryPromptEnds) {
@@ -153,10 +166,11 @@ TEST_F(InstallationTest, ExitAtTheDirectoryPromptEnds) {
   EXPECT_EQ(promptCodes, std::vector<int16_t>{76});
   EXPECT_EQ(ReadFile("QUAZMIR.DAT"), test::DataFileWith(test::Record("C:\\NOWHERE")));
   const std::string screen = ScreenText();
-  EXPECT_NE(screen.find("**** The directory path now listed in C:\\QUAZMIR.DAT is either incorrect, or\n"
-                        "some/all of the files necessary to run QUAZMIR are missing. *****\n\n"
-                        "Type the drive/directory path to this program or type EXIT to exit: exit"),
-            std::string::npos)
+  EXPECT_NE(
+      screen.find("**** The directory path now listed in C:\\QUAZMIR.DAT is either incorrect, or\n"
+                  "some/all of the files necessary to run QUAZMIR are missing. *****\n\n"
+                  "Type the drive/directory path to this program or type EXIT to exit: exit"),
+      std::string::npos)
       << screen;
 }
 

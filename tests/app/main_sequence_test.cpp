@@ -25,7 +25,9 @@ constexpr int kScriptRanOut = 3;
 ShownPicture Box(const ShownPicture& picture) { return test::Crop(picture, 48, 232, 591, 311); }
 
 // A pattern of the file offset, so that misplaced bytes show.
-uint8_t Pattern(int offset) { return static_cast<uint8_t>((offset * 7 + (offset >> 8) * 13) & 0xFF); }
+uint8_t Pattern(int offset) {
+  return static_cast<uint8_t>((offset * 7 + (offset >> 8) * 13) & 0xFF);
+}
 
 // A cartridge whose code at $8000 stores $42 at $0010 and then waits in a
 // loop; its vectors all point at $8000.
@@ -55,7 +57,9 @@ class MainSequenceTest : public test::ProgramTest {
     WriteDataFile("C:\\QUAZMIR");
   }
 
-  void InstallCartridge(const std::string& name, const test::Bytes& image) { WriteFile("QUAZMIR/" + name, image); }
+  void InstallCartridge(const std::string& name, const test::Bytes& image) {
+    WriteFile("QUAZMIR/" + name, image);
+  }
 
   // Up to the controls screen with the cartridge GAME.NES.
   std::string LoadGame() { return "type GAME.NES\nkey ENTER\n"; }
@@ -85,8 +89,8 @@ TEST_F(MainSequenceTest, WrongStoredDirectoryAsksThreeTimes) {
   InstallCompanion("QUAZMIR");
   WriteDataFile("C:\\NOWHERE");
   const std::string script = Shot("p1") + "type C:\\WRONG1\nkey ENTER\n" + Shot("p2") +
-                             "type C:\\WRONG2\nkey ENTER\n" + Shot("p3") + "type C:\\QUAZMIR\nkey ENTER\n" +
-                             Shot("title") + "stop\n";
+                             "type C:\\WRONG2\nkey ENTER\n" + Shot("p3") +
+                             "type C:\\QUAZMIR\nkey ENTER\n" + Shot("title") + "stop\n";
   ASSERT_EQ(Run(script), 0) << messages_;
   EXPECT_TRUE(test::MatchesGolden(Picture("p1"), "app_directory_prompt"));
   // Each prompt clears the screen: the three look the same.
@@ -100,7 +104,8 @@ TEST_F(MainSequenceTest, MissingFontAsksOnceAndLeavesNoEmptyFont) {
   Install();
   std::filesystem::remove(DrivePath("QUAZMIR/FONT0001.DSF"));
   InstallCompanion("GOOD");
-  ASSERT_EQ(Run(Shot("p1") + "type C:\\GOOD\nkey ENTER\n" + Shot("title") + "stop\n"), 0) << messages_;
+  ASSERT_EQ(Run(Shot("p1") + "type C:\\GOOD\nkey ENTER\n" + Shot("title") + "stop\n"), 0)
+      << messages_;
   EXPECT_TRUE(IsPromptScreen(Picture("p1")));
   EXPECT_FALSE(IsPromptScreen(Picture("title")));
   EXPECT_FALSE(Exists("QUAZMIR/FONT0001.DSF"));
@@ -130,7 +135,9 @@ TEST_F(MainSequenceTest, InvalidCartridgesEndTheProgram) {
   };
   test::Bytes empty;
   test::Bytes badMagic = {'N', 'E', 'S', 0x00, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3};
-  const Case cases[] = {{"NOPE.NES", nullptr}, {"C:\\NODIR\\NOPE.NES", nullptr}, {"EMPTY.NES", &empty},
+  const Case cases[] = {{"NOPE.NES", nullptr},
+                        {"C:\\NODIR\\NOPE.NES", nullptr},
+                        {"EMPTY.NES", &empty},
                         {"BAD.NES", &badMagic}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -138,7 +145,8 @@ TEST_F(MainSequenceTest, InvalidCartridgesEndTheProgram) {
     Install();
     const std::string name = std::string(c.typed).substr(std::string(c.typed).rfind('\\') + 1);
     if (c.contents != nullptr) InstallCartridge(name, *c.contents);
-    ASSERT_EQ(Run(std::string("type ") + c.typed + "\nkey ENTER\n"), kStatusAfterError) << messages_;
+    ASSERT_EQ(Run(std::string("type ") + c.typed + "\nkey ENTER\n"), kStatusAfterError)
+        << messages_;
     EXPECT_FALSE(AnyStoreFileIn("QUAZMIR"));
     if (c.contents != nullptr) {
       EXPECT_EQ(ReadFile("QUAZMIR/" + name), *c.contents);
@@ -154,7 +162,8 @@ TEST_F(MainSequenceTest, ThirtyTwoKilobyteCartridgeIsLoaded) {
   Install();
   const test::Bytes image = Cartridge(2);
   InstallCartridge("GAME.NES", image);
-  ASSERT_EQ(Run("type   c:\\quazmir\\game.nes \nkey ENTER\n" + Shot("loaded") + "stop\n"), 0) << messages_;
+  ASSERT_EQ(Run("type   c:\\quazmir\\game.nes \nkey ENTER\n" + Shot("loaded") + "stop\n"), 0)
+      << messages_;
   EXPECT_EQ(cartridgeName, "GAME.NES");
   EXPECT_TRUE(test::MatchesGolden(Box(Picture("loaded")), "app_loading_done"));
 
@@ -182,7 +191,8 @@ TEST_F(MainSequenceTest, SixteenKilobyteCartridgeRunsFromEitherHalf) {
   ASSERT_EQ(programRom.size(), 2u * kBank);
   EXPECT_EQ(Slice(programRom, 0, kBank), bank);
   EXPECT_EQ(Slice(programRom, kBank, kBank), bank);
-  EXPECT_EQ(Slice(ReadFile("QUAZMIR/PPU-MEM.tmp"), 0, kCharacterRom), Slice(image, 16 + kBank, kCharacterRom));
+  EXPECT_EQ(Slice(ReadFile("QUAZMIR/PPU-MEM.tmp"), 0, kCharacterRom),
+            Slice(image, 16 + kBank, kCharacterRom));
   // The code was built for $8000 and reached through the reset vector.
   EXPECT_EQ(ReadFile("QUAZMIR/NES-RAM.tmp").at(0x10), 0x42);
 }
@@ -190,7 +200,8 @@ TEST_F(MainSequenceTest, SixteenKilobyteCartridgeRunsFromEitherHalf) {
 TEST_F(MainSequenceTest, EscOnTheControlsScreenRemovesTheScratchFiles) {
   Install();
   InstallCartridge("GAME.NES", Cartridge(2));
-  ASSERT_EQ(Run(LoadGame() + Shot("controls") + "key ESC\n" + Shot("wait") + "key SPACE\n"), 0) << messages_;
+  ASSERT_EQ(Run(LoadGame() + Shot("controls") + "key ESC\n" + Shot("wait") + "key SPACE\n"), 0)
+      << messages_;
   EXPECT_FALSE(AnyStoreFileIn("QUAZMIR"));
   EXPECT_EQ(Picture("wait").rgb, Picture("controls").rgb);
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Text80x25);
@@ -201,7 +212,8 @@ TEST_F(MainSequenceTest, EscInTheConsoleScreenWaitsForAKey) {
   InstallCartridge("GAME.NES", Cartridge(2));
   // Without the last key the script runs out inside the shutdown's wait,
   // after the files are gone and with the console picture still shown.
-  ASSERT_EQ(Run(LoadGame() + Shot("controls") + "key ENTER\npolls 5\nkey ESC\n" + Shot("wait")), kScriptRanOut);
+  ASSERT_EQ(Run(LoadGame() + Shot("controls") + "key ENTER\npolls 5\nkey ESC\n" + Shot("wait")),
+            kScriptRanOut);
   EXPECT_FALSE(AnyStoreFileIn("QUAZMIR"));
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Mode13h);
   EXPECT_NE(Picture("wait").rgb, Picture("controls").rgb);
@@ -231,7 +243,8 @@ TEST_F(MainSequenceTest, StartingKeys) {
     Install();
     InstallCartridge("GAME.NES", Cartridge(2));
     // Space steps the debugger and is no joypad key on the console screen.
-    ASSERT_EQ(Run(LoadGame() + "key " + c.key + "\npolls 3\nkey SPACE SPACE SPACE\npolls 3\nstop\n"), 0)
+    ASSERT_EQ(
+        Run(LoadGame() + "key " + c.key + "\npolls 3\nkey SPACE SPACE SPACE\npolls 3\nstop\n"), 0)
         << messages_;
     EXPECT_EQ(debuggerMode != 0, c.debugger);
     EXPECT_EQ(showFrameRate, c.showFrameRate);
@@ -245,8 +258,9 @@ TEST_F(MainSequenceTest, HeadlessBinaryRunsTheWholeProgram) {
   InstallCompanion("QUAZMIR");
   InstallCartridge("GAME.NES", Cartridge(2));
   const std::string script = DrivePath("run.txt").string();
-  std::ofstream(script) << "type C:\\QUAZMIR\nkey ENTER\ntype GAME.NES\nkey ENTER\nkey ENTER\npolls 30\n"
-                           "key ESC\nkey SPACE\n";
+  std::ofstream(script)
+      << "type C:\\QUAZMIR\nkey ENTER\ntype GAME.NES\nkey ENTER\nkey ENTER\npolls 30\n"
+         "key ESC\nkey SPACE\n";
   const std::string command =
       "QUAZMIR_DRIVE_C='" + driveC_.string() + "' '" + QUAZMIR_HEADLESS + "' '" + script + "'";
   const int result = std::system(command.c_str());

@@ -11,8 +11,8 @@
 
 #include "app/main_sequence.h"
 #include "app/shared_state.h"
-#include "platform/dos_files.h"
 #include "platform/display.h"
+#include "platform/dos_files.h"
 #include "platform/front_ends.h"
 #include "support/fixture.h"
 #include "support/golden.h"
@@ -50,11 +50,14 @@ class ProgramTest : public QuazmirTest {
   }
 
   // C:\QUAZMIR.DAT as the first-time set-up writes it.
-  void WriteDataFile(const std::string& directory) { WriteFile("QUAZMIR.DAT", DataFileWith(Record(directory))); }
+  void WriteDataFile(const std::string& directory) {
+    WriteFile("QUAZMIR.DAT", DataFileWith(Record(directory)));
+  }
 
   void WriteFile(const std::string& name, const Bytes& bytes) {
     std::ofstream out(DrivePath(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
 
   Bytes ReadFile(const std::string& name) {
@@ -72,7 +75,9 @@ class ProgramTest : public QuazmirTest {
   }
 
   // A screenshot command writing into drive C, and the picture read back.
-  std::string Shot(const std::string& name) { return "screenshot " + DrivePath(name + ".png").string() + "\n"; }
+  std::string Shot(const std::string& name) {
+    return "screenshot " + DrivePath(name + ".png").string() + "\n";
+  }
   ShownPicture Picture(const std::string& name) {
     ShownPicture picture;
     EXPECT_TRUE(LoadPng(DrivePath(name + ".png").string(), picture)) << name;
@@ -107,7 +112,8 @@ inline ShownPicture Crop(const ShownPicture& picture, int x1, int y1, int x2, in
   part.width = x2 - x1 + 1;
   part.height = y2 - y1 + 1;
   for (int y = y1; y <= y2; ++y) {
-    const auto row = picture.rgb.begin() + (static_cast<std::ptrdiff_t>(y) * picture.width + x1) * 3;
+    const auto row =
+        picture.rgb.begin() + (static_cast<std::ptrdiff_t>(y) * picture.width + x1) * 3;
     part.rgb.insert(part.rgb.end(), row, row + part.width * 3);
   }
   return part;

@@ -67,7 +67,8 @@ class CartridgeLoaderTest : public test::QuazmirTest {
 
   void WriteFile(const std::string& name, const Bytes& bytes) {
     std::ofstream out(DrivePath(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
 
   Bytes ReadFile(const std::string& name) {
@@ -138,7 +139,8 @@ TEST_F(CartridgeLoaderTest, SixteenKilobyteBankStandsInBothHalves) {
   ASSERT_EQ(programRom.size(), 2u * kBank);
   EXPECT_EQ(Slice(programRom, 0, kBank), bank);
   EXPECT_EQ(Slice(programRom, kBank, kBank), bank);
-  EXPECT_EQ(Slice(ReadFile("PPU-MEM.tmp"), 0, kCharacterRom), Slice(image, 16 + kBank, kCharacterRom));
+  EXPECT_EQ(Slice(ReadFile("PPU-MEM.tmp"), 0, kCharacterRom),
+            Slice(image, 16 + kBank, kCharacterRom));
 }
 
 TEST_F(CartridgeLoaderTest, MirroringComesFromByteSix) {
@@ -146,7 +148,8 @@ TEST_F(CartridgeLoaderTest, MirroringComesFromByteSix) {
     uint8_t flags6;
     int16_t mirroring;
   };
-  for (const Case& c : {Case{0x00, 0}, Case{0x01, 1}, Case{0x08, 2}, Case{0x09, 2}, Case{0xF0, 0}}) {
+  for (const Case& c :
+       {Case{0x00, 0}, Case{0x01, 1}, Case{0x08, 2}, Case{0x09, 2}, Case{0xF0, 0}}) {
     ResetAddressSpace();
     WriteFile("M.NES", Cartridge(2, c.flags6, 2 * kBank + kCharacterRom));
     ASSERT_EQ(Load("M.NES"), -1);
@@ -177,7 +180,8 @@ TEST_F(CartridgeLoaderTest, TrainerIsSkippedAndCharacterRomFollowsEveryCountedBa
     const int size = c.banks == 1 ? kBank : 2 * kBank;
     EXPECT_EQ(Slice(programRom, 2 * kBank - size, size), Slice(image, c.programStart, size))
         << "banks " << int{c.banks};
-    EXPECT_EQ(Slice(ReadFile("PPU-MEM.tmp"), 0, kCharacterRom), Slice(image, c.characterStart, kCharacterRom))
+    EXPECT_EQ(Slice(ReadFile("PPU-MEM.tmp"), 0, kCharacterRom),
+              Slice(image, c.characterStart, kCharacterRom))
         << "banks " << int{c.banks};
     DeleteStoreFiles();
   }
@@ -227,7 +231,8 @@ TEST_F(CartridgeLoaderTest, EmptyFileIsRefusedAndKept) {
 }
 
 TEST_F(CartridgeLoaderTest, WrongMagicIsRefusedBeforeTheStoreExists) {
-  for (const Bytes& image : {Bytes{'N', 'E', 'S', 0x1B, 2, 1, 0, 0}, Bytes{'N', 'E', 'S'}, Bytes{'n', 'e', 's', 0x1A}}) {
+  for (const Bytes& image :
+       {Bytes{'N', 'E', 'S', 0x1B, 2, 1, 0, 0}, Bytes{'N', 'E', 'S'}, Bytes{'n', 'e', 's', 0x1A}}) {
     SetVideoMode(VideoMode::Vga640x480);
     WriteFile("BAD.NES", image);
     EXPECT_EQ(Load("BAD.NES"), kStatusAfterError);
