@@ -31,8 +31,10 @@ void FillBitMasks() {
   for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
 }
 
+// The platform takes Unix paths as well, so a forward slash ends a
+// directory part just as a backslash does.
 std::string NameWithoutDirectory(const std::string& name) {
-  const size_t slash = name.rfind('\\');
+  const size_t slash = name.find_last_of("\\/");
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 

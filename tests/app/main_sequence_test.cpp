@@ -184,7 +184,9 @@ TEST_F(MainSequenceTest, SixteenKilobyteCartridgeRunsFromEitherHalf) {
   Install();
   const test::Bytes image = Cartridge(1);
   InstallCartridge("GAME.NES", image);
-  ASSERT_EQ(Run(LoadGame() + "key ENTER\npolls 10\nstop\n"), 0) << messages_;
+  // The platform takes forward slashes too.
+  ASSERT_EQ(Run("type c:/quazmir/game.nes\nkey ENTER\nkey ENTER\npolls 10\nstop\n"), 0)
+      << messages_;
   EXPECT_EQ(cartridgeName, "GAME.NES");
   const test::Bytes bank = Slice(image, 16, kBank);
   const test::Bytes programRom = ReadFile("QUAZMIR/PRGROM.tmp");
