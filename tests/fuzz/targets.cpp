@@ -161,12 +161,12 @@ Outcome FuzzDataFile(const uint8_t* data, size_t size) {
 
 namespace {
 
-// Polls the keyboard as the program's screens do, without end of its own:
-// the run ends when the script runs out or stops.
+// Polls the keyboard as the program's screens do. A script may ask for any
+// number of empty polls (a long run is a legitimate script), so the program
+// reads a bounded number of times and each input runs in bounded time; the
+// run also ends when the script runs out or stops.
 int PollingProgram() {
-  for (int i = 0; i < 64; ++i) ReadKey();
-  WaitForKey();
-  for (int i = 0; i < 64; ++i) ReadKey();
+  for (int i = 0; i < 20000; ++i) ReadKey();
   return 0;
 }
 
