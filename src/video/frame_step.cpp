@@ -139,13 +139,23 @@ std::string NumberText(float value) {
 
 std::string FrameRateText(float rate) { return "Watch ZEBU go!" + NumberText(rate) + "/60 fps"; }
 
-void ReadJoypadKeys() {
-  if (debuggerMode != 0) return;
+namespace {
+
+// The action of the key read, so that the frame step can end after F1
+// whatever the debugger's first key did with the mode.
+KeyAction HandleOneKey() {
+  if (debuggerMode != 0) return KeyAction::None;
   controllers.buttons1 = 0;
   controllers.buttons2 = 0;
   const KeyBinding* binding = FindBinding(UpperCase(ReadKey()));
-  if (binding != nullptr) CarryOut(*binding);
+  if (binding == nullptr) return KeyAction::None;
+  CarryOut(*binding);
+  return binding->action;
 }
+
+}  // namespace
+
+void ReadJoypadKeys() { HandleOneKey(); }
 
 void DrawFrameRate() {
   double interval = ClockSeconds() - cpu.frameStartTime;
@@ -168,9 +178,9 @@ void FrameStep() {
     RenderPreview();
     return;
   }
-  ReadJoypadKeys();
-  // F1: the debugger screen is up, and this frame's page is never drawn.
-  if (debuggerMode != 0) return;
+  // F1: the debugger has been shown, and this frame's page is never drawn,
+  // even when the debugger's first key has already gone back.
+  if (HandleOneKey() == KeyAction::Debugger) return;
   RenderConsoleFrame();
   // Paced whether or not the rate is shown, so the game runs at the
   // console's speed either way.

@@ -169,6 +169,23 @@ TEST_F(FrameStepTest, F1SwitchesToTheDebuggerWithoutDrawingThisFrame) {
   EXPECT_EQ(backPage, page);
 }
 
+// Leaving the debugger with its first key still ends this frame step: the
+// console pages stay black until the next frame end draws one.
+TEST_F(FrameStepTest, F1InAndOutOfTheDebuggerStillDrawsNothingThisFrame) {
+  UseClock(1000, 1000);
+  ppu.mask = 0x80;  // a blue fill, were the page drawn
+  int16_t page = backPage;
+  PushKey(ExtendedKey(59));
+  PushKey(ExtendedKey(59));  // the debugger's first key: back to the console
+  FrameStep();
+  EXPECT_EQ(debuggerMode, 0);
+  EXPECT_EQ(CurrentVideoMode(), VideoMode::Mode13h);
+  EXPECT_EQ(backPage, page);
+  EXPECT_EQ(ShownPixel(0, 0), 0);
+  EXPECT_EQ(DrawnPixel(0, 0), 0);
+  EXPECT_TRUE(host_.waits.empty());
+}
+
 TEST_F(FrameStepTest, OnTheDebuggerScreenOnlyThePreviewIsDrawn) {
   UseClock(1000, 1000);
   debuggerMode = 1;
