@@ -109,7 +109,8 @@ void EnterConsoleScreen() {
 }
 
 void WaitRetraces(int16_t count) {
-  for (int16_t i = 1; i <= count; ++i) {
+  // A wider counter, so that the largest count ends too.
+  for (int32_t i = 1; i <= count; ++i) {
     while ((InPort(kInputStatus1) & kRetraceBit) == 0) {
     }
     while ((InPort(kInputStatus1) & kRetraceBit) != 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "platform/display.h"
@@ -103,9 +104,13 @@ class RetraceHost : public Host {
  public:
   std::vector<bool> script;
   size_t reads = 0;
+  // A wait that goes on this far past the script never ends.
+  static constexpr size_t kReadsPastScript = 1000;
   void PollKeyboard(bool) override {}
   void Pump() override {}
   bool InRetrace() override {
+    if (reads > script.size() + kReadsPastScript)
+      throw std::runtime_error("retrace wait never ends");
     bool bit = reads < script.size() && script[reads];
     ++reads;
     return bit;
@@ -127,6 +132,18 @@ TEST_F(ConsoleScreenTest, WaitRetracesWaitsForTheStartAndEndOfEachRetrace) {
     WaitRetraces(count);
     EXPECT_EQ(host.reads, 0u) << count;
   }
+  SetHost(nullptr);
+}
+
+TEST_F(ConsoleScreenTest, WaitRetracesReturnsAfterTheLargestCount) {
+  RetraceHost host;
+  SetHost(&host);
+  for (int i = 0; i < 32767; ++i) {
+    host.script.push_back(true);
+    host.script.push_back(false);
+  }
+  EXPECT_NO_THROW(WaitRetraces(32767));
+  EXPECT_EQ(host.reads, host.script.size());
   SetHost(nullptr);
 }
 
