@@ -153,6 +153,14 @@ KeyAction HandleOneKey() {
   return binding->action;
 }
 
+// Waits out the rest of 1/60 s since the previous frame's end. The clock
+// counts from midnight, so a frame that began before it and ends after it
+// has a target a day away: such a frame is not held back.
+void WaitForFramePeriod() {
+  const double elapsed = ClockSeconds() - cpu.frameStartTime;
+  if (elapsed >= 0 && elapsed < kFramePeriod) WaitUntilClock(cpu.frameStartTime + kFramePeriod);
+}
+
 }  // namespace
 
 void ReadJoypadKeys() { HandleOneKey(); }
@@ -184,7 +192,7 @@ void FrameStep() {
   RenderConsoleFrame();
   // Paced whether or not the rate is shown, so the game runs at the
   // console's speed either way.
-  WaitUntilClock(cpu.frameStartTime + kFramePeriod);
+  WaitForFramePeriod();
   if (showFrameRate != 0) DrawFrameRate();
   FlipPages();
 }

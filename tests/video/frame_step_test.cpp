@@ -221,6 +221,18 @@ TEST_F(FrameStepTest, SlowFramesAreNotDelayed) {
   EXPECT_DOUBLE_EQ(host_.clock, 1004);
 }
 
+// The clock restarts at midnight: a frame that began before it must not
+// wait for a target a day away.
+TEST_F(FrameStepTest, NoWaitWhenTheClockPassedMidnightDuringTheFrame) {
+  showFrameRate = -1;
+  frameRate = 59.5f;
+  UseClock(86399.995, 0.005);
+  FrameStep();
+  EXPECT_DOUBLE_EQ(host_.clock, 0.005);
+  EXPECT_EQ(frameRate, 59.5f);
+  EXPECT_EQ(backPage, -1);  // the frame is shown all the same
+}
+
 struct RateCase {
   double seconds;
   float rate;
