@@ -80,7 +80,9 @@ void ShowLoadProgress() {
   DrawText(1, std::string(blocks, kDarkShade), kBarX, kBarY, kBarColour);
 
   FillBox(kPercentX, kPercentY, kPercentBoxRight, kPercentBoxBottom, kPanelGrey);
-  const int percent = static_cast<int>(std::floor(fraction * 100));
+  // In whole numbers: the floating fraction of 29 bytes in 100 times 100 is
+  // a hair below 29, which would show 28 per cent.
+  const int64_t percent = length > 0 ? int64_t{consumed} * 100 / length : 0;
   DrawText(1, " " + std::to_string(percent) + "%", kPercentX, kPercentY, kPercentColour);
 }
 

@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadProgressCases,
                                            ProgressCase{120, 61, 30, " 50%"},    // 30.5
                                            ProgressCase{120, 63, 32, " 52%"},    // 31.5
                                            ProgressCase{1000, 454, 27, " 45%"},  // 27.24
+                                           ProgressCase{100, 29, 17, " 29%"},    // 29% exactly
+                                           ProgressCase{100, 57, 34, " 57%"},    // 57% exactly
                                            ProgressCase{40976, 40976, 60, " 100%"}),
                          [](const auto& info) {
                            return "Read" + std::to_string(info.param.consumed) + "Of" +
