@@ -72,6 +72,11 @@ uint8_t CrtcRegister(int index);
 uint8_t SequencerRegister(int index);
 // Writes of CRTC index 0Ch (start address high), counted as page flips.
 int64_t PageFlipCount();
+// Moves on at every step that can alter the shown picture: video memory
+// writes, the registers the scan-out reads, DAC entries, mode sets, and the
+// 640x480 and text drawing. A front end takes a new picture only when it has
+// moved; it is never reset, so an old value never comes back.
+uint64_t DisplayChangeCount();
 int TextCursorRow();
 int TextCursorColumn();  // 80 after a full row, until the next character wraps
 // The characters printed on one text row, trailing blanks removed (text

@@ -27,10 +27,12 @@ void WriteCrtc(uint8_t value) {
     if (index == 0x07) {  // overflow: only the line-compare bit stays writable
       state.crtc[0x07] =
           (state.crtc[0x07] & ~kOverflowLineCompareBit) | (value & kOverflowLineCompareBit);
+      NoteChange();
     }
     return;
   }
   state.crtc[index] = value;
+  NoteChange();
   if (index == kStartAddressHighIndex) ++state.pageFlips;
 }
 
@@ -47,5 +49,7 @@ uint8_t CrtcRegister(int index) {
 }
 
 int64_t PageFlipCount() { return vga::state.pageFlips; }
+
+uint64_t DisplayChangeCount() { return vga::state.changes; }
 
 }  // namespace quazmir

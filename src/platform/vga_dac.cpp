@@ -59,6 +59,7 @@ void WriteDacData(uint8_t value) {
   state.dacPending[state.dacWriteComponent] = value & kComponentMask;
   if (++state.dacWriteComponent < 3) return;
   SetEntry(state.dacWriteIndex, {state.dacPending[0], state.dacPending[1], state.dacPending[2]});
+  NoteChange();
   state.dacWriteComponent = 0;
   ++state.dacWriteIndex;  // 255 wraps to 0
 }

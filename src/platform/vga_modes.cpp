@@ -102,6 +102,7 @@ void FillSpan(int y, int x1, int x2, int colour) {
 // --- Text cells.
 
 void WriteCell(int row, int column, uint8_t code) {
+  NoteChange();
   if (On640x480()) {
     const uint8_t* glyph = BuiltinGlyph(code);
     for (int line = 0; line < kCellHeight; ++line) {
@@ -121,6 +122,7 @@ void WriteCell(int row, int column, uint8_t code) {
 }
 
 void ClearTextCells() {
+  NoteChange();
   for (int cell = 0; cell < kTextModeRows * kTextColumns; ++cell) {
     state.planes[0][2 * cell] = ' ';
     state.planes[1][2 * cell] = kTextAttributeDefault;
@@ -128,6 +130,7 @@ void ClearTextCells() {
 }
 
 void ScrollUp() {
+  NoteChange();
   if (On640x480()) {
     const int rowBytes = kCellHeight * kScreenBytesPerRow;
     const int screenBytes = kScreenHeight * kScreenBytesPerRow;
@@ -182,6 +185,7 @@ bool CanPrint() { return state.mode != VideoMode::Mode13h; }
 // --- Mode sets.
 
 void SetModeState(VideoMode mode) {
+  NoteChange();
   std::memset(state.planes, 0, sizeof(state.planes));
   LoadModeRegisters(mode);
   state.dacWriteIndex = 0;
@@ -228,6 +232,7 @@ void SetVideoMode(VideoMode mode) {
 VideoMode CurrentVideoMode() { return state.mode; }
 
 void ClearScreen() {
+  vga::NoteChange();
   state.cursorRow = 0;
   state.cursorColumn = 0;
   switch (state.mode) {
@@ -255,6 +260,7 @@ void SetPixel(int x, int y, int colour) {
     return;
   }
   vga::PutPixel(x, y, colour);
+  vga::NoteChange();
 }
 
 void DrawLine(int x1, int y1, int x2, int y2, int colour) {
@@ -286,9 +292,9 @@ void FillBox(int x1, int y1, int x2, int y2, int colour) {
   y1 = std::max(y1, 0);
   x2 = std::min(x2, vga::kScreenWidth - 1);
   y2 = std::min(y2, vga::kScreenHeight - 1);
-  for (int y = y1; y <= y2; ++y) {
-    if (x1 <= x2) vga::FillSpan(y, x1, x2, colour);
-  }
+  if (x1 > x2 || y1 > y2) return;
+  for (int y = y1; y <= y2; ++y) vga::FillSpan(y, x1, x2, colour);
+  vga::NoteChange();
 }
 
 void SetTextColour(int colour) { state.textColour = colour & 0x0F; }
@@ -359,7 +365,9 @@ std::string TextRow(int row) {
 void ResetDisplay() {
   // The record is plain data; cleared in place, as it is too large for a
   // temporary on the stack.
+  const uint64_t changes = state.changes;
   std::memset(&state, 0, sizeof(state));
+  state.changes = changes;
   vga::SetModeState(VideoMode::Text80x25);
 }
 

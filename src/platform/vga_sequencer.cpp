@@ -17,9 +17,12 @@ constexpr uint8_t kMemoryModeChain4 = 0x08;
 void WriteSequencer(uint8_t value) {
   switch (state.sequencerIndex) {
     case 0x00:  // reset: bit 0 asynchronous, bit 1 synchronous (0 = in reset)
-    case 0x01:  // clocking mode
     case 0x03:  // character map select
       state.sequencer[state.sequencerIndex] = value;
+      break;
+    case 0x01:  // clocking mode: bit 5 turns the screen off
+      state.sequencer[0x01] = value;
+      NoteChange();
       break;
     case 0x02:  // map mask: the planes a processor write reaches
       state.sequencer[0x02] = value & kMapMaskPlanes;
@@ -71,6 +74,7 @@ void PokeVideo(uint16_t segment, uint16_t offset, uint8_t value) {
   const int32_t address = (int32_t{segment} - vga::state.window.segment) * 16 + offset;
   if (address < 0 || address >= vga::state.window.size) return;
   vga::WriteVideoMemory(address, value);
+  vga::NoteChange();
 }
 
 uint8_t PlaneByte(int plane, int offset) {

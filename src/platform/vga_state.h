@@ -53,6 +53,7 @@ struct VgaState {
   uint8_t crtcIndex;
   uint8_t crtc[kCrtcCount];
   int64_t pageFlips;  // writes of CRTC index 0Ch
+  uint64_t changes;   // steps that may have altered the picture
 
   uint8_t dac[kDacEntries][3];
   uint8_t dacWriteIndex;
@@ -70,6 +71,8 @@ struct VgaState {
 };
 
 extern VgaState state;
+
+inline void NoteChange() { ++state.changes; }
 
 // Sequencer (vga_sequencer.cpp).
 void WriteSequencer(uint8_t value);

@@ -43,8 +43,6 @@ constexpr int kIdleSleepMilliseconds = 1;
 constexpr int kWaitSleepMilliseconds = 10;
 // Events are looked at no more often than this from Pump.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
-// Polls further apart than this have the program's own work between them.
-constexpr auto kBusyPollGap = std::chrono::microseconds(500);
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
@@ -161,7 +159,6 @@ class WindowHost : public Host {
 
  private:
   void Service();
-  void PollAndMaybeWait(bool waiting);
   void HandleEvents();
   void WaitForEvent(int milliseconds);
   void HandleEvent(const SDL_Event& event);
@@ -188,11 +185,11 @@ class WindowHost : public Host {
   int spinReads_ = 0;
   bool lastRetrace_ = false;
   Clock::time_point lastRead_{};
-  Clock::time_point lastPollEnd_{};
-  // Whether the program may have drawn since the picture was last taken.
-  // Taking it costs milliseconds, so a program that only polls the
-  // keyboard, with nothing happening in between, is not looked at again.
-  bool mayHaveDrawn_ = true;
+  // The display's change count when the picture was last taken. Taking it
+  // costs milliseconds, so it is taken again only once the count has moved.
+  // The count has moved past 0 before the window opens, so the first
+  // retrace takes a picture.
+  uint64_t capturedChanges_ = 0;
 };
 
 bool WindowHost::Open() {
@@ -256,9 +253,9 @@ void WindowHost::Service() {
   // The retrace of cycle n begins near the end of cycle n; a picture
   // finished before then is shown from it on.
   const int64_t cycle = RetraceCycle(now) - (CyclePhase(now) >= 1.0 - kRetraceFraction ? 0 : 1);
-  if (cycle != presentedCycle_ && mayHaveDrawn_) {
+  if (cycle != presentedCycle_ && DisplayChangeCount() != capturedChanges_) {
     presentedCycle_ = cycle;
-    mayHaveDrawn_ = false;
+    capturedChanges_ = DisplayChangeCount();
     CaptureAndPresent();
   }
 }
@@ -380,15 +377,6 @@ void WindowHost::Present() {
 }
 
 void WindowHost::PollKeyboard(bool waiting) {
-  // Time spent between two polls is time the program may have drawn in.
-  if (Clock::now() - lastPollEnd_ > kBusyPollGap) mayHaveDrawn_ = true;
-  PollAndMaybeWait(waiting);
-  // A key handed out is answered by the program, usually on the screen.
-  if (KeyBufferCount() > 0) mayHaveDrawn_ = true;
-  lastPollEnd_ = Clock::now();
-}
-
-void WindowHost::PollAndMaybeWait(bool waiting) {
   Service();
   if (KeyBufferCount() > 0) {
     idlePolls_ = 0;
@@ -404,19 +392,16 @@ void WindowHost::PollAndMaybeWait(bool waiting) {
   if (work != lastWork_) {
     lastWork_ = work;
     idlePolls_ = 0;
-    mayHaveDrawn_ = true;
     return;
   }
   if (++idlePolls_ > kIdlePollsBeforeSleep) WaitForEvent(kIdleSleepMilliseconds);
 }
 
 void WindowHost::Pump() {
-  mayHaveDrawn_ = true;
   if (Clock::now() - lastEvents_ >= kPumpInterval) Service();
 }
 
 bool WindowHost::InRetrace() {
-  mayHaveDrawn_ = true;
   Clock::time_point now = Clock::now();
   bool retrace = CyclePhase(now) >= 1.0 - kRetraceFraction;
   // A retrace wait reads the status over and over: after a few reads the
@@ -442,7 +427,6 @@ bool WindowHost::InRetrace() {
 }
 
 void WindowHost::WaitUntilClock(double target) {
-  mayHaveDrawn_ = true;
   const double seconds = target - SecondsSinceMidnight();
   if (seconds <= 0) return;
   // Measured on the steady clock, so midnight passing changes nothing.

@@ -270,6 +270,78 @@ TEST_F(VgaScanoutTest, The640x480ScreenPrintsWithTheBuiltInGlyphs) {
   EXPECT_TRUE(test::MatchesGolden(CaptureShownPicture(), "platform_640x480_text"));
 }
 
+// The window takes the picture only when the change count has moved, so
+// every step that changes what is shown must move it; steps that cannot
+// change it leave it alone, so an idle program costs no captures.
+TEST_F(VgaScanoutTest, TheChangeCountMovesWhenThePictureCanHaveChanged) {
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    bool changesPicture;
+  };
+  const Step steps[] = {
+      {"mode 13h set", [] { SetVideoMode(VideoMode::Mode13h); }, true},
+      {"chained video byte", [] { PokeVideo(0xA000, 321, 40); }, true},
+      {"map mask", [] { WriteIndexed(0x3C4, 0x02, 0x01); }, false},
+      {"memory mode", [] { WriteIndexed(0x3C4, 0x04, 0x06); }, false},
+      {"unchained video byte", [] { PokeVideo(0xA000, 4, 41); }, true},
+      {"screen off", [] { WriteIndexed(0x3C4, 0x01, 0x21); }, true},
+      {"screen on", [] { WriteIndexed(0x3C4, 0x01, 0x01); }, true},
+      {"maximum scan line", [] { WriteIndexed(0x3D4, 0x09, 0x43); }, true},
+      {"red and green only",
+       [] {
+         OutPort(0x3C8, 41);
+         OutPort(0x3C9, 63);
+         OutPort(0x3C9, 0);
+       },
+       false},
+      {"blue completes the entry", [] { OutPort(0x3C9, 20); }, true},
+      {"register and status reads",
+       [] {
+         OutPort(0x3D4, 0x09);
+         InPort(0x3D5);
+         InPort(0x3DA);
+         InPort(0x3DA);
+         OutPort(0x3C7, 41);
+         InPort(0x3C9);
+       },
+       false},
+      {"a byte outside the window", [] { PokeVideo(0xB000, 0, 42); }, false},
+      {"mode 13h clear", [] { ClearScreen(); }, true},
+      {"start address", [] { WriteIndexed(0x3D4, 0x0C, 0x01); }, true},
+      {"640x480 mode set", [] { SetVideoMode(VideoMode::Vga640x480); }, true},
+      {"pixel", [] { SetPixel(10, 10, 4); }, true},
+      {"pixel off the screen", [] { SetPixel(-1, 10, 4); }, false},
+      {"line", [] { DrawLine(0, 20, 100, 30, 5); }, true},
+      {"box", [] { FillBox(50, 50, 60, 60, 6); }, true},
+      {"printed text", [] { PrintText("QUAZMIR"); }, true},
+      {"text colour", [] { SetTextColour(3); }, false},
+      {"640x480 clear", [] { ClearScreen(); }, true},
+      {"text mode set", [] { SetVideoMode(VideoMode::Text80x25); }, true},
+      {"text mode print", [] { PrintText("QUAZMIR"); }, true},
+      {"text mode clear", [] { ClearScreen(); }, true},
+  };
+  ShownPicture before = CaptureShownPicture();
+  for (const Step& step : steps) {
+    const uint64_t count = DisplayChangeCount();
+    step.run();
+    ShownPicture after = CaptureShownPicture();
+    if (step.changesPicture) {
+      EXPECT_NE(DisplayChangeCount(), count) << step.what;
+    } else {
+      EXPECT_EQ(after.rgb, before.rgb) << step.what << " should not change the picture";
+      EXPECT_EQ(DisplayChangeCount(), count) << step.what;
+    }
+    if (after.rgb != before.rgb) {
+      EXPECT_NE(DisplayChangeCount(), count) << step.what << " changed the picture";
+    }
+    before = std::move(after);
+  }
+  const uint64_t count = DisplayChangeCount();
+  ResetDisplay();
+  EXPECT_NE(DisplayChangeCount(), count) << "a reset changes the picture and moves on the count";
+}
+
 TEST_F(VgaScanoutTest, SavePngWritesThePictureAsRgb) {
   SetVideoMode(VideoMode::Vga640x480);
   FillBox(100, 50, 200, 60, 12);
