@@ -1,9 +1,22 @@
-// Placeholder: replaced when this subsystem is built.
+// Ending the program, and the clean-up the window runs when it is closed.
 #include "platform/system.h"
 
 namespace quazmir {
-namespace { CloseHandler closeHandler = nullptr; }
+
+namespace {
+
+CloseHandler closeHandler = nullptr;
+
+}  // namespace
+
+// Thrown, not exit(): the entry point catches it, so the stack unwinds and
+// the front end can close the window and its files in order.
 void EndProgram(int status) { throw ProgramEnd{status}; }
-void InstallCloseHandler(CloseHandler h) { closeHandler = h; }
-void RunCloseHandler() { if (closeHandler) closeHandler(); }
+
+void InstallCloseHandler(CloseHandler handler) { closeHandler = handler; }
+
+void RunCloseHandler() {
+  if (closeHandler != nullptr) closeHandler();
+}
+
 }  // namespace quazmir
