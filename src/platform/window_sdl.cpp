@@ -414,9 +414,11 @@ bool WindowHost::InRetrace() {
     const double untilChange =
         (retrace ? 1.0 - phase : 1.0 - kRetraceFraction - phase) / kRefreshHz;
     std::this_thread::sleep_for(std::chrono::duration<double>(untilChange));
-    Service();
+    // The state is read as the sleep ends: a new picture may be taken right
+    // then, and that takes longer than the retrace lasts.
     now = Clock::now();
     retrace = CyclePhase(now) >= 1.0 - kRetraceFraction;
+    Service();
     lastRead_ = now;
     spinReads_ = 0;
   } else if (Clock::now() - lastEvents_ >= kPumpInterval) {
