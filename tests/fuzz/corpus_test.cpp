@@ -1,6 +1,9 @@
 // Every seed of the fuzz corpus and every input that once made a fuzz
 // target fail, run through its target again: under the sanitizer build none
 // of them may touch memory it should not, and none may crash or hang.
+// Seeds named good-* are read through without the program ending (a script
+// ends with status 0); seeds named bad-* end it (a script with another
+// status).
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +54,27 @@ TEST_P(FuzzCorpusTest, EveryInputRunsThrough) {
     const std::vector<uint8_t> data = Contents(path);
     target.run(data.data(), data.size());
   }
+}
+
+TEST_P(FuzzCorpusTest, GoodSeedsAreReadThroughAndBadOnesEndTheProgram) {
+  const NamedTarget& target = GetParam();
+  bool sawGood = false;
+  for (const fs::path& path : Inputs(target)) {
+    const std::string name = path.filename().string();
+    const bool good = name.starts_with("good-");
+    if (!good && !name.starts_with("bad-")) continue;
+    SCOPED_TRACE(path.string());
+    const std::vector<uint8_t> data = Contents(path);
+    const Outcome outcome = target.run(data.data(), data.size());
+    if (good) {
+      sawGood = true;
+      EXPECT_FALSE(outcome.ended) << "the program ended with status " << outcome.status;
+      EXPECT_EQ(outcome.status, 0);
+    } else {
+      EXPECT_TRUE(outcome.ended || outcome.status != 0) << "the program went on";
+    }
+  }
+  EXPECT_TRUE(sawGood) << "every target needs a seed that is read through";
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpusTest, ::testing::ValuesIn(kTargets),
