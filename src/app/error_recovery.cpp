@@ -79,6 +79,9 @@ void AskAgainForDirectory() {
 }  // namespace
 
 void RecoverFromError(int16_t code) {
+  if (recovery.cleaningUp) return;
+  // The loader refuses a missing cartridge itself, as it does an empty one.
+  if (recovery.openingCartridge && code == kErrorFileNotFound) return;
   if (recovery.openingDataFile) EndWithReason("QUAZMIR cannot open C:\\QUAZMIR.DAT", code);
   switch (code) {
     case kErrorBadFileName:

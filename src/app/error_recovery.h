@@ -14,9 +14,11 @@ constexpr int kStatusAfterError = 1;
 
 // Where the program stands, which decides what some failures mean.
 struct RecoveryState {
-  bool settingUp;        // inside SetUpInstallation: 76 asks for the directory
-  bool openingDataFile;  // the open of C:\QUAZMIR.DAT itself is under way
-  bool titleShown;       // the title screen is up: messages are drawn on it
+  bool settingUp;         // inside SetUpInstallation: 76 asks for the directory
+  bool openingDataFile;   // the open of C:\QUAZMIR.DAT itself is under way
+  bool titleShown;        // the title screen is up: messages are drawn on it
+  bool openingCartridge;  // a missing cartridge gets the loader's own message
+  bool cleaningUp;        // the scratch files are being removed at the end
 };
 extern RecoveryState recovery;
 

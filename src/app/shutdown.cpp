@@ -18,10 +18,15 @@ void Shutdown() {
   EndProgram(kStatusOrderlyEnd);
 }
 
+// Also after a failed open of one of the files or a failed deletion in
+// Shutdown: whatever fails here is passed over, so that every file that
+// can go does.
 void RemoveStoreFiles() {
-  if (!memoryStore.open) return;
+  if (!memoryStore.made) return;
+  recovery.cleaningUp = true;
   CloseStoreFiles();
   DeleteStoreFiles();
+  recovery.cleaningUp = false;
 }
 
 }  // namespace quazmir

@@ -138,10 +138,13 @@ void ClearWorkingMemory(const Block& zeros) {
 }  // namespace
 
 void LoadCartridge(std::string_view fileName) {
-  // Opened read-only, so a name that does not exist creates nothing; the
-  // platform reports it (53) and the error recovery ends the program. An
-  // empty file is the user's own and stays where it is.
-  if (!OpenFile(kCartridgeHandle, fileName, FileMode::Input) || FileLength(kCartridgeHandle) == 0) {
+  // Opened read-only, so a name that does not exist creates nothing; it is
+  // refused here like an empty file, which is the user's own and stays
+  // where it is. Other failures of the open end in the error recovery.
+  recovery.openingCartridge = true;
+  const bool opened = OpenFile(kCartridgeHandle, fileName, FileMode::Input);
+  recovery.openingCartridge = false;
+  if (!opened || FileLength(kCartridgeHandle) == 0) {
     Refuse("Invalid filename, terminating program...");
   }
 

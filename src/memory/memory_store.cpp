@@ -56,6 +56,7 @@ void WriteStore(StoreFile file, int32_t address, uint8_t value) {
 
 void OpenStoreFiles() {
   // Binary mode keeps what a file left behind holds and creates a missing one.
+  memoryStore.made = true;
   for (const StoreFileName& store : kStoreFiles) {
     OpenFile(HandleOf(store.file), store.created, FileMode::Binary);
   }
@@ -69,6 +70,7 @@ void CloseStoreFiles() {
 
 void DeleteStoreFiles() {
   for (const StoreFileName& store : kStoreFiles) DeleteFile(store.deleted);
+  memoryStore.made = false;
 }
 
 void ResetMemoryStore() { memoryStore = {}; }

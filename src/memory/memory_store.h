@@ -17,6 +17,7 @@ enum class StoreFile : int16_t {
 
 struct MemoryStore {
   bool open;  // true from OpenStoreFiles until CloseStoreFiles
+  bool made;  // the files may exist: from OpenStoreFiles until DeleteStoreFiles
 };
 extern MemoryStore memoryStore;
 

@@ -359,11 +359,13 @@ bool OpenFile(int16_t handle, std::string_view name, FileMode mode) {
     // A file the user may read but not write (a cartridge on a read-only
     // medium) still opens; writing to it then fails with 75.
     if (fd < 0 && (errno == EACCES || errno == EROFS) && access(where.host.c_str(), F_OK) == 0) {
-      fd = open(where.host.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = open(where.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       writable = false;
     }
   } else {
-    fd = open(where.host.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so a named pipe opens at once (and reads as empty)
+    // instead of waiting for a writer that never comes.
+    fd = open(where.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   }
   if (fd < 0) return Fail(CodeForPathErrno(errno, where.host));
   if (IsDirectory(where.host)) {

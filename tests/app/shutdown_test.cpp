@@ -1,5 +1,6 @@
 #include "app/shutdown.h"
 
+#include "app/error_recovery.h"
 #include "memory/memory_store.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -39,6 +40,17 @@ TEST_F(ShutdownTest, TakesAKeyThenEndsInTextMode) {
   EXPECT_EQ(EndStatus(), 0);
   EXPECT_EQ(KeyBufferCount(), 0);
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Text80x25);
+  EXPECT_FALSE(AnyStoreFileIn("."));
+}
+
+TEST_F(ShutdownTest, VanishedScratchFileStillLeavesNoneBehind) {
+  InstallErrorHandler(RecoverFromError);
+  SetVideoMode(VideoMode::Vga640x480);
+  OpenStoreFiles();
+  std::filesystem::remove(DrivePath("PRGROM.tmp"));
+  PushKey("x");
+  // Its deletion fails with 53, which ends the program at once.
+  EXPECT_EQ(EndStatus(), kStatusAfterError);
   EXPECT_FALSE(AnyStoreFileIn("."));
 }
 

@@ -1,5 +1,7 @@
 #include "memory/cartridge_loader.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -217,8 +219,29 @@ TEST_F(CartridgeLoaderTest, MissingNameEndsWithoutCreatingAnything) {
   EXPECT_EQ(Load("NOWHERE.NES"), kStatusAfterError);
   EXPECT_FALSE(fs::exists(DrivePath("NOWHERE.NES")));
   EXPECT_FALSE(AnyStoreFileExists());
-  // The recovery's message, black on the grey of the title screen.
-  EXPECT_GT(CountColour(0, 80, 254, 80 + 40 * 8 - 1, 269), 0);
+  // The loader's own message, red in font 1 at (80, 256), as for an empty
+  // file; nothing black from the recovery.
+  EXPECT_GT(CountColour(1, 80, 256, 80 + 40 * 8 - 1, 271), 0);
+  EXPECT_EQ(CountColour(0, 0, 0, 639, 479), 0);
+}
+
+TEST_F(CartridgeLoaderTest, NamesThatAreNoPlainFileEndTheProgram) {
+  fs::create_directories(DrivePath("FOLDER.NES"));
+  ASSERT_EQ(mkfifo(DrivePath("PIPE.NES").c_str(), 0666), 0);
+  for (const char* name : {"FOLDER.NES", "PIPE.NES", "C:\\", ""}) {
+    EXPECT_EQ(Load(name), kStatusAfterError) << name;
+    EXPECT_FALSE(IsOpen(kCartridgeHandle)) << name;
+    EXPECT_FALSE(AnyStoreFileExists()) << name;
+  }
+}
+
+TEST_F(CartridgeLoaderTest, StoreFileThatCannotBeOpenedLeavesNoScratchFile) {
+  WriteFile("GAME.NES", Cartridge(2, 0x00, 2 * kBank + kCharacterRom));
+  fs::create_directories(DrivePath("PPU-MEM.tmp"));
+  EXPECT_EQ(Load("GAME.NES"), kStatusAfterError);
+  EXPECT_FALSE(fs::exists(DrivePath("PRGROM.tmp")));
+  EXPECT_FALSE(fs::exists(DrivePath("NES-RAM.tmp")));
+  EXPECT_FALSE(fs::exists(DrivePath("SPR-RAM.tmp")));
 }
 
 TEST_F(CartridgeLoaderTest, EmptyFileIsRefusedAndKept) {
