@@ -117,8 +117,11 @@ int32_t CharacterRomOffset(const Header& header) {
   return kHeaderSize + trainer + banks * kBankSize;
 }
 
+// A file that ends before its character ROM is read from its end, so the
+// bar, which counts the bytes consumed, stops at 100 per cent.
 void CopyCharacterRom(const Header& header, Block& block) {
-  SeekFile(kCartridgeHandle, CharacterRomOffset(header) + 1);
+  const int32_t start = std::min(CharacterRomOffset(header), FileLength(kCartridgeHandle));
+  SeekFile(kCartridgeHandle, start + 1);
   for (int32_t k = 0; k < kCharacterRomBlocks; ++k) {
     ReadBlock(block);
     WriteStore(StoreFile::PictureMemory, k * kBlockSize, block);
@@ -155,7 +158,8 @@ void LoadCartridge(std::string_view fileName) {
 
   const Header header = ReadHeader();
   if ((header.flags6 & kTrainerFlag) != 0) {
-    SeekFile(kCartridgeHandle, kHeaderSize + kTrainerSize + 1);
+    SeekFile(kCartridgeHandle,
+             std::min(kHeaderSize + kTrainerSize, FileLength(kCartridgeHandle)) + 1);
   }
   ppu.mirroring = MirroringOf(header);
 

@@ -214,6 +214,30 @@ TEST_F(CartridgeLoaderTest, FinishedLoadShowsAFullBar) {
   EXPECT_GT(CountColour(1, 528, 254, 559, 269), 0);
 }
 
+// A file that ends before its character ROM, or whose header counts more
+// banks than it holds, is read to its end: the bar ends at " 100%" too.
+TEST_F(CartridgeLoaderTest, ShortFileEndsAtAHundredPerCent) {
+  const auto percentage = [] {
+    std::vector<int> pixels;
+    for (int y = 254; y <= 269; ++y) {
+      for (int x = 520; x <= 575; ++x) pixels.push_back(GetPixel(x, y));
+    }
+    return pixels;
+  };
+  WriteFile("GAME.NES", Cartridge(2, 0x00, 2 * kBank + kCharacterRom));
+  ASSERT_EQ(Load("GAME.NES"), -1);
+  CloseStoreFiles();
+  const std::vector<int> full = percentage();
+  for (const Bytes& image :
+       {Cartridge(2, 0x00, 2 * kBank - 1000), Cartridge(4, 0x00, 2 * kBank + kCharacterRom)}) {
+    SetVideoMode(VideoMode::Vga640x480);
+    WriteFile("SHORT.NES", image);
+    ASSERT_EQ(Load("SHORT.NES"), -1);
+    CloseStoreFiles();
+    EXPECT_EQ(percentage(), full) << "banks " << int{image[4]};
+  }
+}
+
 TEST_F(CartridgeLoaderTest, MissingNameEndsWithoutCreatingAnything) {
   FillBox(0, 0, 639, 479, 13);
   EXPECT_EQ(Load("NOWHERE.NES"), kStatusAfterError);
