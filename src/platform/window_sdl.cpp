@@ -197,6 +197,17 @@ bool WindowHost::Open() {
     std::cerr << "quazmir: cannot start the display: " << SDL_GetError() << std::endl;
     return false;
   }
+  // Without a desktop SDL falls back to a driver that shows nothing, and the
+  // program would run on unseen; say so instead, unless that driver was asked
+  // for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    std::cerr << "quazmir: no desktop to open the window on (DISPLAY or WAYLAND_DISPLAY is not "
+                 "set); quazmir-headless runs without one"
+              << std::endl;
+    SDL_Quit();
+    return false;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // Twice the size when the desktop has room for it.
   int scale = 1;
