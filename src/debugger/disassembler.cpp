@@ -5,7 +5,7 @@
 // operand notation.
 #include "debugger/disassembler.h"
 
-#include <cstdlib>
+#include <cstdint>
 
 #include "cpu/cpu_state.h"
 #include "debugger/hex_text.h"
@@ -91,7 +91,10 @@ FormattedInstruction FormatInstruction(int16_t operation, int16_t opcodeGroup, i
       break;
     case 16:  // relative: the signed offset itself, not the target
       if (operand1 < 0) {
-        result.text += " -$" + HexByte(std::abs(operand1));
+        // Negated in 64 bits: the most negative 32-bit value has no
+        // 32-bit size, and only the last two digits are shown anyway.
+        result.text +=
+            " -$" + HexByte(static_cast<int32_t>(-static_cast<int64_t>(operand1) & 0xFF));
       } else {
         result.text += " +$" + b1;
       }

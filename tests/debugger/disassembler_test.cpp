@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "cpu/cpu_state.h"
@@ -82,6 +83,12 @@ TEST(FormatInstructionTest, GivesTheMnemonicOperandAndLength) {
     EXPECT_EQ(line.text, c.text);
     EXPECT_EQ(line.length, c.length);
   }
+}
+
+TEST(FormatInstructionTest, BranchOffsetsBeyondAByteShowTheLastTwoDigitsOfTheirSize) {
+  EXPECT_EQ(FormatInstruction(0xD0, 16, 0xD0, -300, 0).text, "BNE -$2C");
+  // The most negative 32-bit value has no 32-bit size.
+  EXPECT_EQ(FormatInstruction(0xD0, 16, 0xD0, INT32_MIN, 0).text, "BNE -$00");
 }
 
 TEST(FormatInstructionTest, UsesOnlyTheLowEightBitsOfTheOperands) {
