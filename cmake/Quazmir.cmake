@@ -7,6 +7,11 @@ function(quazmir_warnings target)
     return()
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # With the sanitizers and optimisation, GCC 12 reports a destroyed local
+  # vector as freeing a non-heap object (a false report of its inliner).
+  if(QUAZMIR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-free-nonheap-object)
+  endif()
 endfunction()
 
 # One static library per subsystem: every .cpp of src/NAME, less the files
