@@ -521,7 +521,7 @@ bool ChangeDirectory(std::string_view path) {
 void ChangeDrive(char letter) {
   if (letter == '/') return;
   if (DriveFor(letter) == nullptr) {
-    PrintText("Invalid drive specification");
+    PrintText(kInvalidDriveMessage);
     return;
   }
   files.currentDrive = UpperAscii(letter);

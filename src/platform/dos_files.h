@@ -68,9 +68,12 @@ bool GetRecordText(int16_t handle, int32_t record, std::string& text);
 
 bool DeleteFile(std::string_view name);
 bool ChangeDirectory(std::string_view path);
+// The command interpreter's complaint about a drive letter it does not know.
+constexpr std::string_view kInvalidDriveMessage = "Invalid drive specification";
+
 // Makes a drive current: a known letter (either case) switches drives, '/'
-// does nothing, anything else prints "Invalid drive specification" at the
-// text cursor and changes nothing.
+// does nothing, anything else prints kInvalidDriveMessage at the text
+// cursor and changes nothing.
 void ChangeDrive(char letter);
 
 // The host path a program name resolves to, following the current drive and

@@ -309,7 +309,7 @@ TEST_F(DosFilesTest, DriveLettersMapToHostFolders) {
 
 TEST_F(DosFilesTest, AnUnknownDriveIsComplainedAboutAtTheCursor) {
   ChangeDrive('Q');
-  EXPECT_EQ(TextRow(0).substr(0, 27), "Invalid drive specification");
+  EXPECT_EQ(TextRow(0).substr(0, kInvalidDriveMessage.size()), kInvalidDriveMessage);
   EXPECT_EQ(TextCursorRow(), 1);
   ChangeDrive('z');
   ChangeDrive('/');

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/dos_files.h"
 #include "support/fixture.h"
 #include "support/golden.h"
 
@@ -266,7 +267,7 @@ TEST_F(VgaScanoutTest, The640x480ScreenPrintsWithTheBuiltInGlyphs) {
   SetTextColour(10);
   PrintText("C:\\QUAZMIR");
   SetTextColour(12);
-  PrintText("Invalid drive specification");
+  PrintText(kInvalidDriveMessage);
   EXPECT_TRUE(test::MatchesGolden(CaptureShownPicture(), "platform_640x480_text"));
 }
 
