@@ -89,11 +89,7 @@ class CartridgeLoaderTest : public test::QuazmirTest {
   }
 
   static int CountColour(int colour, int x1, int y1, int x2, int y2) {
-    int count = 0;
-    for (int y = y1; y <= y2; ++y) {
-      for (int x = x1; x <= x2; ++x) count += GetPixel(x, y) == colour;
-    }
-    return count;
+    return test::CountColour(colour, x1, y1, x2, y2);
   }
 
   bool AnyStoreFileExists() {

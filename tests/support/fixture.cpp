@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/shared_state.h"
+#include "platform/display.h"
 #include "platform/dos_files.h"
 
 namespace quazmir::test {
@@ -25,6 +26,14 @@ void QuazmirTest::TearDown() {
   ResetAllState();
   std::error_code ignored;
   std::filesystem::remove_all(driveC_, ignored);
+}
+
+int CountColour(int colour, int x1, int y1, int x2, int y2) {
+  int count = 0;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) count += GetPixel(x, y) == colour;
+  }
+  return count;
 }
 
 std::string RomPath(const std::string& name) { return std::string(QUAZMIR_ROM_DIR) + "/" + name + ".nes"; }

@@ -19,6 +19,10 @@ class QuazmirTest : public ::testing::Test {
   std::filesystem::path driveC_;
 };
 
+// How many pixels of the 640x480 screen in the inclusive rectangle have the
+// colour.
+int CountColour(int colour, int x1, int y1, int x2, int y2);
+
 // The path of a cartridge assembled from tests/roms/NAME.s.
 std::string RomPath(const std::string& name);
 
