@@ -5,7 +5,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run install test sanitize bench clean
+.PHONY: all setup configure build run install test sanitize bench soak clean
 
 all: build
 
@@ -36,6 +36,13 @@ sanitize: setup
 # cost of the file accesses, on the demo and on a cartridge that never idles.
 bench: build
 	@bench/run.sh $(BUILD)
+
+# The soak (bench/soak.sh, outside make bench and CI): the busy cartridge and
+# the demo for FRAMES frames each, with their memory, descriptors and frame
+# rate over the run.
+FRAMES ?= 100000
+soak: build
+	@FRAMES=$(FRAMES) bench/soak.sh $(BUILD)
 
 clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD)
