@@ -88,6 +88,8 @@ done
 
 declare -A before
 pids=()
+# Interrupted, the parents stop their children.
+trap 'kill "${pids[@]}" 2>/dev/null; wait' INT TERM
 for target in "${targets[@]}"; do
   prepare "$target"
   before[$target]=$(find "$artifacts" -type f | wc -l)
