@@ -127,7 +127,10 @@ TEST_F(ErrorRecoveryTest, BadNameOnTheTitleScreenGoesToStandardErrorWithTheCode)
 TEST_F(ErrorRecoveryTest, MissingPictureShowsTheMissingFilesScreen) {
   SetVideoMode(VideoMode::Mode13h);
   OpenStoreFiles();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(Recover(kErrorPictureMissing), kStatusAfterError);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quazmir: One or more of the QUAZMIR files is missing.\n");
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Vga640x480);
   for (int entry = 0; entry < 16; ++entry) {
     EXPECT_EQ(DacComponent(entry, 0), InterfacePalette[entry] & 63) << entry;

@@ -77,10 +77,12 @@ TEST_F(SafeFilesTest, SecondCopyIsRefusedAndTouchesNothingOfTheFirst) {
   // Neither the copy's own files nor the other case of their names appeared.
   EXPECT_FALSE(Exists("QUAZMIR/PRGROM.TMP"));
 
-  // Once the first copy has gone, the directory is free again.
+  // Once the first copy has gone, the directory is free again. An orderly
+  // end says nothing on standard error.
   Restart();
-  ASSERT_EQ(Run("type GAME.NES\nkey ENTER\nkey ESC\nkey SPACE\n"), 0) << messages_;
+  ASSERT_EQ(RunCapturingErrors("type GAME.NES\nkey ENTER\nkey ESC\nkey SPACE\n"), 0) << messages_;
   EXPECT_FALSE(AnyStoreFileIn("QUAZMIR"));
+  EXPECT_EQ(errors_, "");
 }
 
 TEST_F(SafeFilesTest, LostStoreFileAccessEndsWithTheReasonAndNoScratchFile) {
