@@ -171,11 +171,11 @@ void ClearWorkingMemory(const Block& zeros) {
 }  // namespace
 
 void LoadCartridge(std::string_view fileName) {
+  constexpr std::string_view kInvalidName = "Invalid filename, terminating program...";
+  if (NamesNoFile(fileName)) Refuse(kInvalidName, fileName);
   // Opened read-only, so a name that does not exist creates nothing; it is
   // refused here like an empty file, which is the user's own and stays
   // where it is. Other failures of the open end in the error recovery.
-  constexpr std::string_view kInvalidName = "Invalid filename, terminating program...";
-  if (NamesNoFile(fileName)) Refuse(kInvalidName, fileName);
   recovery.openingCartridge = true;
   const bool opened = OpenFile(kCartridgeHandle, fileName, FileMode::Input);
   recovery.openingCartridge = false;

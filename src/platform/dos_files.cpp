@@ -59,9 +59,13 @@ struct FileState {
   int16_t handle;
   std::string name;
   FileFailure lastFailure;
-  // Faults armed by tests, and the operations of each kind since the arming.
-  std::vector<FileFault> faults;
-  int32_t counts[static_cast<int>(FileOperation::Other) + 1];
+  // Faults armed by tests, each with the operations of its kind since it
+  // was armed.
+  struct ArmedFault {
+    FileFault fault;
+    int32_t seen;
+  };
+  std::vector<ArmedFault> faults;
 };
 FileState files;
 
@@ -166,15 +170,16 @@ int ErrnoForCode(int16_t code) {
 // when it is to run as usual.
 int InjectedErrno(FileOperation operation) {
   if (files.faults.empty()) return 0;
-  const int32_t count = ++files.counts[static_cast<int>(operation)];
-  for (auto fault = files.faults.begin(); fault != files.faults.end(); ++fault) {
-    if (fault->operation == operation && fault->nth == count) {
-      const int error = ErrnoForCode(fault->code);
-      files.faults.erase(fault);
-      return error;
+  int error = 0;
+  for (auto armed = files.faults.begin(); armed != files.faults.end();) {
+    if (armed->fault.operation == operation && ++armed->seen == armed->fault.nth) {
+      if (error == 0) error = ErrnoForCode(armed->fault.code);
+      armed = files.faults.erase(armed);
+    } else {
+      ++armed;
     }
   }
-  return 0;
+  return error;
 }
 
 // ---------------------------------------------------------------------------
@@ -427,12 +432,9 @@ void RaiseError(int16_t code) {
 
 const FileFailure& LastFileFailure() { return files.lastFailure; }
 
-void ArmFileFault(const FileFault& fault) { files.faults.push_back(fault); }
+void ArmFileFault(const FileFault& fault) { files.faults.push_back({fault, 0}); }
 
-void ClearFileFaults() {
-  files.faults.clear();
-  for (int32_t& count : files.counts) count = 0;
-}
+void ClearFileFaults() { files.faults.clear(); }
 
 bool OpenFile(int16_t handle, std::string_view name, FileMode mode) {
   Begin(FileOperation::Open, handle, name);

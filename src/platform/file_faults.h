@@ -19,7 +19,7 @@ struct FileFault {
 
 // Several faults may be armed at once; each fires once.
 void ArmFileFault(const FileFault& fault);
-// Disarms every fault and restarts the counts (ResetFiles does this too).
+// Disarms every fault (ResetFiles does this too).
 void ClearFileFaults();
 
 }  // namespace quazmir
