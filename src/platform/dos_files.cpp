@@ -142,6 +142,12 @@ bool Fail(int16_t code) {
   return false;
 }
 
+// For the hot paths, which name their operation only when it fails.
+bool FailAt(FileOperation operation, int16_t handle, int16_t code) {
+  Begin(operation, handle);
+  return Fail(code);
+}
+
 // ---------------------------------------------------------------------------
 // Faults armed by tests.
 
@@ -399,9 +405,14 @@ bool ReadWhole(FileEntry& entry, int64_t offset, std::span<uint8_t> bytes) {
 }
 
 bool WriteChecked(FileEntry& entry, int64_t offset, std::span<const uint8_t> bytes) {
-  if (!entry.writable)
-    return Fail(entry.mode == FileMode::Input ? kErrorBadFileMode : kErrorAccess);
-  if (!WriteAt(entry.fd, bytes.data(), bytes.size(), offset)) return Fail(CodeForErrno(errno));
+  const auto handle = static_cast<int16_t>(&entry - files.entries);
+  constexpr FileOperation kWrite = FileOperation::Write;
+  if (!entry.writable) {
+    return FailAt(kWrite, handle, entry.mode == FileMode::Input ? kErrorBadFileMode : kErrorAccess);
+  }
+  if (!WriteAt(entry.fd, bytes.data(), bytes.size(), offset)) {
+    return FailAt(kWrite, handle, CodeForErrno(errno));
+  }
   entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
   return true;
 }
@@ -533,13 +544,13 @@ bool GetBytes(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
 bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
   ++fileCounters.reads;
   CountAccess();
-  Begin(FileOperation::Read, handle);
+  constexpr FileOperation kRead = FileOperation::Read;
   FileEntry* entry = OpenEntry(handle);
-  if (entry == nullptr) return Fail(kErrorBadFileName);
-  if (position <= 0) return Fail(kErrorBadPosition);
+  if (entry == nullptr) return FailAt(kRead, handle, kErrorBadFileName);
+  if (position <= 0) return FailAt(kRead, handle, kErrorBadPosition);
   const int64_t offset = position - 1;
   const int64_t got = ReadAt(entry->fd, bytes.data(), bytes.size(), offset);
-  if (got < 0) return Fail(CodeForErrno(errno));
+  if (got < 0) return FailAt(kRead, handle, CodeForErrno(errno));
   std::memset(bytes.data() + got, 0, bytes.size() - static_cast<size_t>(got));
   entry->nextOffset = offset + static_cast<int64_t>(bytes.size());
   return true;
@@ -549,10 +560,10 @@ bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) 
 bool PutBytes(int16_t handle, int32_t position, std::span<const uint8_t> bytes) {
   ++fileCounters.writes;
   CountAccess();
-  Begin(FileOperation::Write, handle);
+  constexpr FileOperation kWrite = FileOperation::Write;
   FileEntry* entry = OpenEntry(handle);
-  if (entry == nullptr) return Fail(kErrorBadFileName);
-  if (position <= 0) return Fail(kErrorBadPosition);
+  if (entry == nullptr) return FailAt(kWrite, handle, kErrorBadFileName);
+  if (position <= 0) return FailAt(kWrite, handle, kErrorBadPosition);
   return WriteChecked(*entry, position - 1, bytes);
 }
 
