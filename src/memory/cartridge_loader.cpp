@@ -57,11 +57,19 @@ void ShowMessage(std::string_view text) {
   DrawText(kMessageFont, text, kMessageX, kMessageY, kMessageColour);
 }
 
+// The name's last part is the file; a name that ends in a separator names
+// no file.
+bool NamesNoFile(std::string_view fileName) {
+  return !fileName.empty() && (fileName.back() == '\\' || fileName.back() == '/');
+}
+
 // The message on the title screen, and on standard error with the file's
-// full name.
+// full name (a separator at the end stays, it is what was wrong).
 [[noreturn]] void Refuse(std::string_view text, std::string_view fileName) {
   ShowMessage(text);
-  WriteErrorLine(std::string(text) + " (" + FullName(fileName) + ")");
+  std::string name = FullName(fileName);
+  if (NamesNoFile(fileName) && name.back() != '\\') name += '\\';
+  WriteErrorLine(std::string(text) + " (" + name + ")");
   CloseFile(kCartridgeHandle);
   EndProgram(kStatusAfterError);
 }
@@ -74,12 +82,6 @@ void ShowMessage(std::string_view text) {
   WriteErrorLine(text);
   CloseFile(kCartridgeHandle);
   EndProgram(kStatusAfterError);
-}
-
-// The name's last part is the file; a name that ends in a separator names
-// no file.
-bool NamesNoFile(std::string_view fileName) {
-  return !fileName.empty() && (fileName.back() == '\\' || fileName.back() == '/');
 }
 
 uint8_t ReadHeaderByte() {

@@ -289,13 +289,19 @@ TEST_F(CartridgeLoaderTest, WrongMagicIsRefusedBeforeTheStoreExists) {
 
 TEST_F(CartridgeLoaderTest, NameEndingInABackslashNamesNoFile) {
   WriteFile("GAME.NES", Cartridge(2, 0x00, 2 * kBank + kCharacterRom));
-  for (const char* name : {"GAME.NES\\", "C:\\GAME.NES\\", "GAME.NES/"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"GAME.NES\\", "C:\\GAME.NES\\"},
+      {"C:\\GAME.NES\\", "C:\\GAME.NES\\"},
+      {"GAME.NES/", "C:\\GAME.NES\\"},
+      {"C:\\", "C:\\"},
+  };
+  for (const auto& [name, shown] : cases) {
     SCOPED_TRACE(name);
     SetVideoMode(VideoMode::Vga640x480);
     testing::internal::CaptureStderr();
     EXPECT_EQ(Load(name), kStatusAfterError);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "quazmir: Invalid filename, terminating program... (C:\\GAME.NES)\n");
+              std::string("quazmir: Invalid filename, terminating program... (") + shown + ")\n");
     EXPECT_FALSE(AnyStoreFileExists());
     EXPECT_GT(CountColour(1, 80, 256, 80 + 40 * 8 - 1, 271), 0);
   }
