@@ -11,8 +11,11 @@ namespace quazmir {
 // (it ends through ProgramEnd, caught inside).
 using ProgramMain = int (*)();
 
-// quazmir: the SDL window titled "QUAZMIR".
+// quazmir: the SDL window titled "QUAZMIR". After an error end (a status
+// other than 0) the last picture stays up until a key or the close button.
 int RunWindow(ProgramMain program);
+// The host folder where F12 saves the window's pictures.
+std::string ScreenshotFolder();
 
 // quazmir-headless SCRIPT. Script commands, one a line, '#' starts a
 // comment: type TEXT, key NAME..., polls N, screenshot FILE, stats FILE,
