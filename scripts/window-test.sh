@@ -5,9 +5,13 @@
 # the controls screen and the console picture with what quazmir-headless
 # shows after the same keys. The console picture keeps moving, so it is
 # compared with each of the headless frames up to a little past the time
-# the window has run: one of them must be the same picture. Last, the
+# the window has run: one of them must be the same picture. Then the
 # window is closed as a window manager's close button does it, and the
-# scratch files must be gone.
+# scratch files must be gone. Two more starts on the same drive C: a typo
+# in the cartridge name keeps the window and its message up, titled
+# "QUAZMIR - press a key to close", until a key ends it with status 1; and
+# Esc on the console picture shows the same title during its last key wait,
+# then ends with status 0 and no scratch file left.
 #
 #   scripts/window-test.sh [BUILD]
 set -euo pipefail
@@ -127,3 +131,51 @@ wait "$app" || status=$?
 leftover=$(ls "$window_drive/QUAZMIR"/*.tmp 2>/dev/null || true)
 [ -z "$leftover" ] || fail "scratch files left after closing the window: $leftover"
 echo "window test: closing the window ended the program and deleted the scratch files"
+
+# The window's title now, or "" when it has gone.
+title() { xdotool getwindowname "$window" 2>/dev/null || true; }
+closing_title='QUAZMIR - press a key to close'
+# Starts the window again on the drive, which now knows its directory.
+start_again() {
+  QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" >"$work/$1.log" 2>"$work/$1.err" &
+  app=$!
+  pids+=($app)
+  window=$(timeout 20 xdotool search --sync --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "$1: no window"
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 3  # the title screen with its colour flash
+}
+# Waits up to 10 s for the program to end; sets status.
+ended() {
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && fail "$1: the program is still running 10 s after the key"
+  status=0
+  wait "$app" || status=$?
+}
+
+start_again typo
+typed 'DEMO.NSE'
+sleep 2
+kill -0 "$app" 2>/dev/null || fail "typo: the window closed at once after the invalid name"
+[ "$(title)" = "$closing_title" ] || fail "typo: the window is titled '$(title)'"
+shot typo
+xdotool key space
+ended typo
+[ "$status" = 1 ] || fail "typo: the program ended with status $status, not 1"
+echo "window test: a typo in the cartridge name keeps the message up until a key, then status 1"
+
+start_again escape
+typed 'DEMO.NES'
+sleep 2
+xdotool key Return
+sleep 1
+[ "$(title)" = QUAZMIR ] || fail "escape: the running window is titled '$(title)'"
+xdotool key Escape
+sleep 1
+kill -0 "$app" 2>/dev/null || fail "escape: the window closed without the last key"
+[ "$(title)" = "$closing_title" ] || fail "escape: during the last key wait the window is titled '$(title)'"
+leftover=$(ls "$window_drive/QUAZMIR"/*.tmp 2>/dev/null || true)
+[ -z "$leftover" ] || fail "escape: scratch files left after Esc: $leftover"
+xdotool key space
+ended escape
+[ "$status" = 0 ] || fail "escape: the program ended with status $status, not 0"
+echo "window test: Esc shows '$closing_title' until the last key, then status 0"
