@@ -11,7 +11,8 @@
 # in the cartridge name keeps the window and its message up, titled
 # "QUAZMIR - press a key to close", until a key ends it with status 1; and
 # Esc on the console picture shows the same title during its last key wait,
-# then ends with status 0 and no scratch file left.
+# then ends with status 0 and no scratch file left. F12 on the console
+# picture prints the saved picture's path and shows it in the title.
 #
 #   scripts/window-test.sh [BUILD]
 set -euo pipefail
@@ -137,7 +138,7 @@ title() { xdotool getwindowname "$window" 2>/dev/null || true; }
 closing_title='QUAZMIR - press a key to close'
 # Starts the window again on the drive, which now knows its directory.
 start_again() {
-  QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" >"$work/$1.log" 2>"$work/$1.err" &
+  HOME="$work/home" QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" >"$work/$1.log" 2>"$work/$1.err" &
   app=$!
   pids+=($app)
   window=$(timeout 20 xdotool search --sync --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "$1: no window"
@@ -169,6 +170,15 @@ sleep 2
 xdotool key Return
 sleep 1
 [ "$(title)" = QUAZMIR ] || fail "escape: the running window is titled '$(title)'"
+xdotool key F12
+sleep 0.5
+picture="$work/home/.local/share/quazmir/screenshots/quazmir-0001.png"
+[ "$(cat "$work/escape.log")" = "$picture" ] || fail "F12 printed '$(cat "$work/escape.log")', not $picture"
+[ -s "$picture" ] || fail "F12 saved no picture at $picture"
+[ "$(title)" = "$picture" ] || fail "after F12 the window is titled '$(title)'"
+sleep 2
+[ "$(title)" = QUAZMIR ] || fail "two seconds after F12 the window is titled '$(title)'"
+echo "window test: F12 prints the picture's path and shows it in the title for two seconds"
 xdotool key Escape
 sleep 1
 kill -0 "$app" 2>/dev/null || fail "escape: the window closed without the last key"
