@@ -141,7 +141,7 @@ start_again() {
   HOME="$work/home" QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" >"$work/$1.log" 2>"$work/$1.err" &
   app=$!
   pids+=($app)
-  window=$(timeout 20 xdotool search --sync --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "$1: no window"
+  window=$(timeout 20 xdotool search --sync --all --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "$1: no window"
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   sleep 3  # the title screen with its colour flash
 }

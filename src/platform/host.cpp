@@ -47,6 +47,8 @@ void SetHost(Host* host) { currentHost = host != nullptr ? host : &builtInHost; 
 
 Host& CurrentHost() { return *currentHost; }
 
+void AnnounceClosingKeyWait() { CurrentHost().AwaitingClosingKey(); }
+
 void ResetPlatform() {
   ResetFiles();
   ResetDisplay();

@@ -1,8 +1,6 @@
 // Ending the program, and the clean-up the window runs when it is closed.
 #include "platform/system.h"
 
-#include "platform/host.h"
-
 namespace quazmir {
 
 namespace {
@@ -14,8 +12,6 @@ CloseHandler closeHandler = nullptr;
 // Thrown, not exit(): the entry point catches it, so the stack unwinds and
 // the front end can close the window and its files in order.
 void EndProgram(int status) { throw ProgramEnd{status}; }
-
-void AnnounceClosingKeyWait() { CurrentHost().AwaitingClosingKey(); }
 
 void InstallCloseHandler(CloseHandler handler) { closeHandler = handler; }
 

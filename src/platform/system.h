@@ -10,14 +10,14 @@ struct ProgramEnd {
 
 [[noreturn]] void EndProgram(int status = 0);
 
-// Says that the next wait for a key is the last thing the program does, so
-// that the window can tell the user a key closes it.
-void AnnounceClosingKeyWait();
-
 // Called by the window when the user closes it, before the program ends
 // (the program installs its clean-up of the scratch files here).
 using CloseHandler = void (*)();
 void InstallCloseHandler(CloseHandler handler);
 void RunCloseHandler();
+
+// Says that the next wait for a key is the last thing the program does, so
+// that the window can tell the user a key closes it.
+void AnnounceClosingKeyWait();
 
 }  // namespace quazmir
