@@ -12,7 +12,10 @@
 # "QUAZMIR - press a key to close", until a key ends it with status 1; and
 # Esc on the console picture shows the same title during its last key wait,
 # then ends with status 0 and no scratch file left. F12 on the console
-# picture prints the saved picture's path and shows it in the title.
+# picture prints the saved picture's path and shows it in the title. The
+# typo's reason goes to standard error; a second copy started on the same
+# drive C while the first plays is refused ("QUAZMIR is already running in
+# C:\QUAZMIR", status 1) and the first plays on.
 #
 #   scripts/window-test.sh [BUILD]
 set -euo pipefail
@@ -159,6 +162,8 @@ sleep 2
 kill -0 "$app" 2>/dev/null || fail "typo: the window closed at once after the invalid name"
 [ "$(title)" = "$closing_title" ] || fail "typo: the window is titled '$(title)'"
 shot typo
+grep -qF 'quazmir: Invalid filename, terminating program...' "$work/typo.err" ||
+  fail "typo: standard error says '$(cat "$work/typo.err")'"
 xdotool key space
 ended typo
 [ "$status" = 1 ] || fail "typo: the program ended with status $status, not 1"
@@ -179,6 +184,30 @@ picture="$work/home/.local/share/quazmir/screenshots/quazmir-0001.png"
 sleep 2
 [ "$(title)" = QUAZMIR ] || fail "two seconds after F12 the window is titled '$(title)'"
 echo "window test: F12 prints the picture's path and shows it in the title for two seconds"
+
+# A second copy on the same drive C, while this one plays: refused when it
+# would make the scratch files, and this one plays on.
+first=$app
+first_window=$window
+start_again second
+typed 'DEMO.NES'
+sleep 2
+kill -0 "$app" 2>/dev/null || fail "second copy: the window closed at once"
+[ "$(title)" = "$closing_title" ] || fail "second copy: the window is titled '$(title)'"
+grep -qF 'QUAZMIR is already running in C:\QUAZMIR' "$work/second.err" ||
+  fail "second copy: standard error says '$(cat "$work/second.err")'"
+xdotool key space
+ended second
+[ "$status" = 1 ] || fail "second copy: ended with status $status, not 1"
+app=$first
+window=$first_window
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+kill -0 "$app" 2>/dev/null || fail "the first copy ended when the second was refused"
+tick() { od -An -tu1 -j4 -N1 "$window_drive/QUAZMIR/NES-RAM.tmp" | tr -d ' '; }
+before=$(tick)
+sleep 0.5
+[ "$(tick)" != "$before" ] || fail "the first copy's frame tick stands still after the second was refused"
+echo "window test: a second copy on the same drive C is refused and the first plays on"
 xdotool key Escape
 sleep 1
 kill -0 "$app" 2>/dev/null || fail "escape: the window closed without the last key"
