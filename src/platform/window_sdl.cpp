@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -52,6 +51,8 @@ constexpr int kIdlePollsBeforeSleep = 50;
 constexpr int kSpinReadsBeforeSleep = 16;
 constexpr int kIdleSleepMilliseconds = 1;
 constexpr int kWaitSleepMilliseconds = 10;
+// Events are looked at no more often than this from Pump.
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 
 // Sleeps until `end`, spinning only through its last kSpinLength.
 void SleepUntil(Clock::time_point end) {
@@ -60,8 +61,6 @@ void SleepUntil(Clock::time_point end) {
   while (Clock::now() < end) {
   }
 }
-// Events are looked at no more often than this from Pump.
-constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
