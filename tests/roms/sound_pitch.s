@@ -1,6 +1,7 @@
 ; Notes of known pitch, 20 frames each, one every 25 frames from frame 10:
 ; the four duties of pulse 1, pulse 2 at two periods, a long pulse period
-; and the triangle at three periods.
+; and the triangle at three periods (short enough that the output stage
+; keeps its staircase from crossing zero between the peaks).
 .include "sound_player.inc"
 
 Events:
@@ -14,5 +15,5 @@ Events:
     PulseNote 160, 20, 0, 2, 15, 1500
     TriangleNote 185, 20, 100
     TriangleNote 210, 20, 300
-    TriangleNote 235, 20, 1000
+    TriangleNote 235, 20, 60
     EndEvents
