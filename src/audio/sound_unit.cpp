@@ -32,8 +32,8 @@ constexpr uint8_t kDutyTable[4][8] = {
 };
 
 constexpr uint8_t kTriangleTable[32] = {
-    15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1,  0,  //
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+    15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5,  4,  3,  2,  1,  0,  //
+    0,  1,  2,  3,  4,  5,  6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
 };
 
 constexpr int32_t kNoisePeriods[16] = {4,   8,   16,  32,  64,  96,   128,  160,
@@ -51,12 +51,12 @@ struct SequencerEvent {
   bool wrap;
 };
 constexpr SequencerEvent kFourStep[] = {
-    {7457, true, false, false},  {14913, true, true, false}, {22371, true, false, false},
-    {29829, true, true, false},  {29830, false, false, true},
+    {7457, true, false, false}, {14913, true, true, false},  {22371, true, false, false},
+    {29829, true, true, false}, {29830, false, false, true},
 };
 constexpr SequencerEvent kFiveStep[] = {
-    {7457, true, false, false},  {14913, true, true, false}, {22371, true, false, false},
-    {37281, true, true, false},  {37282, false, false, true},
+    {7457, true, false, false}, {14913, true, true, false},  {22371, true, false, false},
+    {37281, true, true, false}, {37282, false, false, true},
 };
 
 constexpr int32_t kTriangleSilentBelow = 2;  // shorter periods are ultrasonic
@@ -337,8 +337,8 @@ void RunSound(int32_t target) {
     const bool triangle = TriangleRunning();
     const bool noise = NoiseRunning();
     const bool dmc = DmcRunning();
-    int32_t span = std::min(target - sound.position,
-                            NextSequencerEvent().cycle - sound.sequencerCycle);
+    int32_t span =
+        std::min(target - sound.position, NextSequencerEvent().cycle - sound.sequencerCycle);
     if (pulse1) span = std::min(span, sound.pulse[0].timer);
     if (pulse2) span = std::min(span, sound.pulse[1].timer);
     if (triangle) span = std::min(span, sound.triangle.timer);

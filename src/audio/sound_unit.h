@@ -67,7 +67,7 @@ struct NoiseChannel {
   bool halt;
   bool constant;
   int16_t volume;
-  bool shortMode;  // feedback from bit 6 instead of bit 1
+  bool shortMode;      // feedback from bit 6 instead of bit 1
   int32_t period = 4;  // cycles between shifts (period index 0 until written)
   int32_t timer;
   uint16_t shift = 1;  // 15-bit feedback register
@@ -79,11 +79,11 @@ struct DmcChannel {
   bool loop;
   int32_t rate = 428;  // cycles per output bit (rate index 0 until written)
   int32_t timer;
-  int16_t level;  // 0-127
+  int16_t level;                   // 0-127
   int32_t sampleAddress = 0xC000;  // as $4012 = 0 sets it
   int32_t sampleLength = 1;        // as $4013 = 0 sets it
-  int32_t address;    // next byte to read
-  int32_t bytesLeft;  // of the sample
+  int32_t address;                 // next byte to read
+  int32_t bytesLeft;               // of the sample
   int16_t buffer;
   bool bufferFull;
   int16_t shiftRegister;
@@ -120,7 +120,7 @@ struct SoundState {
   int32_t sampleIndex;
   double sampleSum;
   int16_t samples[kSoundFrameSamples];
-  double mix;      // the mixer's output for the levels below
+  double mix;         // the mixer's output for the levels below
   int16_t levels[5];  // pulse 1, pulse 2, triangle, noise, delta modulation
   OutputFilters filters;
 };

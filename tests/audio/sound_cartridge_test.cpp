@@ -45,10 +45,11 @@ class SoundCartridgeTest : public test::QuazmirTest {
     std::filesystem::copy_file(test::RomPath(cartridge), DrivePath("QUAZMIR/SOUND.NES"));
     const std::string wav = DrivePath("sound.wav").string();
     std::string messages;
-    const int status = RunHeadlessScript("type C:\\QUAZMIR\nkey ENTER\ntype SOUND.NES\nkey ENTER\n"
-                                         "key F2\naudio " + wav + "\npolls " +
-                                             std::to_string(frames) + "\nstop\n",
-                                         RunMainSequence, &messages);
+    const int status = RunHeadlessScript(
+        "type C:\\QUAZMIR\nkey ENTER\ntype SOUND.NES\nkey ENTER\n"
+        "key F2\naudio " +
+            wav + "\npolls " + std::to_string(frames) + "\nstop\n",
+        RunMainSequence, &messages);
     EXPECT_EQ(status, 0) << messages;
     std::ifstream in(wav, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
@@ -62,10 +63,10 @@ class SoundCartridgeTest : public test::QuazmirTest {
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
     EXPECT_EQ(word(4), bytes.size() - 8);
     EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(word(20) & 0xFFFF, 1u);      // PCM
-    EXPECT_EQ(word(20) >> 16, 1u);         // mono
-    EXPECT_EQ(word(24), 48000u);           // samples a second
-    EXPECT_EQ(word(32) >> 16, 16u);        // bits a sample
+    EXPECT_EQ(word(20) & 0xFFFF, 1u);  // PCM
+    EXPECT_EQ(word(20) >> 16, 1u);     // mono
+    EXPECT_EQ(word(24), 48000u);       // samples a second
+    EXPECT_EQ(word(32) >> 16, 16u);    // bits a sample
     EXPECT_EQ(word(40), bytes.size() - 44);
     const size_t count = (bytes.size() - 44) / 2;
     EXPECT_EQ(count % kFrame, 0u) << "whole frames only";
@@ -149,11 +150,11 @@ TEST_F(SoundCartridgeTest, PulseDutiesAndTriangleSoundAtTheirPeriodsPitch) {
   };
   // One note every 25 frames, as tests/roms/sound_pitch.s plays them.
   const Note notes[] = {
-      {"pulse 1 duty 0, period 253", PulseHz(253)},  {"pulse 1 duty 1, period 253", PulseHz(253)},
-      {"pulse 1 duty 2, period 253", PulseHz(253)},  {"pulse 1 duty 3, period 253", PulseHz(253)},
-      {"pulse 2 duty 2, period 100", PulseHz(100)},  {"pulse 2 duty 1, period 700", PulseHz(700)},
+      {"pulse 1 duty 0, period 253", PulseHz(253)},   {"pulse 1 duty 1, period 253", PulseHz(253)},
+      {"pulse 1 duty 2, period 253", PulseHz(253)},   {"pulse 1 duty 3, period 253", PulseHz(253)},
+      {"pulse 2 duty 2, period 100", PulseHz(100)},   {"pulse 2 duty 1, period 700", PulseHz(700)},
       {"pulse 1 duty 2, period 1500", PulseHz(1500)}, {"triangle, period 100", TriangleHz(100)},
-      {"triangle, period 300", TriangleHz(300)},     {"triangle, period 60", TriangleHz(60)},
+      {"triangle, period 300", TriangleHz(300)},      {"triangle, period 60", TriangleHz(60)},
   };
   const Samples samples = Record("sound_pitch", 265);
   const size_t onset = Onset(samples);
@@ -215,7 +216,7 @@ TEST_F(SoundCartridgeTest, EnvelopeDecaysAndConstantVolumeHolds) {
 TEST_F(SoundCartridgeTest, LengthCounterEndsTheNoteInBothSequencerModes) {
   struct Case {
     const char* mode;
-    int startFrame;        // after the first note's start
+    int startFrame;  // after the first note's start
     double halfFrameCycles;
   };
   const Case cases[] = {{"4-step", 0, 29830 / 2.0}, {"5-step", 40, 37282 / 2.0}};

@@ -46,9 +46,9 @@ TEST_F(SoundUnitTest, MixerFollowsTheNonLinearFormulas) {
     int pulse1, pulse2, triangle, noise, dmc;
   };
   const Levels table[] = {
-      {0, 0, 0, 0, 0},  {15, 0, 0, 0, 0},  {0, 15, 0, 0, 0},  {15, 15, 0, 0, 0},
-      {0, 0, 15, 0, 0}, {0, 0, 0, 15, 0},  {0, 0, 0, 0, 127}, {15, 15, 15, 15, 127},
-      {3, 7, 9, 2, 64},
+      {0, 0, 0, 0, 0},   {15, 0, 0, 0, 0},      {0, 15, 0, 0, 0},
+      {15, 15, 0, 0, 0}, {0, 0, 15, 0, 0},      {0, 0, 0, 15, 0},
+      {0, 0, 0, 0, 127}, {15, 15, 15, 15, 127}, {3, 7, 9, 2, 64},
   };
   for (const Levels& l : table) {
     const double pulse =
