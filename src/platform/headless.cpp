@@ -225,9 +225,16 @@ class WavRecorder : public SoundSink {
   }
 
   void PlaySoundFrame(std::span<const int16_t> samples) override {
+    std::string bytes;
+    bytes.reserve(samples.size() * 2);
+    for (int16_t sample : samples) {
+      const auto value = static_cast<uint16_t>(sample);
+      bytes += static_cast<char>(value & 0xFF);
+      bytes += static_cast<char>(value >> 8);
+    }
     out_.seekp(0, std::ios::end);
-    for (int16_t sample : samples) Put16(static_cast<uint16_t>(sample));
-    dataBytes_ += static_cast<uint32_t>(samples.size() * 2);
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    dataBytes_ += static_cast<uint32_t>(bytes.size());
     WriteHeader();
   }
 
