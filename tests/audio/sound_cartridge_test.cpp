@@ -238,7 +238,7 @@ TEST_F(SoundCartridgeTest, SweepMovesThePitchTheWayItIsSet) {
     bool rises;
   };
   const Case cases[] = {{"pulse 1 subtracting", 0, true}, {"pulse 2 adding", 40, false}};
-  const Samples samples = Record("sound_sweep", 85);
+  const Samples samples = Record("sound_sweep", 140);
   const size_t onset = Onset(samples);
   for (const Case& c : cases) {
     const size_t start = onset + c.startFrame * kFrame;
@@ -252,6 +252,14 @@ TEST_F(SoundCartridgeTest, SweepMovesThePitchTheWayItIsSet) {
       EXPECT_LT(late, early / 1.3) << c.what;
     }
   }
+}
+
+TEST_F(SoundCartridgeTest, SweepMutesATargetAboveTheLargestPeriodAndPeriodsBelowEight) {
+  const Samples samples = Record("sound_sweep", 140);
+  const size_t onset = Onset(samples);
+  // Frames 80-100 and 105-125 after the first note: nothing to hear.
+  EXPECT_LT(Swing(Span(samples, onset + 81 * kFrame, onset + 100 * kFrame)), 100) << "period 1100";
+  EXPECT_LT(Swing(Span(samples, onset + 106 * kFrame, onset + 125 * kFrame)), 100) << "period 7";
 }
 
 TEST_F(SoundCartridgeTest, NoiseHasNoPitchInModeZeroAndRepeatsEvery93ClocksInModeOne) {

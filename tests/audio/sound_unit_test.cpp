@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "memory/memory_store.h"
@@ -72,6 +73,30 @@ TEST_F(SoundUnitTest, EveryFrameHandsExactly800SamplesToTheSink) {
     int changes = 0;
     for (size_t i = 1; i < frame.size(); ++i) changes += (frame[i] > 0) != (frame[i - 1] > 0);
     EXPECT_NEAR(changes, 2 * 440.4 / 60, 2) << "a 440 Hz tone changes sign about 15 times";
+  }
+}
+
+TEST_F(SoundUnitTest, AWriteTakesEffectWhereTheProcessorStandsInItsFrame) {
+  FrameCollector sink;
+  SetSoundSink(&sink);
+  const struct {
+    int32_t cycles;
+    int firstSample;  // 800 samples spread over the frame's processor cycles
+  } cases[] = {{7400, 200}, {14800, 400}, {22199, 600}};
+  for (const auto& c : cases) {
+    ResetSoundUnit();
+    sink.frames.clear();
+    const FramePosition at{c.cycles, 29599};
+    WriteSoundRegister(0x4015, 0x01, at);
+    WriteSoundRegister(0x4000, 0xDF, at);  // duty 3: the first step is loud
+    WriteSoundRegister(0x4001, 0x08, at);
+    WriteSoundRegister(0x4002, 253, at);
+    WriteSoundRegister(0x4003, 0x08, at);
+    EndSoundFrame();
+    ASSERT_EQ(sink.frames.size(), 1u);
+    const auto& frame = sink.frames[0];
+    const auto first = std::find_if(frame.begin(), frame.end(), [](int16_t s) { return s != 0; });
+    EXPECT_NEAR(first - frame.begin(), c.firstSample, 1) << c.cycles;
   }
 }
 

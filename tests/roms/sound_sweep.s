@@ -1,6 +1,8 @@
 ; The sweep on each pulse from period 400 with shift 5 and divider period 1:
 ; pulse 1 subtracting from frame 10, pulse 2 adding from frame 50, each for
-; 30 frames.
+; 30 frames. Then two notes the sweep unit mutes, 20 frames each: period
+; 1100 with a target above $7FF (shift 0, adding) from frame 90, and period
+; 7 from frame 115.
 .include "sound_player.inc"
 
 Events:
@@ -15,4 +17,14 @@ Events:
     write 50, $06, <400
     write 50, $07, >400
     write 80, $04, $30
+    write 90, $00, $BF
+    write 90, $01, $00       ; sweep off, adding, shift 0: target 2200
+    write 90, $02, <1100
+    write 90, $03, >1100
+    write 110, $00, $30
+    write 115, $00, $BF
+    write 115, $01, $08
+    write 115, $02, 7
+    write 115, $03, 0
+    write 135, $00, $30
     EndEvents
