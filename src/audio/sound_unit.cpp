@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "memory/memory_store.h"
@@ -17,8 +16,6 @@ SoundState sound;
 
 namespace {
 
-constexpr int32_t kNever = std::numeric_limits<int32_t>::max();
-
 constexpr int16_t kLengthTable[32] = {
     10, 254, 20, 2,  40, 4,  80, 6,  160, 8,  60, 10, 14, 12, 26, 14,  //
     12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30,
@@ -28,7 +25,7 @@ constexpr uint8_t kDutyTable[4][8] = {
     {0, 1, 0, 0, 0, 0, 0, 0},  // 12.5 %
     {0, 1, 1, 0, 0, 0, 0, 0},  // 25 %
     {0, 1, 1, 1, 1, 0, 0, 0},  // 50 %
-    {1, 0, 0, 1, 1, 1, 1, 1},  // 25 % inverted
+    {1, 0, 0, 1, 1, 1, 1, 1},  // 75 %: 25 % the other way up
 };
 
 constexpr uint8_t kTriangleTable[32] = {
