@@ -33,9 +33,11 @@ sanitize: setup
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmark table (bench/run.sh): emulated frames per second and the
-# cost of the file accesses, on the demo and on a cartridge that never idles.
+# cost of the file accesses, on the demo and on a cartridge that never idles;
+# then the demo with its sound recorded and without (bench/sound.sh).
 bench: build
 	@bench/run.sh $(BUILD)
+	@bench/sound.sh $(BUILD)
 
 clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD)
