@@ -137,6 +137,7 @@ void EndSoundFrame();
 // noise 0-15, triangle 0-15, delta modulation 0-127) to 0 .. about 1.
 double MixSound(int pulse1, int pulse2, int triangle, int noise, int dmc);
 
+// Every channel and counter back to its power-on state (ResetAllState).
 void ResetSoundUnit();
 
 }  // namespace quazmir
