@@ -42,10 +42,12 @@ sanitize: setup
 
 # The benchmark table (bench/run.sh): emulated frames per second and the
 # cost of the file accesses, on the demo and on a cartridge that never idles;
-# then the window's frames a second under Xvfb (bench/window.sh).
+# then the window's frames a second under Xvfb (bench/window.sh), and the
+# demo with its sound recorded and without (bench/sound.sh).
 bench: build
 	@bench/run.sh $(BUILD)
 	@bench/window.sh $(BUILD)
+	@bench/sound.sh $(BUILD)
 
 clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD)

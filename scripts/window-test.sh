@@ -56,7 +56,8 @@ for drive in "$window_drive" "$headless_drive"; do
   QUAZMIR_DRIVE_C="$drive" scripts/install-companion.sh "$build" >/dev/null
 done
 
-QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" >"$work/window.log" 2>&1 &
+# The demo plays with sound on, into SDL's dummy audio device.
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" >"$work/window.log" 2>&1 &
 app=$!
 pids+=($app)
 window=$(timeout 20 xdotool search --sync --name '^QUAZMIR$' | head -n 1) || fail "no window"
@@ -132,6 +133,7 @@ kill -0 "$app" 2>/dev/null && fail "the program is still running 10 s after the 
 status=0
 wait "$app" || status=$?
 [ "$status" = 0 ] || fail "the program ended with status $status: $(cat "$work/window.log")"
+grep -q "no sound device" "$work/window.log" && fail "the window ran silent: $(cat "$work/window.log")"
 leftover=$(ls "$window_drive/QUAZMIR"/*.tmp 2>/dev/null || true)
 [ -z "$leftover" ] || fail "scratch files left after closing the window: $leftover"
 echo "window test: closing the window ended the program and deleted the scratch files"

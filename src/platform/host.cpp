@@ -4,6 +4,7 @@
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
+#include "platform/sound_output.h"
 #include "platform/system.h"
 
 namespace quazmir {
@@ -54,6 +55,7 @@ void ResetPlatform() {
   ResetDisplay();
   ResetKeyboard();
   InstallCloseHandler(nullptr);
+  SetSoundSink(nullptr);
   builtInHost.Restart();
   SetHost(nullptr);
 }

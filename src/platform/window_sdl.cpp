@@ -20,6 +20,7 @@
 #include "platform/front_ends.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/sound_sdl.h"
 #include "platform/system.h"
 
 namespace quazmir {
@@ -270,11 +271,13 @@ bool WindowHost::Open() {
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
   retraceSchedule_.Start(retraceStart_);
   SDL_StartTextInput();
+  OpenWindowSound();
   Present();
   return true;
 }
 
 void WindowHost::Close() {
+  CloseWindowSound();
   SDL_StopTextInput();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -369,6 +372,10 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   }
   if (key.keysym.sym == SDLK_F12) {
     if (key.repeat == 0) SaveScreenshot();
+    return;
+  }
+  if (key.keysym.sym == SDLK_F11) {
+    if (key.repeat == 0) ToggleWindowSound();
     return;
   }
   if (const uint8_t scanCode = ExtendedScanCode(key.keysym); scanCode != 0) {
