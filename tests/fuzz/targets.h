@@ -1,8 +1,9 @@
 // The fuzz targets: each one feeds one input of outside data to one reader
 // of the program. A target sets the program up once and keeps it (files
 // open, screen mode set) from input to input, putting back only what its
-// reader changes, so each input runs as if it were the first. The same functions serve the
-// libFuzzer programs (tests/fuzz/libfuzzer) and the corpus regression test.
+// reader changes, so each input runs as if it were the first. The same
+// functions serve the libFuzzer programs (tests/fuzz/libfuzzer) and the
+// corpus regression test.
 #pragma once
 
 #include <cstddef>
