@@ -1,12 +1,17 @@
-# Warnings for our own code.
+# Warnings for our own code, errors with QUAZMIR_WERROR.
 # (The fuzz build, made with clang, keeps the warnings but does not stop on
 # them: the normal build is the one that guards them.)
 function(quazmir_warnings target)
-  if(QUAZMIR_FUZZ)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
-    return()
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QUAZMIR_WERROR AND NOT QUAZMIR_FUZZ)
+    target_compile_options(${target} PRIVATE -Werror)
   endif()
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 at -O2 and above reports string concatenations that prepend to a
+  # std::string as overlapping copies (a false report from inlined
+  # char_traits::copy).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   # With the sanitizers and optimisation, GCC 12 reports a destroyed local
   # vector as freeing a non-heap object (a false report of its inliner).
   if(QUAZMIR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

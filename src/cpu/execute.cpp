@@ -15,13 +15,6 @@
 namespace quazmir {
 namespace {
 
-// opcodeGroup markers left for the debugger's instruction line.
-constexpr int16_t kGroupJsr = 32;
-constexpr int16_t kGroupJmpIndirect = 33;
-constexpr int16_t kGroupImplied = 35;   // BRK, RTI, RTS
-constexpr int16_t kGroupRegister = 36;  // TXA, TAX, DEX, NOP
-constexpr int16_t kGroupAccumulator = 10;
-
 constexpr int32_t kBreakVector = 0xFFFE;
 constexpr int16_t kPushedBreakBits = 0x30;  // bits 5 and 4 of P as BRK pushes it
 constexpr int16_t kPushedStatusBit = 0x20;  // bit 5 of P as PHP pushes it
@@ -119,7 +112,7 @@ int32_t Brk() {
   StackPush(static_cast<int16_t>(cpu.p | kPushedBreakBits));
   SetFlag(kFlagI, true);
   cpu.pc = ReadVector(kBreakVector);
-  cpu.opcodeGroup = kGroupImplied;
+  cpu.opcodeGroup = kGroupBreakReturn;
   return Completed(7, 0);
 }
 
@@ -134,13 +127,13 @@ int32_t Jsr() {
 int32_t Rti() {
   cpu.p = StackPull();
   cpu.pc = PullAddress();
-  cpu.opcodeGroup = kGroupImplied;
+  cpu.opcodeGroup = kGroupBreakReturn;
   return Completed(7, 0);
 }
 
 int32_t Rts() {
   cpu.pc = PullAddress() + 1;
-  cpu.opcodeGroup = kGroupImplied;
+  cpu.opcodeGroup = kGroupBreakReturn;
   return Completed(6, 0);
 }
 

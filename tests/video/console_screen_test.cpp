@@ -149,7 +149,7 @@ TEST_F(ConsoleScreenTest, WaitRetracesReturnsAfterTheLargestCount) {
 
 TEST_F(ConsoleScreenTest, DrawTextWritesTheDrawingPageColumnByColumn) {
   EnterConsoleScreen();
-  for (auto& row : fontStore.glyphs[1]['A']) row = 0x81;  // first and last column
+  for (auto& row : fontStore.glyphs[1][uint8_t{'A'}]) row = 0x81;  // first and last column
   DrawText(3, "AA", 5, 10, 0x1C8);
   // Column 5 lies in plane 1 at 80y + 1, column 12 in plane 0 at 80y + 3.
   EXPECT_EQ(DrawnPixel(5, 10), 0xC8);
