@@ -78,7 +78,8 @@ TEST_F(InstallationTest, FirstStartStoresTheDirectoryAndLoadsTheFonts) {
   EXPECT_TRUE(promptCodes.empty());
   for (int16_t handle : {kDataFileHandle, kFont0Handle, kFont1Handle}) EXPECT_FALSE(IsOpen(handle));
   const test::Bytes font1 = ReadFile("GAMES/EMU/FONT0001.DSF");
-  EXPECT_TRUE(std::equal(std::begin(fontStore.glyphs[1][uint8_t{'A'}]), std::end(fontStore.glyphs[1][uint8_t{'A'}]),
+  EXPECT_TRUE(std::equal(std::begin(fontStore.glyphs[1][uint8_t{'A'}]),
+                         std::end(fontStore.glyphs[1][uint8_t{'A'}]),
                          font1.begin() + 50 + 'A' * 16));
 }
 
