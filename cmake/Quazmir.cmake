@@ -19,13 +19,20 @@ function(quazmir_warnings target)
   endif()
 endfunction()
 
-# One static library per subsystem: every .cpp of src/NAME, less the files
-# listed after EXCLUDE.
-function(quazmir_subsystem name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;LINK" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+# One static library per layer, from the listed sources (files and
+# folders: every .cpp of a folder, less the files listed after EXCLUDE).
+function(quazmir_layer name)
+  cmake_parse_arguments(ARG "" "" "FILES;FOLDERS;EXCLUDE;LINK" ${ARGN})
+  set(sources)
+  foreach(folder ${ARG_FOLDERS})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(file ${ARG_FILES})
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/src/${file})
+  endforeach()
   foreach(excluded ${ARG_EXCLUDE})
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${name}/${excluded})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${excluded})
   endforeach()
   add_library(quazmir_${name} STATIC ${sources})
   target_include_directories(quazmir_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)

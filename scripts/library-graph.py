@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks with nm that the static libraries of a build call one way.
 
-Usage: library-graph.py BUILD_DIR [--objects]
+Usage: library-graph.py [--objects] LIBRARY.a ...
 
 For every pair of libraries it lists which one uses symbols the other
 defines, prints the graph, and exits with 1 when the graph has a cycle.
@@ -9,7 +9,6 @@ With --objects it prints the uses between object files instead (for
 finding which file closes a cycle).
 """
 import collections
-import glob
 import os
 import subprocess
 import sys
@@ -36,11 +35,10 @@ def symbols(archive):
 
 
 def main():
-    build = sys.argv[1]
     by_objects = "--objects" in sys.argv
-    archives = sorted(glob.glob(os.path.join(build, "src", "libquazmir_*.a")))
+    archives = sorted(a for a in sys.argv[1:] if a != "--objects")
     if not archives:
-        print(f"no libquazmir_*.a under {build}/src", file=sys.stderr)
+        print(__doc__, file=sys.stderr)
         return 2
     owner = {}  # symbol -> (library, member)
     uses = {}

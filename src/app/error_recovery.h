@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-namespace quazmir {
+#include "ui/fonts.h"
+#include "ui/picture.h"
 
-constexpr int16_t kErrorPictureMissing = 254;  // a companion picture is missing or empty
-constexpr int16_t kErrorFontMissing = 255;     // a font file is missing or empty
+namespace quazmir {
 
 // Exit statuses: the program's own ends (EXIT typed, Esc) and the ends
 // right after an error message.

@@ -13,18 +13,13 @@
 #include "platform/dos_files.h"
 #include "platform/system.h"
 #include "ui/fonts.h"
+#include "ui/interface_palette.h"
 
 namespace quazmir {
 
 InstallationState installation;
 
 namespace {
-
-constexpr int16_t kRed = 1;
-constexpr int16_t kYellow = 3;
-constexpr int16_t kBlue = 5;
-constexpr int16_t kLightGrey = 14;
-constexpr int16_t kWhite = 15;
 
 constexpr std::string_view kDirectoryPrompt =
     "Type the drive/directory path to this program or type EXIT to exit: ";

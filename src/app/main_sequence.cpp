@@ -8,6 +8,7 @@
 #include "app/installation.h"
 #include "app/shared_state.h"
 #include "app/shutdown.h"
+#include "cpu/cpu_state.h"
 #include "cpu/run_loop.h"
 #include "memory/cartridge_loader.h"
 #include "platform/display.h"
@@ -26,10 +27,6 @@ namespace {
 constexpr int16_t kNameFieldX = 80;
 constexpr int16_t kNameFieldY = 272;
 constexpr int16_t kNameFieldCells = 60;
-
-void FillBitMasks() {
-  for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
-}
 
 // The platform takes Unix paths as well, so a forward slash ends a
 // directory part just as a backslash does.

@@ -16,7 +16,6 @@ namespace quazmir {
 int16_t debuggerMode;
 int16_t showFrameRate;
 std::string cartridgeName;
-int16_t BitMasks[8];
 
 std::string UpperTrimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');

@@ -62,6 +62,11 @@ constexpr int16_t kGroupBreakReturn = 35;  // BRK, RTI, RTS
 constexpr int16_t kGroupRegister = 36;     // TXA, TAX, DEX, NOP
 constexpr int kGroupCount = 37;
 
+// The eight powers of two 1, 2, 4 ... 128: the bit masks of the joypad
+// reports and the plane masks of the renderer and the text drawing.
+extern int16_t BitMasks[8];
+void FillBitMasks();
+
 void ResetCpuState();
 
 }  // namespace quazmir

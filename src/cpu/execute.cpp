@@ -10,7 +10,6 @@
 
 #include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
-#include "cpu/run_loop.h"
 
 namespace quazmir {
 namespace {

@@ -19,8 +19,6 @@ constexpr int32_t kInterruptCycles = 7;
 void ResetProcessor();
 void ProcessorPass();
 
-// The little-endian word at a vector address in the program ROM.
-int32_t ReadVector(int32_t address);
 // Reads the three bytes at PC into instructionBytes and fills the decode
 // fields from them.
 void FetchInstruction();

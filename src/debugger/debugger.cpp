@@ -25,12 +25,9 @@ namespace {
 
 constexpr int16_t kHeadingFont = 0;
 constexpr int16_t kFont = 1;
-constexpr int16_t kTextColour = 0;
-constexpr int16_t kTitleColour = 10;
-constexpr int kPanelColour = 13;
-
-constexpr int16_t kPanelStyleWindow = 0;
-constexpr int16_t kPanelStyleFrame = 40;
+constexpr int16_t kTextColour = kBlack;
+constexpr int16_t kTitleColour = kTan;
+constexpr int16_t kPanelStyleFrame = kThickRaisedStyle;
 
 struct Box {
   int x1, y1, x2, y2;
@@ -78,7 +75,7 @@ constexpr JoypadSymbol kJoypadSymbols[] = {
 constexpr int16_t kJoypad1X = 320;
 constexpr int16_t kJoypad2X = 504;
 
-void FillArea(const Box& box) { FillBox(box.x1, box.y1, box.x2, box.y2, kPanelColour); }
+void FillArea(const Box& box) { FillBox(box.x1, box.y1, box.x2, box.y2, kGrey); }
 
 void DrawValue(const std::string& text, int16_t x, int16_t y) {
   DrawText(kFont, text, x, y, kTextColour);
@@ -198,7 +195,7 @@ void BuildDebuggerScreen() {
   SetInterfacePalette();
   DrawPicture(1, "QUAZMIR.bmp", 11, 320, 344);
   DrawText(kHeadingFont, "QUAZMIR v0.20 -- " + std::string(kMakersNotice), 0, 464, kTitleColour);
-  DrawPanel(kPanelStyleWindow, 0, 0, 267, 287);
+  DrawPanel(kWindowStyle, 0, 0, 267, 287);
   DrawPanel(kPanelStyleFrame, 288, 0, 639, 79);
   DrawPanel(kPanelStyleFrame, 288, 100, 639, 179);
   DrawPanel(kPanelStyleFrame, 288, 200, 639, 263);

@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
+#include "ui/interface_palette.h"
 #include "ui/text_field.h"
 
 namespace quazmir {
@@ -19,8 +20,7 @@ WatchSlot watchSlots[6];
 namespace {
 
 constexpr int16_t kFont = 1;
-constexpr int16_t kTextColour = 0;
-constexpr int kPanelColour = 13;
+constexpr int16_t kTextColour = kBlack;
 
 constexpr int32_t kKindNone = 0;
 constexpr int32_t kKindProcessor = 1;
@@ -28,7 +28,7 @@ constexpr int32_t kKindPicture = 2;
 constexpr int32_t kKindSprite = 3;
 
 // Both watch rows, cleared by every step of the dialog.
-void ClearWatchRows() { FillBox(296, 224, 635, 255, kPanelColour); }
+void ClearWatchRows() { FillBox(296, 224, 635, 255, kGrey); }
 
 // Reads one key, letters in upper case, until it is C, P or S. Nothing
 // else counts, Esc included: once started, the dialog has to be finished.

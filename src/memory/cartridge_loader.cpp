@@ -40,7 +40,7 @@ constexpr std::array<uint8_t, 4> kMagic = {'N', 'E', 'S', 0x1A};
 constexpr int16_t kMessageFont = 1;
 constexpr int16_t kMessageX = 80;
 constexpr int16_t kMessageY = 256;
-constexpr int16_t kMessageColour = 1;
+constexpr int16_t kMessageColour = kRed;
 
 using Block = std::array<uint8_t, kBlockSize>;
 

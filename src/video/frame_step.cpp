@@ -189,7 +189,7 @@ void DrawFrameRate() {
 void FrameStep() {
   // The debugger screen reads the keyboard itself and shows only the preview.
   if (debuggerMode != 0) {
-    RenderPreview();
+    RenderPreview(kDebuggerPreview);
     return;
   }
   // F1: the debugger has been shown, and this frame's page is never drawn,

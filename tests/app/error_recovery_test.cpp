@@ -17,7 +17,6 @@ class ErrorRecoveryTest : public test::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     SetVideoMode(VideoMode::Vga640x480);
-    for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
   }
 
   // The exit status when the recovery ends the program, -1 when it returns.

@@ -54,7 +54,6 @@ class UiTest : public QuazmirTest {
  protected:
   void SetUp() override {
     QuazmirTest::SetUp();
-    for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
     SetVideoMode(VideoMode::Vga640x480);
     SetInterfacePalette();
     InstallErrorHandler(&UiTest::RecordError);
