@@ -22,6 +22,23 @@ struct RecoveryState {
 };
 extern RecoveryState recovery;
 
+// Sets one of the context flags for its own lifetime and puts the earlier
+// value back when it ends, also when the program unwinds through it:
+//   RecoveryContext context(&RecoveryState::settingUp);
+class RecoveryContext {
+ public:
+  explicit RecoveryContext(bool RecoveryState::*flag) : flag_(flag), saved_(recovery.*flag) {
+    recovery.*flag_ = true;
+  }
+  ~RecoveryContext() { recovery.*flag_ = saved_; }
+  RecoveryContext(const RecoveryContext&) = delete;
+  RecoveryContext& operator=(const RecoveryContext&) = delete;
+
+ private:
+  bool RecoveryState::*flag_;
+  bool saved_;
+};
+
 // The one error recovery: ends the program with a message, asks for the
 // installation directory again, or returns so the program goes on with the
 // step after the failed one.

@@ -26,9 +26,8 @@ constexpr std::string_view kDirectoryPrompt =
 constexpr std::string_view kExitReply = "EXIT";
 
 void OpenDataFile() {
-  recovery.openingDataFile = true;
+  RecoveryContext context(&RecoveryState::openingDataFile);
   OpenFile(kDataFileHandle, kDataFileName, FileMode::Random);
-  recovery.openingDataFile = false;
 }
 
 // Leaving with EXIT writes nothing, so the file stays empty and the next
@@ -82,7 +81,7 @@ void AskForDirectory() {
 }
 
 void SetUpInstallation() {
-  recovery.settingUp = true;
+  RecoveryContext context(&RecoveryState::settingUp);
   OpenDataFile();
   if (FileLength(kDataFileHandle) == 0) RunFirstTimeSetUp();
   std::string directory;
@@ -98,7 +97,6 @@ void SetUpInstallation() {
   CloseFile(kDataFileHandle);
   CloseFile(kFont0Handle);
   CloseFile(kFont1Handle);
-  recovery.settingUp = false;
 }
 
 void ResetInstallation() { installation = {}; }

@@ -11,6 +11,7 @@
 #include "cpu/cpu_state.h"
 #include "cpu/run_loop.h"
 #include "memory/cartridge_loader.h"
+#include "platform/ascii.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
@@ -35,21 +36,13 @@ std::string NameWithoutDirectory(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// Upper case leaves the extended keys (a zero and a scan code) as they are.
-std::string UpperCaseKey(std::string key) {
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
-
 // F1 starts in the debugger, F2 with the frame rate hidden, Esc ends, and
 // any other key starts with the frame rate shown.
 void WaitForStartingKey() {
   const std::string f1 = ExtendedKey(kScanF1);
   const std::string f2 = ExtendedKey(kScanF1 + 1);
   for (;;) {
-    const std::string key = UpperCaseKey(ReadKey());
+    const std::string key = UpperAscii(ReadKey());
     if (key.empty()) continue;
     if (key == f1) {
       debuggerMode = -1;

@@ -12,6 +12,7 @@
 #include "debugger/disassembler.h"
 #include "debugger/hex_text.h"
 #include "debugger/memory_watch.h"
+#include "platform/ascii.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
@@ -19,6 +20,7 @@
 #include "ui/panels.h"
 #include "ui/picture.h"
 #include "video/console_screen.h"
+#include "video/frame_step.h"
 
 namespace quazmir {
 namespace {
@@ -122,48 +124,6 @@ void DrawRegisterValues() {
   DrawValue(HexWord(ppu.vramAddress), 600, 156);
 }
 
-// Letters a to z in either byte of the key text become upper case, so an
-// extended key whose scan code falls on a lower-case letter acts as the
-// key of the upper-case code (Alt+F1, 104, as the up arrow, 72).
-std::string UpperCaseKey(std::string key) {
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
-
-// The joypad toggles: which pad and which button bit each key flips.
-struct ButtonToggle {
-  std::string key;
-  int16_t* buttons;
-  int16_t bit;
-};
-
-const ButtonToggle* FindToggle(const std::string& key) {
-  static const ButtonToggle kToggles[] = {
-      {ExtendedKey(kScanUp), &controllers.buttons1, 16},
-      {ExtendedKey(kScanLeft), &controllers.buttons1, 64},
-      {ExtendedKey(kScanRight), &controllers.buttons1, 128},
-      {ExtendedKey(kScanDown), &controllers.buttons1, 32},
-      {"V", &controllers.buttons1, 4},
-      {"B", &controllers.buttons1, 8},
-      {"N", &controllers.buttons1, 2},
-      {"M", &controllers.buttons1, 1},
-      {"W", &controllers.buttons2, 16},
-      {"A", &controllers.buttons2, 64},
-      {"S", &controllers.buttons2, 32},   // Down, as on the console screen
-      {"D", &controllers.buttons2, 128},  // Right, as on the console screen
-      {"1", &controllers.buttons2, 4},
-      {"2", &controllers.buttons2, 8},
-      {"3", &controllers.buttons2, 2},
-      {"4", &controllers.buttons2, 1},
-  };
-  for (const ButtonToggle& toggle : kToggles) {
-    if (toggle.key == key) return &toggle;
-  }
-  return nullptr;
-}
-
 // Acts on one key; false when no key was waiting.
 bool HandleKey(const std::string& key) {
   if (key.empty()) return false;
@@ -179,8 +139,9 @@ bool HandleKey(const std::string& key) {
   } else if (key >= kF4 && key <= kF9) {
     // A range on the key text, so only two-byte keys from F4 to F9 match.
     EditWatchSlot(static_cast<int16_t>(static_cast<uint8_t>(key[1]) - (kScanF1 + 3)));
-  } else if (const ButtonToggle* toggle = FindToggle(key)) {
-    *toggle->buttons = static_cast<int16_t>(*toggle->buttons ^ toggle->bit);
+  } else if (const JoypadKey* joypadKey = FindJoypadKey(key)) {
+    int16_t& buttons = JoypadButtons(*joypadKey);
+    buttons = static_cast<int16_t>(buttons ^ joypadKey->button);
   } else if (key == std::string(1, kKeyEscape)) {
     Shutdown();
   }
@@ -227,7 +188,10 @@ void DebuggerStep() {
   }
   RefreshDebuggerPanels();
   // The machine stands still while this waits: no cycles, no frame end.
-  while (!HandleKey(UpperCaseKey(ReadKey()))) {
+  // Both bytes of an extended key are upper-cased, so a scan code that falls
+  // on a lower-case letter acts as the key of the upper-case code (Alt+F1,
+  // 104, as the up arrow, 72).
+  while (!HandleKey(UpperAscii(ReadKey()))) {
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "debugger/hex_text.h"
 #include "memory/memory_store.h"
+#include "platform/ascii.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
@@ -36,8 +37,7 @@ char WaitForKindLetter() {
   for (;;) {
     std::string key = ReadKey();
     if (key.size() != 1) continue;
-    char letter = key[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    const char letter = UpperAscii(key[0]);
     if (letter == 'C' || letter == 'P' || letter == 'S') return letter;
   }
 }

@@ -138,16 +138,19 @@ void ClearWorkingMemory(const Block& zeros) {
   WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(kSpriteMemorySize));
 }
 
+// A missing cartridge gets the loader's own message, not the recovery's.
+bool OpenCartridgeFile(std::string_view fileName) {
+  RecoveryContext context(&RecoveryState::openingCartridge);
+  return OpenFile(kCartridgeHandle, fileName, FileMode::Input);
+}
+
 }  // namespace
 
 void LoadCartridge(std::string_view fileName) {
   // Opened read-only, so a name that does not exist creates nothing; it is
   // refused here like an empty file, which is the user's own and stays
   // where it is. Other failures of the open end in the error recovery.
-  recovery.openingCartridge = true;
-  const bool opened = OpenFile(kCartridgeHandle, fileName, FileMode::Input);
-  recovery.openingCartridge = false;
-  if (!opened || FileLength(kCartridgeHandle) == 0) {
+  if (!OpenCartridgeFile(fileName) || FileLength(kCartridgeHandle) == 0) {
     Refuse("Invalid filename, terminating program...");
   }
 

@@ -19,6 +19,7 @@
 #include "platform/dos_files.h"
 #include "platform/front_ends.h"
 #include "platform/host.h"
+#include "platform/host_folders.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
 
@@ -43,17 +44,6 @@ constexpr int kIdleSleepMilliseconds = 1;
 constexpr int kWaitSleepMilliseconds = 10;
 // Events are looked at no more often than this from Pump.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  return home != nullptr && *home != '\0' ? home : "/tmp";
-}
-
-void MakeDirectories(const std::string& path) {
-  for (size_t at = 1; at <= path.size(); ++at) {
-    if (at == path.size() || path[at] == '/') mkdir(path.substr(0, at).c_str(), 0777);
-  }
-}
 
 double SecondsSinceMidnight() {
   timespec now{};

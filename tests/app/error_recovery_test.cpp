@@ -96,6 +96,24 @@ TEST_F(ErrorRecoveryTest, DirectoryFailureOutsideTheSetUpEnds) {
   EXPECT_EQ(Recover(kErrorFontMissing), kStatusAfterError);
 }
 
+// A nested context gives the outer one's value back, and an end of the
+// program that unwinds through a context clears its flag.
+TEST_F(ErrorRecoveryTest, ContextFlagsLastAsLongAsTheirScope) {
+  try {
+    RecoveryContext settingUp(&RecoveryState::settingUp);
+    {
+      RecoveryContext cleaningUp(&RecoveryState::cleaningUp);
+      RecoveryContext again(&RecoveryState::settingUp);
+      EXPECT_TRUE(recovery.cleaningUp);
+    }
+    EXPECT_TRUE(recovery.settingUp);
+    EXPECT_FALSE(recovery.cleaningUp);
+    EndProgram(kStatusAfterError);
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_FALSE(recovery.settingUp);
+}
+
 // Inside the set-up, the answer is written as record 2 and the program
 // goes on.
 int AskOnce() {

@@ -69,6 +69,15 @@ TEST_F(InstallationTest, FirstStartWithExitLeavesAnEmptyDataFile) {
   EXPECT_NE(ScreenText().find("**** First time setup ****"), std::string::npos);
 }
 
+// EXIT ends the program inside the set-up; the set-up's context flags do
+// not outlive it.
+TEST_F(InstallationTest, AnEndInsideTheSetUpLeavesNoContextFlagSet) {
+  WriteDataFile("C:\\NOWHERE");
+  ASSERT_EQ(Run("type EXIT\nkey ENTER\n", SetUpOnly), kStatusOrderlyEnd);
+  EXPECT_FALSE(recovery.settingUp);
+  EXPECT_FALSE(recovery.openingDataFile);
+}
+
 TEST_F(InstallationTest, FirstStartStoresTheDirectoryAndLoadsTheFonts) {
   InstallCompanion("GAMES/EMU");
   ASSERT_EQ(Run("type c:\\games\\emu \nkey ENTER\n", SetUpOnly), kSetUpDone);
