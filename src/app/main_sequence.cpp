@@ -37,7 +37,10 @@ std::string NameWithoutDirectory(const std::string& name) {
 }
 
 // F1 starts in the debugger, F2 with the frame rate hidden, Esc ends, and
-// any other key starts with the frame rate shown.
+// any other key starts with the frame rate shown. Upper case also reaches
+// the scan code of an extended key (a zero and the code): 104 to 113
+// (Alt+F1 to Alt+F10) become 72 to 81. None of those is F1 or F2, so such
+// a key still starts with the frame rate shown.
 void WaitForStartingKey() {
   const std::string f1 = ExtendedKey(kScanF1);
   const std::string f2 = ExtendedKey(kScanF1 + 1);
