@@ -42,21 +42,10 @@ constexpr int16_t StatusFromPulled(int16_t pulled) {
 }
 
 // opcodeGroup: the first stage's row (opcode & $1F), which names the
-// addressing mode; the execution replaces it by a marker where the row alone
-// would mislead the debugger's instruction line.
-constexpr int16_t kGroupImmediate = 0;  // also 2 and 9
-constexpr int16_t kGroupIndexedIndirect = 1;
-constexpr int16_t kGroupZeroPage = 4;  // 4 to 6
-constexpr int16_t kGroupImplied = 8;
+// addressing mode (row $0A: the accumulator); the execution replaces it by a
+// marker where the row alone would mislead the debugger's instruction line.
 constexpr int16_t kGroupAccumulator = 10;
-constexpr int16_t kGroupAbsolute = 12;  // 12 to 14
-constexpr int16_t kGroupRelative = 16;
-constexpr int16_t kGroupIndirectIndexed = 17;
-constexpr int16_t kGroupZeroPageIndexed = 20;  // 20 to 22
-constexpr int16_t kGroupFlags = 24;            // flag instructions and TYA
-constexpr int16_t kGroupAbsoluteY = 25;
-constexpr int16_t kGroupAbsoluteIndexed = 28;  // 28 to 30
-constexpr int16_t kGroupJsr = 32;              // markers from here on
+constexpr int16_t kGroupJsr = 32;
 constexpr int16_t kGroupJmpIndirect = 33;
 constexpr int16_t kGroupBreakReturn = 35;  // BRK, RTI, RTS
 constexpr int16_t kGroupRegister = 36;     // TXA, TAX, DEX, NOP

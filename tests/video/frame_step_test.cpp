@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
+#include "support/scripted_host.h"
 #include "ui/fonts.h"
 #include "video/console_screen.h"
 #include "video/renderer.h"
@@ -25,21 +26,6 @@ namespace {
 constexpr uint8_t kRateColour = 69;
 constexpr uint8_t kShadowColour = 70;
 constexpr uint8_t kWarningColour = 66;
-
-// A host with a clock under the test's control that records the waits.
-class ClockHost : public Host {
- public:
-  double clock = 0;
-  std::vector<double> waits;
-  void PollKeyboard(bool) override {}
-  void Pump() override {}
-  bool InRetrace() override { return false; }
-  double ClockSeconds() override { return clock; }
-  void WaitUntilClock(double target) override {
-    waits.push_back(target);
-    clock = std::max(clock, target);
-  }
-};
 
 class FrameStepTest : public VideoTest {
  protected:
@@ -56,6 +42,7 @@ class FrameStepTest : public VideoTest {
     SetHost(&host_);
     cpu.frameStartTime = frameStart;
     host_.clock = now;
+    host_.waitsMoveTheClock = true;
   }
   // How many pixels of the colour the shown page holds in rows from..to.
   static int CountShown(uint8_t colour, int fromRow, int toRow) {
@@ -65,7 +52,7 @@ class FrameStepTest : public VideoTest {
     }
     return count;
   }
-  ClockHost host_;
+  test::ScriptedHost host_;
 };
 
 struct KeyCase {
