@@ -38,4 +38,4 @@ bench: build
 	@bench/run.sh $(BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(SANITIZE_BUILD)
+	@rm -rf $(BUILD) $(SANITIZE_BUILD) build-release-gcc build-release-clang

@@ -4,9 +4,10 @@
 Usage: library-graph.py [--objects] LIBRARY.a ...
 
 For every pair of libraries it lists which one uses symbols the other
-defines, prints the graph, and exits with 1 when the graph has a cycle.
-With --objects it prints the uses between object files instead (for
-finding which file closes a cycle).
+defines, prints the graph, and exits with 1 when the graph has a cycle or
+when a library uses one named after it: the libraries are given bottom-up,
+each allowed to use only those before it. With --objects it prints the
+uses between object files instead (for finding which file does it).
 """
 import collections
 import os
@@ -36,7 +37,7 @@ def symbols(archive):
 
 def main():
     by_objects = "--objects" in sys.argv
-    archives = sorted(a for a in sys.argv[1:] if a != "--objects")
+    archives = [a for a in sys.argv[1:] if a != "--objects"]
     if not archives:
         print(__doc__, file=sys.stderr)
         return 2
@@ -65,8 +66,13 @@ def main():
             print(f"{source} -> {', '.join(sorted(detail[source]))}")
         return 0
     libraries = [os.path.basename(a)[len("lib"):-len(".a")] for a in archives]
-    for library in libraries:
+    upward = False
+    for position, library in enumerate(libraries):
         print(f"{library} -> {', '.join(sorted(graph[library])) or '(nothing)'}")
+        for used in sorted(graph[library]):
+            if used in libraries[position + 1:]:
+                print(f"  {library} uses {used}, which lies above it")
+                upward = True
     # A depth-first search; a grey node met again closes a cycle.
     state = {}
 
@@ -85,7 +91,9 @@ def main():
     for library in libraries:
         if library not in state and visit(library, [library]):
             return 1
-    print("no cycle")
+    if upward:
+        return 1
+    print("no cycle, every use goes down")
     return 0
 
 
