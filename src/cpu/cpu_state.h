@@ -26,6 +26,14 @@ struct CpuState {
 };
 extern CpuState cpu;
 
+// Frame timing, in the processor cycles the counter counts.
+constexpr int32_t kResetCycles = 7;
+constexpr int32_t kVblankStartCycles = 27346;  // vertical blank starts past this count
+constexpr int32_t kFrameEndCycles = 29606;     // the frame ends past this count
+constexpr int32_t kFrameLengthCycles = 29599;  // taken off the counter at the frame end
+constexpr int32_t kIdleSkipCycles = 27347;     // where a jump-to-itself puts the counter
+constexpr int32_t kInterruptCycles = 7;
+
 constexpr int16_t kFlagN = 0x80;
 constexpr int16_t kFlagV = 0x40;
 constexpr int16_t kFlagB = 0x10;       // only in the copies PHP and BRK push
