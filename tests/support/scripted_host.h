@@ -43,6 +43,9 @@ class ScriptedHost : public Host {
   bool retraceFromScript = false;
   std::vector<bool> retraceScript;
 
+  // Calls of Pump (every few thousand file accesses, and mode changes).
+  int pumps = 0;
+
   // ---- Clock: seconds since midnight. Every clock wait is recorded; with
   // waitsMoveTheClock it also moves the clock to its target.
   double clock = 43200.0;
@@ -50,7 +53,7 @@ class ScriptedHost : public Host {
   bool waitsMoveTheClock = false;
 
   void PollKeyboard(bool waiting) override;
-  void Pump() override {}
+  void Pump() override { ++pumps; }
   bool InRetrace() override;
   double ClockSeconds() override { return clock; }
   void WaitUntilClock(double target) override;
