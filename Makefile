@@ -23,7 +23,7 @@ build: configure
 
 player:
 	@scripts/setup.sh player
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAZMIR_TESTS=OFF >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAZMIR_TESTS=OFF -DQUAZMIR_WERROR=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 install: player
