@@ -42,6 +42,16 @@ constexpr RenderTarget kConsolePageTarget = {true, {}};
 // DrawNameTable, called between them, draws where the frame goes.
 RenderTarget currentTarget = kConsolePageTarget;
 
+// Points DrawNameTable at the preview for its lifetime, and back at the
+// console page when it ends, also when a failure ends the program.
+class PreviewScope {
+ public:
+  explicit PreviewScope(const PreviewTarget& preview) { currentTarget = {false, preview}; }
+  ~PreviewScope() { currentTarget = kConsolePageTarget; }
+  PreviewScope(const PreviewScope&) = delete;
+  PreviewScope& operator=(const PreviewScope&) = delete;
+};
+
 using Pattern = std::array<uint8_t, 16>;
 using Palette = std::array<uint8_t, 16>;
 
@@ -305,9 +315,8 @@ void RenderPreview(const PreviewTarget& preview) {
     if (ppu.scrollX == 0 && ppu.scrollY == 0) {
       DrawUnscrolledPreview(preview, MapNameTable(SelectedNameTable(0)));
     } else {
-      currentTarget = {false, preview};
+      const PreviewScope scope(preview);
       DrawBackground();
-      currentTarget = kConsolePageTarget;
     }
   }
   if ((ppu.mask & 0x10) != 0) DrawSpritesPreview(preview);
