@@ -147,7 +147,7 @@ void StartProgram(const fs::path& driveC) {
   ResetAllState();
   SetDriveCRoot(driveC.string());
   InstallErrorHandler(RecoverFromError);
-  for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
+  FillBitMasks();
   SetVideoMode(VideoMode::Vga640x480);
 }
 
