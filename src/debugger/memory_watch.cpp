@@ -69,7 +69,7 @@ std::string WatchText(const WatchSlot& slot) {
         uint8_t value = ReadStore(StoreFile::WorkRam, slot.address & 0x7FF);
         return "ram$" + HexWord(slot.address) + ":" + HexByte(value);
       }
-      if (slot.address >= 0x8000 && slot.address <= 0xFFFF) {
+      if (slot.address >= kProgramRomBase && slot.address <= 0xFFFF) {
         uint8_t value = ReadStore(StoreFile::ProgramRom, slot.address);
         return "rom$" + HexWord(slot.address) + ":" + HexByte(value);
       }

@@ -11,6 +11,13 @@ struct FontStore {
 };
 extern FontStore fontStore;
 
+// A glyph's cell, in pixels.
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+
+// The light shade (code page 437) that marks an empty cell of a text field.
+constexpr char kLightShade = static_cast<char>(176);
+
 // The handles the installation set-up opens the two font files on.
 constexpr int16_t kFont0Handle = 2;
 constexpr int16_t kFont1Handle = 3;

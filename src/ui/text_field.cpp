@@ -11,10 +11,8 @@ namespace quazmir {
 
 namespace {
 
-constexpr char kLightShade = static_cast<char>(176);
 constexpr int16_t kEmptyColour = kTan;
 constexpr int16_t kTextColour = kBlack;
-constexpr int kCellWidth = 8;
 
 uint8_t NextKeyCode() {
   std::string key;

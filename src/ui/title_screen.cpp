@@ -26,7 +26,6 @@ constexpr char kUpArrow = 24;
 constexpr char kDownArrow = 25;
 constexpr char kRightArrow = 26;
 constexpr char kLeftArrow = 27;
-constexpr char kLightShade = static_cast<char>(176);
 constexpr char kDoubleVertical = static_cast<char>(186);
 constexpr char kDoubleTopRight = static_cast<char>(187);
 constexpr char kDoubleBottomRight = static_cast<char>(188);

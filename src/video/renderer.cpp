@@ -27,7 +27,6 @@ constexpr int kTileRows = 30;
 constexpr int kTileColumns = 32;
 
 constexpr int kSpriteCount = 64;
-constexpr int32_t kSpriteZeroFlag = 0x40;
 
 // Where the frame being drawn goes: the console screen's drawing page in
 // the console's colours, or a grey preview on the 640x480 screen.
