@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
+#include "video/console_screen.h"
 #include "video/renderer.h"
 
 namespace quazmir {
@@ -33,9 +34,9 @@ constexpr double kFramePeriod = 1.0 / 60.0;
 FrameSchedule frameSchedule(kFramePeriod);
 
 constexpr int16_t kFontOneOnConsole = 3;
-constexpr int16_t kRateColour = 69;
-constexpr int16_t kRateShadowColour = 70;
-constexpr int16_t kWarningColour = 66;
+constexpr int16_t kRateColour = kRateText;
+constexpr int16_t kRateShadowColour = kRateShadow;
+constexpr int16_t kWarningColour = kFillRed;
 
 // Joypad 2 follows the controls screen: W up, A left, S down, D right.
 constexpr JoypadKey kJoypadKeys[] = {

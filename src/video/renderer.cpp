@@ -74,13 +74,13 @@ uint8_t ColourByte(uint8_t paletteByte) { return static_cast<uint8_t>(paletteByt
 uint8_t FillColour() {
   switch (ppu.mask & 0xE0) {
     case 0x00:
-      return 65;
+      return kFillBlack;
     case 0x20:
-      return 66;  // red emphasis
+      return kFillRed;  // red emphasis
     case 0x40:
-      return 67;  // green emphasis
+      return kFillGreen;  // green emphasis
     case 0x80:
-      return 68;  // blue emphasis
+      return kFillBlue;  // blue emphasis
     default:
       return 0;  // two or three bits: black
   }
