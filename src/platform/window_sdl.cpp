@@ -566,7 +566,7 @@ void WindowHost::HoldUntilKey() {
 
 }  // namespace
 
-std::string ScreenshotFolder() { return HomeFolder() + "/.local/share/quazmir/screenshots"; }
+std::string ScreenshotFolder() { return DataFolder() + "/screenshots"; }
 
 int RunWindow(ProgramMain program) {
   WindowHost host;
