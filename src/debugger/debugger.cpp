@@ -25,8 +25,8 @@
 namespace quazmir {
 namespace {
 
-constexpr int16_t kHeadingFont = 0;
-constexpr int16_t kFont = 1;
+constexpr int16_t kHeadingFont = kFont0OnScreen;
+constexpr int16_t kFont = kFont1OnScreen;
 constexpr int16_t kTextColour = kBlack;
 constexpr int16_t kTitleColour = kTan;
 constexpr int16_t kPanelStyleFrame = kThickRaisedStyle;

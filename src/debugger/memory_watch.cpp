@@ -20,7 +20,7 @@ WatchSlot watchSlots[6];
 
 namespace {
 
-constexpr int16_t kFont = 1;
+constexpr int16_t kFont = kFont1OnScreen;
 constexpr int16_t kTextColour = kBlack;
 
 constexpr int32_t kKindNone = 0;

@@ -37,7 +37,7 @@ constexpr int16_t kFourScreen = 2;
 constexpr std::array<uint8_t, 4> kMagic = {'N', 'E', 'S', 0x1A};
 
 // The messages stand on the title screen above the loading bar.
-constexpr int16_t kMessageFont = 1;
+constexpr int16_t kMessageFont = kFont1OnScreen;
 constexpr int16_t kMessageX = 80;
 constexpr int16_t kMessageY = 256;
 constexpr int16_t kMessageColour = kRed;

@@ -28,8 +28,13 @@ constexpr int16_t kErrorFontMissing = 255;
 // Reads the glyphs of both open font files.
 void LoadFontGlyphs();
 
-// Selector 0/1: font 0/1 on the 640x480 screen; 2/3: font 0/1 on the console
-// screen's drawing page; anything else draws nothing.
+// The selectors of DrawText: font 0 or 1 on the 640x480 screen, or on the
+// console screen's drawing page. Any other selector draws nothing.
+constexpr int16_t kFont0OnScreen = 0;
+constexpr int16_t kFont1OnScreen = 1;
+constexpr int16_t kFont0OnConsole = 2;
+constexpr int16_t kFont1OnConsole = 3;
+
 void DrawText(int16_t selector, std::string_view text, int16_t x, int16_t y, int16_t colour);
 
 void ResetFonts();

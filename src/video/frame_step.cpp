@@ -33,7 +33,6 @@ constexpr double kFramePeriod = 1.0 / 60.0;
 // When each console frame is due to be shown.
 FrameSchedule frameSchedule(kFramePeriod);
 
-constexpr int16_t kFontOneOnConsole = 3;
 constexpr int16_t kRateColour = kRateText;
 constexpr int16_t kRateShadowColour = kRateShadow;
 constexpr int16_t kWarningColour = kFillRed;
@@ -195,10 +194,10 @@ void DrawFrameRate() {
     frameRate = std::floor(frameRate * 100.0f) / 100.0f;
   }
   std::string text = FrameRateText(frameRate);
-  DrawText(kFontOneOnConsole, text, 1, 223, kRateShadowColour);
-  DrawText(kFontOneOnConsole, text, 0, 224, kRateColour);
+  DrawText(kFont1OnConsole, text, 1, 223, kRateShadowColour);
+  DrawText(kFont1OnConsole, text, 0, 224, kRateColour);
   if ((cpu.p & kFlagD) != 0)
-    DrawText(kFontOneOnConsole, "Warning: decimal mode is set", 0, 208, kWarningColour);
+    DrawText(kFont1OnConsole, "Warning: decimal mode is set", 0, 208, kWarningColour);
 }
 
 void FrameStep() {
