@@ -154,7 +154,7 @@ void BuildDebuggerScreen() {
   SetVideoMode(VideoMode::Vga640x480);
   ClearScreen();
   SetInterfacePalette();
-  DrawPicture(1, "QUAZMIR.bmp", 11, 320, 344);
+  DrawPicture(kActualSize, "QUAZMIR.bmp", 11, 320, 344);
   DrawText(kHeadingFont, "QUAZMIR v0.20 -- " + std::string(kMakersNotice), 0, 464, kTitleColour);
   DrawPanel(kWindowStyle, 0, 0, 267, 287);
   DrawPanel(kPanelStyleFrame, 288, 0, 639, 79);

@@ -79,7 +79,7 @@ void DrawKeyLayouts() {
 }  // namespace
 
 void DrawTitleScreen() {
-  DrawPicture(2, "QUAZMIR.BMP", kPictureColours, 0, 0);
+  DrawPicture(kDoubleSize, "QUAZMIR.BMP", kPictureColours, 0, 0);
   DrawText(kFont1OnScreen, kVersionLine, 0, 464, 10);
   DrawText(kFont0OnScreen, kMakersNotice, 152, 464, 10);
   WaitRetraces(15);
