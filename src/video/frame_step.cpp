@@ -178,6 +178,12 @@ void WaitForFramePeriod() {
 
 void ReadJoypadKeys() { HandleOneKey(); }
 
+bool PressesJoypadButton(const std::string& key) {
+  const KeyBinding* binding = FindBinding(UpperCase(key));
+  return binding != nullptr &&
+         (binding->action == KeyAction::Joypad1 || binding->action == KeyAction::Joypad2);
+}
+
 void DrawFrameRate() {
   double interval = ClockSeconds() - cpu.frameStartTime;
   // A zero interval (within one clock tick) or a negative one (midnight)
