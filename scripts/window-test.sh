@@ -15,7 +15,8 @@
 # picture prints the saved picture's path and shows it in the title. The
 # typo's reason goes to standard error; a second copy started on the same
 # drive C while the first plays is refused ("QUAZMIR is already running in
-# C:\QUAZMIR", status 1) and the first plays on.
+# C:\QUAZMIR", status 1) and the first plays on. A held cursor key moves the
+# demo's face on every frame, well past what the keyboard's repeat gives.
 #
 #   scripts/window-test.sh [BUILD]
 set -euo pipefail
@@ -210,6 +211,27 @@ before=$(tick)
 sleep 0.5
 [ "$(tick)" != "$before" ] || fail "the first copy's frame tick stands still after the second was refused"
 echo "window test: a second copy on the same drive C is refused and the first plays on"
+
+# A held cursor key moves the demo's face 4 pixels on every frame, not at the
+# keyboard's repeat rate. Right, held for 1.5 s, takes it to the right edge
+# (60 moves from the middle would be 30); then Left is held for 0.8 s, less
+# than the 60 moves that would take it to the left edge at 60 frames a second.
+face_x() { od -An -tu1 -j8 -N1 "$window_drive/QUAZMIR/NES-RAM.tmp" | tr -d ' '; }
+xdotool keydown Right
+sleep 1.5
+xdotool keyup Right
+sleep 0.2
+[ "$(face_x)" = 240 ] || fail "held Right for 1.5 s left the face at x $(face_x), not at the edge 240"
+xdotool keydown Left
+first_tick=$(tick)
+sleep 0.8
+last_tick=$(tick)
+xdotool keyup Left
+sleep 0.2
+moves=$(( (240 - $(face_x)) / 4 ))
+frames=$(( (last_tick - first_tick + 256) % 256 ))
+[ "$moves" -ge 32 ] || fail "Left held for 0.8 s moved the face $moves times in $frames frames"
+echo "window test: Left held for 0.8 s moved the face $moves times in $frames frames"
 xdotool key Escape
 sleep 1
 kill -0 "$app" 2>/dev/null || fail "escape: the window closed without the last key"
