@@ -16,7 +16,8 @@
 # typo's reason goes to standard error; a second copy started on the same
 # drive C while the first plays is refused ("QUAZMIR is already running in
 # C:\QUAZMIR", status 1) and the first plays on. A held cursor key moves the
-# demo's face on every frame, well past what the keyboard's repeat gives.
+# demo's face on every frame, well past what the keyboard's repeat gives,
+# and two held cursor keys take turns.
 #
 #   scripts/window-test.sh [BUILD]
 set -euo pipefail
@@ -232,6 +233,27 @@ moves=$(( (240 - $(face_x)) / 4 ))
 frames=$(( (last_tick - first_tick + 256) % 256 ))
 [ "$moves" -ge 32 ] || fail "Left held for 0.8 s moved the face $moves times in $frames frames"
 echo "window test: Left held for 0.8 s moved the face $moves times in $frames frames"
+
+# Two keys held take turns, one a frame. The keyboard repeats only the last
+# key pressed (Up here); its repeats are dropped on the console picture, or
+# Up would win most frames once the repeat sets in after its delay. From the
+# bottom right corner (x 240, y 223), both held for 1.5 s.
+face_y() { od -An -tu1 -j9 -N1 "$window_drive/QUAZMIR/NES-RAM.tmp" | tr -d ' '; }
+xdotool keydown Right Down
+sleep 2
+xdotool keyup Right Down
+sleep 0.2
+[ "$(face_x) $(face_y)" = "240 223" ] || fail "Right and Down held for 2 s left the face at $(face_x) $(face_y)"
+xdotool keydown Left Up
+sleep 1.5
+xdotool keyup Left Up
+sleep 0.2
+lefts=$(( (240 - $(face_x)) / 4 ))
+ups=$(( (223 - $(face_y)) / 4 ))
+difference=$(( lefts > ups ? lefts - ups : ups - lefts ))
+[ $((lefts + ups)) -ge 60 ] && [ "$difference" -le 3 ] ||
+  fail "Left and Up held for 1.5 s moved the face $lefts times left and $ups times up"
+echo "window test: Left and Up held together took turns: $lefts moves left, $ups up in 1.5 s"
 xdotool key Escape
 sleep 1
 kill -0 "$app" 2>/dev/null || fail "escape: the window closed without the last key"
