@@ -111,6 +111,10 @@ bool KeyForName(std::string_view word, std::string& key) {
   return false;
 }
 
+// A held character key is known by its upper case, as the window reports
+// it; an extended key by its scan code as it is.
+std::string HeldName(const std::string& key) { return key.size() == 1 ? Upper(key) : key; }
+
 bool Complain(std::string& complaint, std::string text) {
   complaint = std::move(text);
   return false;
@@ -164,9 +168,7 @@ bool ParseLine(std::string_view line, int number, ScriptStep& step, bool& hasSte
     for (const std::string& word : words) {
       std::string key;
       if (!KeyForName(word, key)) return Complain(complaint, "unknown key " + word);
-      // A held character key is known by its upper case, as the window
-      // reports it.
-      step.keys.push_back(step.kind != StepKind::Keys && key.size() == 1 ? Upper(key) : key);
+      step.keys.push_back(key);
     }
     return true;
   }
@@ -317,11 +319,11 @@ class HeadlessHost : public VirtualHost {
       case StepKind::Hold:
         // The keys go down: each is pressed once and stays held.
         queued_.insert(queued_.end(), step.keys.begin(), step.keys.end());
-        for (const std::string& key : step.keys) HoldKey(key);
+        for (const std::string& key : step.keys) HoldKey(HeldName(key));
         break;
       case StepKind::Release:
         for (const std::string& key : step.keys) {
-          if (!ReleaseKey(key)) Fail(step, "release of a key that is not held");
+          if (!ReleaseKey(HeldName(key))) Fail(step, "release of a key that is not held");
         }
         break;
       case StepKind::Polls:
