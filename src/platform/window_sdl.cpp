@@ -14,12 +14,14 @@
 #include <string>
 #include <thread>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "platform/front_ends.h"
 #include "platform/gamepad_sdl.h"
 #include "platform/host.h"
+#include "platform/host_folders.h"
 #include "platform/keyboard.h"
 #include "platform/sound_sdl.h"
 #include "platform/system.h"
@@ -61,17 +63,6 @@ void SleepUntil(Clock::time_point end) {
   const Clock::time_point wake = end - kSpinLength;
   if (Clock::now() < wake) std::this_thread::sleep_until(wake);
   while (Clock::now() < end) {
-  }
-}
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  return home != nullptr && *home != '\0' ? home : "/tmp";
-}
-
-void MakeDirectories(const std::string& path) {
-  for (size_t at = 1; at <= path.size(); ++at) {
-    if (at == path.size() || path[at] == '/') mkdir(path.substr(0, at).c_str(), 0777);
   }
 }
 
@@ -433,9 +424,7 @@ void WindowHost::HandleText(const char* text) {
   const char dropped = droppedText_;
   droppedText_ = 0;
   if (dropped != 0 && text[0] != '\0' && text[1] == '\0') {
-    const char typed =
-        text[0] >= 'a' && text[0] <= 'z' ? static_cast<char>(text[0] - 'a' + 'A') : text[0];
-    if (typed == dropped) return;  // the repeat of a held joypad key
+    if (UpperAscii(text[0]) == dropped) return;  // the repeat of a held joypad key
   }
   for (const char* at = text; *at != '\0'; ++at) {
     const unsigned char c = static_cast<unsigned char>(*at);
