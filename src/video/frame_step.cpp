@@ -28,7 +28,7 @@ float frameRate;
 namespace {
 
 // The console shows 60 frames a second; a faster host waits for the rest.
-constexpr double kFramePeriod = 1.0 / 60.0;
+constexpr double kFramePeriod = 1.0 / kFramesPerSecond;
 
 // When each console frame is due to be shown.
 FrameSchedule frameSchedule(kFramePeriod);
