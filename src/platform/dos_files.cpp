@@ -346,7 +346,20 @@ void RaiseError(int16_t code) {
   if (files.handler != nullptr) files.handler(code);
 }
 
-bool OpenFile(int16_t handle, std::string_view name, FileMode mode) {
+namespace {
+
+// Opens read-write with extra flags; a kernel that refuses them (O_NOATIME
+// on a file of another owner fails with EPERM) gets the plain open.
+int OpenReadWrite(const std::string& hostPath, int extraFlags) {
+  constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC;
+  if (extraFlags != 0) {
+    const int fd = open(hostPath.c_str(), kFlags | extraFlags, 0666);
+    if (fd >= 0 || errno != EPERM) return fd;
+  }
+  return open(hostPath.c_str(), kFlags, 0666);
+}
+
+bool OpenWithFlags(int16_t handle, std::string_view name, FileMode mode, int extraFlags) {
   if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
   if (files.entries[handle].fd >= 0) return Fail(kErrorAlreadyOpen);
   if (IsBadName(name)) return Fail(kErrorBadFileName);
@@ -355,7 +368,7 @@ bool OpenFile(int16_t handle, std::string_view name, FileMode mode) {
   int fd = -1;
   bool writable = mode != FileMode::Input;
   if (writable) {
-    fd = open(where.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd = OpenReadWrite(where.host, extraFlags);
     // A file the user may read but not write (a cartridge on a read-only
     // medium) still opens; writing to it then fails with 75.
     if (fd < 0 && (errno == EACCES || errno == EROFS) && access(where.host.c_str(), F_OK) == 0) {
@@ -374,6 +387,18 @@ bool OpenFile(int16_t handle, std::string_view name, FileMode mode) {
   }
   files.entries[handle] = FileEntry{fd, mode, writable, 0};
   return true;
+}
+
+}  // namespace
+
+bool OpenFile(int16_t handle, std::string_view name, FileMode mode) {
+  return OpenWithFlags(handle, name, mode, 0);
+}
+
+// Nobody reads the access time of a scratch file, and keeping it costs the
+// kernel a check (and often an inode update) on every read after a write.
+bool OpenScratchFile(int16_t handle, std::string_view name) {
+  return OpenWithFlags(handle, name, FileMode::Binary, O_NOATIME);
 }
 
 int16_t FreeHandle() {
@@ -415,18 +440,72 @@ bool GetBytes(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
   return ReadWhole(*entry, position - 1, bytes);
 }
 
-// The memory store's hot path: one pread, no allocation.
+namespace {
+
+// The memory store's accesses go straight to the host and sort out the
+// rare failures afterwards: a handle that is not open has no descriptor
+// and a position of 0 or below gives a negative offset, so either makes
+// the call itself fail, and a handle opened for reading only refuses the
+// write. Only then is the reason looked for, in the order the other
+// services check theirs.
+int16_t RefusalCode(const FileEntry& entry, int32_t position) {
+  if (entry.fd < 0) return kErrorBadFileName;
+  if (position <= 0) return kErrorBadPosition;
+  return 0;
+}
+
+// A read that fell short of the whole span: retried when interrupted,
+// continued when the host returned part of it, zeros past the end.
+bool FinishStoreRead(FileEntry& entry, int32_t position, std::span<uint8_t> bytes, ssize_t got) {
+  if (got < 0 && errno != EINTR) {
+    const int16_t refused = RefusalCode(entry, position);
+    return Fail(refused != 0 ? refused : CodeForErrno(errno));
+  }
+  const size_t done = got < 0 ? 0 : static_cast<size_t>(got);
+  const int64_t offset = int64_t{position} - 1;
+  const int64_t rest = ReadAt(entry.fd, bytes.data() + done, bytes.size() - done,
+                              offset + static_cast<int64_t>(done));
+  if (rest < 0) return Fail(CodeForErrno(errno));
+  const size_t read = done + static_cast<size_t>(rest);
+  std::memset(bytes.data() + read, 0, bytes.size() - read);
+  entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+bool FinishStoreWrite(FileEntry& entry, int32_t position, std::span<const uint8_t> bytes,
+                      ssize_t put) {
+  if (put < 0 && errno != EINTR) {
+    const int16_t refused = RefusalCode(entry, position);
+    if (refused != 0) return Fail(refused);
+    if (!entry.writable) {
+      return Fail(entry.mode == FileMode::Input ? kErrorBadFileMode : kErrorAccess);
+    }
+    return Fail(CodeForErrno(errno));
+  }
+  const size_t done = put < 0 ? 0 : static_cast<size_t>(put);
+  const int64_t offset = int64_t{position} - 1;
+  if (!WriteAt(entry.fd, bytes.data() + done, bytes.size() - done,
+               offset + static_cast<int64_t>(done))) {
+    return Fail(CodeForErrno(errno));
+  }
+  entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+}  // namespace
+
+// The memory store's hot path: one pread, checked after the call.
 bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
   ++fileCounters.reads;
   CountAccess();
-  FileEntry* entry = OpenEntry(handle);
-  if (entry == nullptr) return Fail(kErrorBadFileName);
-  if (position <= 0) return Fail(kErrorBadPosition);
-  const int64_t offset = position - 1;
-  const int64_t got = ReadAt(entry->fd, bytes.data(), bytes.size(), offset);
-  if (got < 0) return Fail(CodeForErrno(errno));
-  std::memset(bytes.data() + got, 0, bytes.size() - static_cast<size_t>(got));
-  entry->nextOffset = offset + static_cast<int64_t>(bytes.size());
+  if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
+  FileEntry& entry = files.entries[handle];
+  const int64_t offset = int64_t{position} - 1;
+  const ssize_t got = pread(entry.fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  if (got != static_cast<ssize_t>(bytes.size())) [[unlikely]] {
+    return FinishStoreRead(entry, position, bytes, got);
+  }
+  entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
   return true;
 }
 
@@ -434,10 +513,15 @@ bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) 
 bool PutBytes(int16_t handle, int32_t position, std::span<const uint8_t> bytes) {
   ++fileCounters.writes;
   CountAccess();
-  FileEntry* entry = OpenEntry(handle);
-  if (entry == nullptr) return Fail(kErrorBadFileName);
-  if (position <= 0) return Fail(kErrorBadPosition);
-  return WriteChecked(*entry, position - 1, bytes);
+  if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
+  FileEntry& entry = files.entries[handle];
+  const int64_t offset = int64_t{position} - 1;
+  const ssize_t put = pwrite(entry.fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  if (put != static_cast<ssize_t>(bytes.size())) [[unlikely]] {
+    return FinishStoreWrite(entry, position, bytes, put);
+  }
+  entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
+  return true;
 }
 
 bool SeekFile(int16_t handle, int32_t position) {

@@ -1,5 +1,6 @@
 #include "support/fixture.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/shared_state.h"
@@ -14,8 +15,8 @@ void QuazmirTest::SetUp() {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  driveC_ = std::filesystem::temp_directory_path() /
-            ("quazmir-test-" + std::to_string(getpid())) / name;
+  driveC_ =
+      std::filesystem::temp_directory_path() / ("quazmir-test-" + std::to_string(getpid())) / name;
   std::filesystem::remove_all(driveC_);
   std::filesystem::create_directories(driveC_);
   ResetAllState();
@@ -36,6 +37,23 @@ int CountColour(int colour, int x1, int y1, int x2, int y2) {
   return count;
 }
 
-std::string RomPath(const std::string& name) { return std::string(QUAZMIR_ROM_DIR) + "/" + name + ".nes"; }
+bool OpenWithoutAccessTimes(const std::filesystem::path& hostFile) {
+  namespace fs = std::filesystem;
+  const fs::path target = fs::canonical(hostFile);
+  bool found = false;
+  std::error_code error;
+  for (const fs::directory_entry& link : fs::directory_iterator("/proc/self/fd", error)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(link.path(), unreadable) != target) continue;
+    const int flags = fcntl(std::stoi(link.path().filename().string()), F_GETFL);
+    if (flags < 0 || (flags & O_NOATIME) == 0) return false;
+    found = true;
+  }
+  return found;
+}
+
+std::string RomPath(const std::string& name) {
+  return std::string(QUAZMIR_ROM_DIR) + "/" + name + ".nes";
+}
 
 }  // namespace quazmir::test
