@@ -2,7 +2,9 @@
 // state at the frame's end, every byte read afresh from the store files.
 #include "video/renderer.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 #include "app/shared_state.h"
 #include "cpu/address_space.h"
@@ -57,6 +59,13 @@ void SetMapMaskForColumn(int consoleX) { SetMapMask(static_cast<uint8_t>(BitMask
 // One byte into the plane the map mask already selects.
 void PokeConsolePixel(int consoleX, int consoleY, uint8_t colour) {
   PokeVideo(drawingPage, static_cast<uint16_t>(kRowBytes * consoleY + consoleX / 4), colour);
+}
+
+// Bytes into the plane the map mask already selects, one row apart from
+// console pixel (consoleX, consoleY) down.
+void PokeConsoleColumn(int consoleX, int consoleY, std::span<const uint8_t> colours) {
+  PokeVideoRun(drawingPage, static_cast<uint16_t>(kRowBytes * consoleY + consoleX / 4), kRowBytes,
+               colours);
 }
 
 // The console shows colour c through DAC entry c + 1.
@@ -135,17 +144,21 @@ void DrawNameTableConsole(int32_t base, int offsetX, int offsetY) {
       int group = grid[y / 16][x / 16];
       uint8_t tile = ReadStore(StoreFile::PictureMemory, base + 32 * ty + tx);
       Pattern pattern = ReadPattern(patternTable, tile);
+      // The rows of the tile inside the picture, the same for every column.
+      const int firstRow = std::max(0, -(offsetY + y));
+      const int endRow = std::min(8, kPictureHeight - (offsetY + y));
       for (int j = 0; j < 8; ++j) {
         int X = offsetX + x + 7 - j;
         SetMapMaskForColumn(X + kBorderWidth);
-        for (int r = 0; r < 8; ++r) {
-          int Y = offsetY + y + r;
-          if (!InPicture(X, Y)) continue;
-          // Colour 0 of a group is drawn too: it shows the group's own
-          // first palette byte.
-          PokeConsolePixel(X + kBorderWidth, Y,
-                           ColourByte(bgPal[group + PixelValue(pattern, j, r)]));
+        if (X < 0 || X >= kPictureWidth) continue;
+        // Colour 0 of a group is drawn too: it shows the group's own first
+        // palette byte. The column's pixels go to the plane as one run.
+        std::array<uint8_t, 8> column;
+        for (int r = firstRow; r < endRow; ++r) {
+          column[r - firstRow] = ColourByte(bgPal[group + PixelValue(pattern, j, r)]);
         }
+        PokeConsoleColumn(X + kBorderWidth, offsetY + y + firstRow,
+                          std::span(column).first(endRow - firstRow));
       }
     }
   }
@@ -269,9 +282,7 @@ void DrawSpritesPreview() {
 
 void FillPage(uint8_t colour) {
   SetMapMask(0x0F);
-  for (int offset = 0; offset < kPageBytes; ++offset) {
-    PokeVideo(drawingPage, static_cast<uint16_t>(offset), colour);
-  }
+  FillVideo(drawingPage, 0, kPageBytes, colour);
 }
 
 }  // namespace
