@@ -58,9 +58,14 @@ void ChangeToDriveOf(const std::string& directory) {
 
 // Opening creates an absent font file; an empty one is removed again so
 // none is left behind. A font found good in an earlier pass is still open,
-// the open fails with 55 and the earlier file is the one tested.
+// the open fails with 55 and the earlier file is the one tested. A font
+// that cannot be opened or created at all has had the directory prompt
+// (75); the new answer is tried.
 void CheckFontFile(int16_t handle, std::string_view name) {
-  OpenFile(handle, name, FileMode::Binary);
+  if (!OpenFile(handle, name, FileMode::Binary) && !IsOpen(handle)) {
+    installation.retry = true;
+    return;
+  }
   if (FileLength(handle) != 0) return;
   CloseFile(handle);
   DeleteFile(name);
@@ -98,6 +103,9 @@ void SetUpInstallation() {
     ChangeDirectory(directory);
     CheckFontFile(kFont0Handle, "FONT0000.DSF");
     CheckFontFile(kFont1Handle, "FONT0001.DSF");
+    // The scratch files are made here later: a directory that refuses new
+    // files has had the directory prompt (75), and the answer is tried.
+    if (!installation.retry && !CheckCanCreateFiles()) installation.retry = true;
   } while (installation.retry);
   LoadFontGlyphs();
   CloseFile(kDataFileHandle);

@@ -38,7 +38,9 @@ std::string NameWithoutDirectory(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// Upper case leaves the extended keys (a zero and a scan code) as they are.
+// Upper case also reaches the scan code of an extended key (a zero and the
+// code): 104 to 113 (Alt+F1 to Alt+F10) become 72 to 81. None of those is
+// F1 or F2, so such a key still starts with the frame rate shown.
 std::string UpperCaseKey(std::string key) {
   for (char& c : key) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

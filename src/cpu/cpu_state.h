@@ -28,11 +28,18 @@ extern CpuState cpu;
 
 constexpr int16_t kFlagN = 0x80;
 constexpr int16_t kFlagV = 0x40;
-constexpr int16_t kFlagB = 0x10;
+constexpr int16_t kFlagB = 0x10;       // only in the copies PHP and BRK push
+constexpr int16_t kStatusBit5 = 0x20;  // always 1
 constexpr int16_t kFlagD = 0x08;
 constexpr int16_t kFlagI = 0x04;
 constexpr int16_t kFlagZ = 0x02;
 constexpr int16_t kFlagC = 0x01;
+
+// P as PLP and RTI set it from a pulled byte: B is not a bit of the
+// register, and bit 5 always reads 1.
+constexpr int16_t StatusFromPulled(int16_t pulled) {
+  return static_cast<int16_t>((pulled & ~(kFlagB | kStatusBit5)) | kStatusBit5);
+}
 
 void ResetCpuState();
 

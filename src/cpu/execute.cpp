@@ -23,8 +23,8 @@ constexpr int16_t kGroupRegister = 36;  // TXA, TAX, DEX, NOP
 constexpr int16_t kGroupAccumulator = 10;
 
 constexpr int32_t kBreakVector = 0xFFFE;
-constexpr int16_t kPushedBreakBits = 0x30;  // bits 5 and 4 of P as BRK pushes it
-constexpr int16_t kPushedStatusBit = 0x20;  // bit 5 of P as PHP pushes it
+// PHP and BRK push P with bits 5 and 4 set.
+constexpr int16_t kPushedStatusBits = kStatusBit5 | kFlagB;
 
 void SetFlag(int16_t flag, bool on) {
   cpu.p = static_cast<int16_t>(on ? (cpu.p | flag) : (cpu.p & ~flag));
@@ -116,7 +116,7 @@ int32_t PullAddress() {
 
 int32_t Brk() {
   PushReturnAddress(cpu.pc + 2);
-  StackPush(static_cast<int16_t>(cpu.p | kPushedBreakBits));
+  StackPush(static_cast<int16_t>(cpu.p | kPushedStatusBits));
   SetFlag(kFlagI, true);
   cpu.pc = ReadVector(kBreakVector);
   cpu.opcodeGroup = kGroupImplied;
@@ -132,7 +132,7 @@ int32_t Jsr() {
 }
 
 int32_t Rti() {
-  cpu.p = StackPull();
+  cpu.p = StatusFromPulled(StackPull());
   cpu.pc = PullAddress();
   cpu.opcodeGroup = kGroupImplied;
   return Completed(7, 0);
@@ -145,11 +145,11 @@ int32_t Rts() {
 }
 
 int32_t Php() {
-  StackPush(static_cast<int16_t>(cpu.p | kPushedStatusBit));
+  StackPush(static_cast<int16_t>(cpu.p | kPushedStatusBits));
   return Completed(3, 1);
 }
 int32_t Plp() {
-  cpu.p = StackPull();
+  cpu.p = StatusFromPulled(StackPull());
   return Completed(4, 1);
 }
 int32_t Pha() {

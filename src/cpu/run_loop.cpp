@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kResetVector = 0xFFFC;
 constexpr int32_t kInterruptVector = 0xFFFA;
-constexpr int16_t kResetStatus = 0x20;
+constexpr int16_t kResetStatus = kStatusBit5;
 constexpr int16_t kResetStack = 0xFF;
 constexpr int32_t kResetPpuStatus = 0x40;  // the sprite-0 flag reads as set from the start
 constexpr int32_t kProgramRomStart = 0x8000;
@@ -54,12 +54,12 @@ void EndFrame() {
   cpu.frameStartTime = ClockSeconds();
 }
 
-// The return address goes on the stack high byte first, then P unchanged;
-// the I flag is neither tested nor changed.
+// The return address goes on the stack high byte first, then P with bit 4
+// clear and bit 5 set; the I flag is neither tested nor changed.
 void TakeInterrupt() {
   StackPush(static_cast<int16_t>(cpu.pc >> 8));
   StackPush(static_cast<int16_t>(cpu.pc & 0xFF));
-  StackPush(cpu.p);
+  StackPush(static_cast<int16_t>((cpu.p & ~kFlagB) | kStatusBit5));
   cpu.pc = ReadVector(kInterruptVector);
   cpu.cycles += kInterruptCycles;
 }

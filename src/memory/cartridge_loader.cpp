@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
 
 #include "app/error_recovery.h"
 #include "cpu/address_space.h"
@@ -49,14 +50,36 @@ struct Header {
   uint8_t characterBanks;
   uint8_t flags6;
   uint8_t flags7;
+  std::array<uint8_t, 8> rest;
 };
 
 void ShowMessage(std::string_view text) {
   DrawText(kMessageFont, text, kMessageX, kMessageY, kMessageColour);
 }
 
-[[noreturn]] void Refuse(std::string_view text) {
+// The name's last part is the file; a name that ends in a separator names
+// no file.
+bool NamesNoFile(std::string_view fileName) {
+  return !fileName.empty() && (fileName.back() == '\\' || fileName.back() == '/');
+}
+
+// The message on the title screen, and on standard error with the file's
+// full name (a separator at the end stays, it is what was wrong).
+[[noreturn]] void Refuse(std::string_view text, std::string_view fileName) {
   ShowMessage(text);
+  std::string name = FullName(fileName);
+  if (NamesNoFile(fileName) && name.back() != '\\') name += '\\';
+  WriteErrorLine(std::string(text) + " (" + name + ")");
+  CloseFile(kCartridgeHandle);
+  EndProgram(kStatusAfterError);
+}
+
+// Another copy of the program holds the installation directory: its
+// scratch files are in use, so nothing of them is touched here.
+[[noreturn]] void RefuseSecondCopy() {
+  const std::string text = "QUAZMIR is already running in " + CurrentDirectory();
+  ShowMessage(text);
+  WriteErrorLine(text);
   CloseFile(kCartridgeHandle);
   EndProgram(kStatusAfterError);
 }
@@ -73,9 +96,18 @@ Header ReadHeader() {
   header.characterBanks = ReadHeaderByte();
   header.flags6 = ReadHeaderByte();
   header.flags7 = ReadHeaderByte();
-  std::array<uint8_t, 8> rest{};
-  ReadNext(kCartridgeHandle, rest);
+  ReadNext(kCartridgeHandle, header.rest);
   return header;
+}
+
+// The mapper number, from the upper halves of bytes 6 and 7. An image whose
+// bytes 12 to 15 are not zero is from before byte 7 had a meaning (it may
+// hold a name there), so only byte 6 counts then.
+int MapperOf(const Header& header) {
+  const bool oldImage =
+      header.rest[4] != 0 || header.rest[5] != 0 || header.rest[6] != 0 || header.rest[7] != 0;
+  const int low = header.flags6 >> 4;
+  return oldImage ? low : (header.flags7 & 0xF0) | low;
 }
 
 int16_t MirroringOf(const Header& header) {
@@ -141,26 +173,33 @@ void ClearWorkingMemory(const Block& zeros) {
 }  // namespace
 
 void LoadCartridge(std::string_view fileName) {
+  constexpr std::string_view kInvalidName = "Invalid filename, terminating program...";
+  if (NamesNoFile(fileName)) Refuse(kInvalidName, fileName);
   // Opened read-only, so a name that does not exist creates nothing; it is
   // refused here like an empty file, which is the user's own and stays
   // where it is. Other failures of the open end in the error recovery.
   recovery.openingCartridge = true;
   const bool opened = OpenFile(kCartridgeHandle, fileName, FileMode::Input);
   recovery.openingCartridge = false;
-  if (!opened || FileLength(kCartridgeHandle) == 0) {
-    Refuse("Invalid filename, terminating program...");
-  }
+  if (!opened || FileLength(kCartridgeHandle) == 0) Refuse(kInvalidName, fileName);
 
   std::array<uint8_t, 4> magic{};
   ReadNext(kCartridgeHandle, magic);
-  if (magic != kMagic) Refuse("Invalid ROM header, terminating program...");
+  if (magic != kMagic) Refuse("Invalid ROM header, terminating program...", fileName);
+  // From here on the scratch files are this copy's until it ends.
+  if (!LockCurrentDirectory()) RefuseSecondCopy();
   ShowMessage("Loading ROM...");
 
   const Header header = ReadHeader();
-  if ((header.flags6 & kTrainerFlag) != 0) {
-    SeekFile(kCartridgeHandle,
-             std::min(kHeaderSize + kTrainerSize, FileLength(kCartridgeHandle)) + 1);
+  if (const int mapper = MapperOf(header); mapper != 0) {
+    WriteErrorLine("this cartridge uses mapper " + std::to_string(mapper) +
+                   "; QUAZMIR plays mapper 0 cartridges only");
   }
+  // The data start after the header (and the trainer) even when the file
+  // ends inside them: what the header's failed reads left unread is not
+  // program ROM.
+  const int32_t trainer = (header.flags6 & kTrainerFlag) != 0 ? kTrainerSize : 0;
+  SeekFile(kCartridgeHandle, std::min(kHeaderSize + trainer, FileLength(kCartridgeHandle)) + 1);
   ppu.mirroring = MirroringOf(header);
 
   OpenStoreFiles();

@@ -20,17 +20,17 @@ int16_t HandleOf(StoreFile file) { return static_cast<int16_t>(file); }
 
 struct StoreFileName {
   StoreFile file;
-  const char* created;
-  const char* deleted;
+  const char* name;
 };
 
-// In the order the files are opened, closed and deleted. The platform
-// matches names without regard to case, so both forms reach the same file.
+// In the order the files are opened, closed and deleted. One form of each
+// name for both: on a host that tells case apart, "PRGROM.TMP" could be
+// another file.
 constexpr StoreFileName kStoreFiles[] = {
-    {StoreFile::ProgramRom, "PRGROM.tmp", "PRGROM.TMP"},
-    {StoreFile::PictureMemory, "PPU-MEM.tmp", "PPU-MEM.TMP"},
-    {StoreFile::WorkRam, "NES-RAM.tmp", "NES-RAM.TMP"},
-    {StoreFile::SpriteMemory, "SPR-RAM.tmp", "SPR-RAM.TMP"},
+    {StoreFile::ProgramRom, "PRGROM.tmp"},
+    {StoreFile::PictureMemory, "PPU-MEM.tmp"},
+    {StoreFile::WorkRam, "NES-RAM.tmp"},
+    {StoreFile::SpriteMemory, "SPR-RAM.tmp"},
 };
 
 }  // namespace
@@ -57,8 +57,7 @@ void WriteStore(StoreFile file, int32_t address, uint8_t value) {
 void OpenStoreFiles() {
   // Byte access keeps what a file left behind holds and creates a missing one.
   memoryStore.made = true;
-  for (const StoreFileName& store : kStoreFiles)
-    OpenScratchFile(HandleOf(store.file), store.created);
+  for (const StoreFileName& store : kStoreFiles) OpenScratchFile(HandleOf(store.file), store.name);
   memoryStore.open = true;
 }
 
@@ -68,8 +67,15 @@ void CloseStoreFiles() {
 }
 
 void DeleteStoreFiles() {
-  for (const StoreFileName& store : kStoreFiles) DeleteFile(store.deleted);
+  for (const StoreFileName& store : kStoreFiles) DeleteFile(store.name);
   memoryStore.made = false;
+}
+
+bool IsStoreFileHandle(int16_t handle) {
+  for (const StoreFileName& store : kStoreFiles) {
+    if (HandleOf(store.file) == handle) return true;
+  }
+  return false;
 }
 
 void ResetMemoryStore() { memoryStore = {}; }

@@ -33,8 +33,11 @@ void WriteStore(StoreFile file, int32_t address, uint8_t value);
 void OpenStoreFiles();
 // Closes the four files in the same order.
 void CloseStoreFiles();
-// Deletes "PRGROM.TMP", "PPU-MEM.TMP", "NES-RAM.TMP", "SPR-RAM.TMP".
+// Deletes "PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp".
 void DeleteStoreFiles();
+
+// Whether a file handle is one of the four store files.
+bool IsStoreFileHandle(int16_t handle);
 
 void ResetMemoryStore();
 

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/file_faults.h"
 #include "platform/host.h"
 
 namespace quazmir {
@@ -33,6 +35,7 @@ struct FileEntry {
   FileMode mode;
   bool writable;       // false for Input, and for a read-only host file
   int64_t nextOffset;  // offset of the next sequential read
+  std::string name;    // the full name it was opened by, for error reports
 };
 
 // A drive the program can name: its host folder and current directory,
@@ -50,6 +53,19 @@ struct FileState {
   char currentDrive;  // 'C' or 'Z'
   bool driveCMade;    // the drive C folder has been created (or found)
   int32_t accessesSincePump;
+  int lockFd = -1;  // the locked installation directory, -1 when none
+  // The operation under way, for the failure record.
+  FileOperation operation;
+  int16_t handle;
+  std::string name;
+  FileFailure lastFailure;
+  // Faults armed by tests, each with the operations of its kind since it
+  // was armed.
+  struct ArmedFault {
+    FileFault fault;
+    int32_t seen;
+  };
+  std::vector<ArmedFault> faults;
 };
 FileState files;
 
@@ -104,9 +120,72 @@ int16_t CodeForPathErrno(int error, const std::string& hostPath) {
   return CodeForErrno(error);
 }
 
+// The operation that a failure from here on belongs to. An operation on a
+// handle is reported with the name the handle was opened by.
+void Begin(FileOperation operation, int16_t handle, std::string_view name = {}) {
+  files.operation = operation;
+  files.handle = handle;
+  files.name.assign(name);
+}
+
+void Raise(int16_t code) {
+  std::string name = files.name;
+  if (name.empty() && files.handle >= 1 && files.handle < kHandleCount) {
+    name = files.entries[files.handle].name;
+  }
+  files.lastFailure = FileFailure{code, files.operation, files.handle, std::move(name)};
+  if (files.handler != nullptr) files.handler(code);
+}
+
 bool Fail(int16_t code) {
-  RaiseError(code);
+  Raise(code);
   return false;
+}
+
+// For the hot paths, which name their operation only when it fails.
+bool FailAt(FileOperation operation, int16_t handle, int16_t code) {
+  Begin(operation, handle);
+  return Fail(code);
+}
+
+// ---------------------------------------------------------------------------
+// Faults armed by tests.
+
+// The host error that stands for a code, so that an injected failure is
+// mapped back to its code by the same road as a real one.
+int ErrnoForCode(int16_t code) {
+  switch (code) {
+    case kErrorBadFileName:
+      return ENAMETOOLONG;
+    case kErrorFileNotFound:
+      return ENOENT;
+    case kErrorDiskFull:
+      return ENOSPC;
+    case kErrorTooManyFiles:
+      return EMFILE;
+    case kErrorAccess:
+      return EACCES;
+    case kErrorPathNotFound:
+      return ENOTDIR;
+    default:
+      return EIO;
+  }
+}
+
+// Counts one operation of the kind; the host error it is to fail with, 0
+// when it is to run as usual.
+int InjectedErrno(FileOperation operation) {
+  if (files.faults.empty()) return 0;
+  int error = 0;
+  for (auto armed = files.faults.begin(); armed != files.faults.end();) {
+    if (armed->fault.operation == operation && ++armed->seen == armed->fault.nth) {
+      if (error == 0) error = ErrnoForCode(armed->fault.code);
+      armed = files.faults.erase(armed);
+    } else {
+      ++armed;
+    }
+  }
+  return error;
 }
 
 // ---------------------------------------------------------------------------
@@ -169,6 +248,8 @@ const std::string& DriveRoot(Drive& drive) {
   }
   return drive.root;
 }
+
+char LetterOf(const Drive* drive) { return drive == &files.driveZ ? 'Z' : 'C'; }
 
 std::string JoinHost(const std::string& root, const std::vector<std::string>& parts) {
   std::string path = root;
@@ -271,6 +352,10 @@ void CountAccess() {
 
 // pread until done or the end of the file; the count read, -1 on error.
 int64_t ReadAt(int fd, uint8_t* data, size_t size, int64_t offset) {
+  if (const int injected = InjectedErrno(FileOperation::Read); injected != 0) {
+    errno = injected;
+    return -1;
+  }
   size_t done = 0;
   while (done < size) {
     const ssize_t got = pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
@@ -285,6 +370,10 @@ int64_t ReadAt(int fd, uint8_t* data, size_t size, int64_t offset) {
 }
 
 bool WriteAt(int fd, const uint8_t* data, size_t size, int64_t offset) {
+  if (const int injected = InjectedErrno(FileOperation::Write); injected != 0) {
+    errno = injected;
+    return false;
+  }
   size_t done = 0;
   while (done < size) {
     const ssize_t put = pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
@@ -308,17 +397,22 @@ bool ReadWhole(FileEntry& entry, int64_t offset, std::span<uint8_t> bytes) {
   const int64_t length = HostLength(entry.fd);
   if (length < 0) return Fail(CodeForErrno(errno));
   if (offset + static_cast<int64_t>(bytes.size()) > length) return Fail(kErrorPastEnd);
-  if (ReadAt(entry.fd, bytes.data(), bytes.size(), offset) != static_cast<int64_t>(bytes.size())) {
-    return Fail(kErrorDeviceIo);
-  }
+  const int64_t got = ReadAt(entry.fd, bytes.data(), bytes.size(), offset);
+  if (got < 0) return Fail(CodeForErrno(errno));
+  if (got != static_cast<int64_t>(bytes.size())) return Fail(kErrorDeviceIo);
   entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
   return true;
 }
 
 bool WriteChecked(FileEntry& entry, int64_t offset, std::span<const uint8_t> bytes) {
-  if (!entry.writable)
-    return Fail(entry.mode == FileMode::Input ? kErrorBadFileMode : kErrorAccess);
-  if (!WriteAt(entry.fd, bytes.data(), bytes.size(), offset)) return Fail(CodeForErrno(errno));
+  const auto handle = static_cast<int16_t>(&entry - files.entries);
+  constexpr FileOperation kWrite = FileOperation::Write;
+  if (!entry.writable) {
+    return FailAt(kWrite, handle, entry.mode == FileMode::Input ? kErrorBadFileMode : kErrorAccess);
+  }
+  if (!WriteAt(entry.fd, bytes.data(), bytes.size(), offset)) {
+    return FailAt(kWrite, handle, CodeForErrno(errno));
+  }
   entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
   return true;
 }
@@ -343,49 +437,65 @@ bool IsOpenAnywhere(const std::string& hostPath) {
 void InstallErrorHandler(ErrorHandler handler) { files.handler = handler; }
 
 void RaiseError(int16_t code) {
-  if (files.handler != nullptr) files.handler(code);
+  Begin(FileOperation::Other, 0, "");
+  Raise(code);
 }
+
+const FileFailure& LastFileFailure() { return files.lastFailure; }
+
+void ArmFileFault(const FileFault& fault) { files.faults.push_back({fault, 0}); }
+
+void ClearFileFaults() { files.faults.clear(); }
 
 namespace {
 
-// Opens read-write with extra flags; a kernel that refuses them (O_NOATIME
-// on a file of another owner fails with EPERM) gets the plain open.
-int OpenReadWrite(const std::string& hostPath, int extraFlags) {
-  constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC;
-  if (extraFlags != 0) {
-    const int fd = open(hostPath.c_str(), kFlags | extraFlags, 0666);
-    if (fd >= 0 || errno != EPERM) return fd;
-  }
-  return open(hostPath.c_str(), kFlags, 0666);
-}
-
 bool OpenWithFlags(int16_t handle, std::string_view name, FileMode mode, int extraFlags) {
+  Begin(FileOperation::Open, handle, name);
   if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
   if (files.entries[handle].fd >= 0) return Fail(kErrorAlreadyOpen);
   if (IsBadName(name)) return Fail(kErrorBadFileName);
   const Resolved where = Resolve(name);
   if (where.drive == nullptr) return Fail(kErrorPathNotFound);
-  int fd = -1;
+  files.name = FullName(name);
   bool writable = mode != FileMode::Input;
+  if (writable && access(where.host.c_str(), F_OK) != 0) files.operation = FileOperation::Create;
+  // An injected failure stands for a host that refuses every open of it.
+  const int injected = InjectedErrno(files.operation);
+  const auto hostOpen = [&where, injected](int flags) {
+    if (injected != 0) {
+      errno = injected;
+      return -1;
+    }
+    return open(where.host.c_str(), flags, 0666);
+  };
+  int fd = -1;
   if (writable) {
-    fd = OpenReadWrite(where.host, extraFlags);
+    constexpr int kReadWrite = O_RDWR | O_CREAT | O_CLOEXEC;
+    fd = hostOpen(kReadWrite | extraFlags);
+    // A kernel that refuses the extra flags (O_NOATIME on a file of
+    // another owner fails with EPERM) gets the plain open.
+    if (fd < 0 && extraFlags != 0 && errno == EPERM) fd = hostOpen(kReadWrite);
     // A file the user may read but not write (a cartridge on a read-only
-    // medium) still opens; writing to it then fails with 75.
-    if (fd < 0 && (errno == EACCES || errno == EROFS) && access(where.host.c_str(), F_OK) == 0) {
-      fd = open(where.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // medium) still opens; writing to it then fails with 75. The first
+    // error is the one reported: the checks after it overwrite errno.
+    const int firstError = errno;
+    if (fd < 0 && (firstError == EACCES || firstError == EROFS) &&
+        access(where.host.c_str(), F_OK) == 0) {
+      fd = hostOpen(O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       writable = false;
     }
+    errno = firstError;
   } else {
     // Not blocking, so a named pipe opens at once (and reads as empty)
     // instead of waiting for a writer that never comes.
-    fd = open(where.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = hostOpen(O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   }
   if (fd < 0) return Fail(CodeForPathErrno(errno, where.host));
   if (IsDirectory(where.host)) {
     close(fd);
     return Fail(kErrorAccess);
   }
-  files.entries[handle] = FileEntry{fd, mode, writable, 0};
+  files.entries[handle] = FileEntry{fd, mode, writable, 0, files.name};
   return true;
 }
 
@@ -411,29 +521,37 @@ int16_t FreeHandle() {
 bool IsOpen(int16_t handle) { return OpenEntry(handle) != nullptr; }
 
 bool CloseFile(int16_t handle) {
+  Begin(FileOperation::Close, handle);
   if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
   FileEntry& entry = files.entries[handle];
   // Closing a handle that is not open is allowed and does nothing.
-  if (entry.fd >= 0) close(entry.fd);
-  entry = FileEntry{-1, FileMode::Binary, false, 0};
-  return true;
+  if (entry.fd < 0) return true;
+  const int injected = InjectedErrno(FileOperation::Close);
+  // The descriptor is gone even when the host reports a failure.
+  const bool closed = close(entry.fd) == 0 && injected == 0;
+  const int error = injected != 0 ? injected : errno;
+  files.name = entry.name;
+  entry = FileEntry{-1, FileMode::Binary, false, 0, {}};
+  return closed || Fail(CodeForErrno(error));
 }
 
 int32_t FileLength(int16_t handle) {
+  Begin(FileOperation::Other, handle);
   FileEntry* entry = OpenEntry(handle);
   if (entry == nullptr) {
-    RaiseError(kErrorBadFileName);
+    Raise(kErrorBadFileName);
     return 0;
   }
   const int64_t length = HostLength(entry->fd);
   if (length < 0) {
-    RaiseError(CodeForErrno(errno));
+    Raise(CodeForErrno(errno));
     return 0;
   }
   return static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
 }
 
 bool GetBytes(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
+  Begin(FileOperation::Read, handle);
   FileEntry* entry = OpenEntry(handle);
   if (entry == nullptr) return Fail(kErrorBadFileName);
   if (position <= 0) return Fail(kErrorBadPosition);
@@ -442,89 +560,73 @@ bool GetBytes(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
 
 namespace {
 
-// The memory store's accesses go straight to the host and sort out the
-// rare failures afterwards: a handle that is not open has no descriptor
-// and a position of 0 or below gives a negative offset, so either makes
-// the call itself fail, and a handle opened for reading only refuses the
-// write. Only then is the reason looked for, in the order the other
-// services check theirs.
-int16_t RefusalCode(const FileEntry& entry, int32_t position) {
-  if (entry.fd < 0) return kErrorBadFileName;
-  if (position <= 0) return kErrorBadPosition;
-  return 0;
-}
-
-// A read that fell short of the whole span: retried when interrupted,
-// continued when the host returned part of it, zeros past the end.
-bool FinishStoreRead(FileEntry& entry, int32_t position, std::span<uint8_t> bytes, ssize_t got) {
-  if (got < 0 && errno != EINTR) {
-    const int16_t refused = RefusalCode(entry, position);
-    return Fail(refused != 0 ? refused : CodeForErrno(errno));
-  }
-  const size_t done = got < 0 ? 0 : static_cast<size_t>(got);
-  const int64_t offset = int64_t{position} - 1;
-  const int64_t rest = ReadAt(entry.fd, bytes.data() + done, bytes.size() - done,
-                              offset + static_cast<int64_t>(done));
-  if (rest < 0) return Fail(CodeForErrno(errno));
-  const size_t read = done + static_cast<size_t>(rest);
-  std::memset(bytes.data() + read, 0, bytes.size() - read);
-  entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
+// The checked forms of the store's accesses: every check before the host
+// call, armed faults counted, the reason of a failure found and reported.
+bool CheckedStoreRead(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
+  constexpr FileOperation kRead = FileOperation::Read;
+  FileEntry* entry = OpenEntry(handle);
+  if (entry == nullptr) return FailAt(kRead, handle, kErrorBadFileName);
+  if (position <= 0) return FailAt(kRead, handle, kErrorBadPosition);
+  const int64_t offset = position - 1;
+  const int64_t got = ReadAt(entry->fd, bytes.data(), bytes.size(), offset);
+  if (got < 0) return FailAt(kRead, handle, CodeForErrno(errno));
+  std::memset(bytes.data() + got, 0, bytes.size() - static_cast<size_t>(got));
+  entry->nextOffset = offset + static_cast<int64_t>(bytes.size());
   return true;
 }
 
-bool FinishStoreWrite(FileEntry& entry, int32_t position, std::span<const uint8_t> bytes,
-                      ssize_t put) {
-  if (put < 0 && errno != EINTR) {
-    const int16_t refused = RefusalCode(entry, position);
-    if (refused != 0) return Fail(refused);
-    if (!entry.writable) {
-      return Fail(entry.mode == FileMode::Input ? kErrorBadFileMode : kErrorAccess);
-    }
-    return Fail(CodeForErrno(errno));
-  }
-  const size_t done = put < 0 ? 0 : static_cast<size_t>(put);
-  const int64_t offset = int64_t{position} - 1;
-  if (!WriteAt(entry.fd, bytes.data() + done, bytes.size() - done,
-               offset + static_cast<int64_t>(done))) {
-    return Fail(CodeForErrno(errno));
-  }
-  entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
-  return true;
+bool CheckedStoreWrite(int16_t handle, int32_t position, std::span<const uint8_t> bytes) {
+  constexpr FileOperation kWrite = FileOperation::Write;
+  FileEntry* entry = OpenEntry(handle);
+  if (entry == nullptr) return FailAt(kWrite, handle, kErrorBadFileName);
+  if (position <= 0) return FailAt(kWrite, handle, kErrorBadPosition);
+  return WriteChecked(*entry, position - 1, bytes);
 }
 
 }  // namespace
 
-// The memory store's hot path: one pread, checked after the call.
+// The memory store's hot path: one pread straight to the host, checked
+// after the call. A handle that is not open has no descriptor, a position
+// of 0 or below gives a negative offset, so either makes the call fail;
+// a failed or short call (also at the end of the file) is done again by
+// the checked form, which finds the reason or reads the rest as zeros.
 bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
   ++fileCounters.reads;
   CountAccess();
-  if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
+  if (!IsHandleNumber(handle) || !files.faults.empty()) [[unlikely]] {
+    return CheckedStoreRead(handle, position, bytes);
+  }
   FileEntry& entry = files.entries[handle];
   const int64_t offset = int64_t{position} - 1;
   const ssize_t got = pread(entry.fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
   if (got != static_cast<ssize_t>(bytes.size())) [[unlikely]] {
-    return FinishStoreRead(entry, position, bytes, got);
+    return CheckedStoreRead(handle, position, bytes);
   }
   entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
   return true;
 }
 
-// Also the memory store's hot path: one pwrite.
+// Also the memory store's hot path: one pwrite, checked after the call (a
+// handle opened for reading only refuses it). Writing the bytes again
+// after a short or failed call leaves the same contents.
 bool PutBytes(int16_t handle, int32_t position, std::span<const uint8_t> bytes) {
   ++fileCounters.writes;
   CountAccess();
-  if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
+  if (!IsHandleNumber(handle) || !files.faults.empty()) [[unlikely]] {
+    return CheckedStoreWrite(handle, position, bytes);
+  }
   FileEntry& entry = files.entries[handle];
   const int64_t offset = int64_t{position} - 1;
   const ssize_t put = pwrite(entry.fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
   if (put != static_cast<ssize_t>(bytes.size())) [[unlikely]] {
-    return FinishStoreWrite(entry, position, bytes, put);
+    return CheckedStoreWrite(handle, position, bytes);
   }
   entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
   return true;
 }
 
 bool SeekFile(int16_t handle, int32_t position) {
+  Begin(FileOperation::Other, handle);
   FileEntry* entry = OpenEntry(handle);
   if (entry == nullptr) return Fail(kErrorBadFileName);
   if (position <= 0) return Fail(kErrorBadPosition);
@@ -533,21 +635,24 @@ bool SeekFile(int16_t handle, int32_t position) {
 }
 
 bool ReadNext(int16_t handle, std::span<uint8_t> bytes) {
+  Begin(FileOperation::Read, handle);
   FileEntry* entry = OpenEntry(handle);
   if (entry == nullptr) return Fail(kErrorBadFileName);
   return ReadWhole(*entry, entry->nextOffset, bytes);
 }
 
 int32_t LastReadPosition(int16_t handle) {
+  Begin(FileOperation::Other, handle);
   FileEntry* entry = OpenEntry(handle);
   if (entry == nullptr) {
-    RaiseError(kErrorBadFileName);
+    Raise(kErrorBadFileName);
     return 0;
   }
   return static_cast<int32_t>(std::min<int64_t>(entry->nextOffset, INT32_MAX));
 }
 
 bool PutRecordText(int16_t handle, int32_t record, std::string_view text) {
+  Begin(FileOperation::Write, handle);
   FileEntry* entry = OpenEntry(handle);
   if (entry == nullptr) return Fail(kErrorBadFileName);
   if (entry->mode != FileMode::Random) return Fail(kErrorBadFileMode);
@@ -561,6 +666,7 @@ bool PutRecordText(int16_t handle, int32_t record, std::string_view text) {
 }
 
 bool GetRecordText(int16_t handle, int32_t record, std::string& text) {
+  Begin(FileOperation::Read, handle);
   FileEntry* entry = OpenEntry(handle);
   if (entry == nullptr) return Fail(kErrorBadFileName);
   if (entry->mode != FileMode::Random) return Fail(kErrorBadFileMode);
@@ -576,23 +682,42 @@ bool GetRecordText(int16_t handle, int32_t record, std::string& text) {
 }
 
 bool DeleteFile(std::string_view name) {
+  Begin(FileOperation::Delete, 0, name);
   if (IsBadName(name)) return Fail(kErrorBadFileName);
   const Resolved where = Resolve(name);
   if (where.drive == nullptr) return Fail(kErrorPathNotFound);
+  files.name = FullName(name);
   if (IsDirectory(where.host)) return Fail(kErrorAccess);
   if (IsOpenAnywhere(where.host)) return Fail(kErrorAlreadyOpen);
+  if (const int injected = InjectedErrno(FileOperation::Delete); injected != 0) {
+    return Fail(CodeForPathErrno(injected, where.host));
+  }
   if (unlink(where.host.c_str()) != 0) return Fail(CodeForPathErrno(errno, where.host));
   return true;
 }
 
+namespace {
+
+// A directory that cannot be entered is 75, one that is not there 76.
+int16_t CodeForDirectoryErrno(int error) {
+  if (error == EACCES || error == EPERM) return kErrorAccess;
+  if (error == ENOENT || error == ENOTDIR) return kErrorPathNotFound;
+  return CodeForErrno(error);
+}
+
+}  // namespace
+
 bool ChangeDirectory(std::string_view path) {
+  Begin(FileOperation::ChangeDirectory, 0, path);
   if (path.empty() || path.find('\0') != std::string_view::npos) return Fail(kErrorPathNotFound);
   const Resolved where = Resolve(path);
   if (where.drive == nullptr) return Fail(kErrorPathNotFound);
-  struct stat info;
-  if (stat(where.host.c_str(), &info) != 0) {
-    return Fail(errno == EACCES ? kErrorAccess : kErrorPathNotFound);
+  files.name = FullName(path);
+  if (const int injected = InjectedErrno(FileOperation::ChangeDirectory); injected != 0) {
+    return Fail(CodeForDirectoryErrno(injected));
   }
+  struct stat info;
+  if (stat(where.host.c_str(), &info) != 0) return Fail(CodeForDirectoryErrno(errno));
   if (!S_ISDIR(info.st_mode)) return Fail(kErrorPathNotFound);
   if (access(where.host.c_str(), X_OK) != 0) return Fail(kErrorAccess);
   where.drive->current = where.parts;
@@ -600,6 +725,31 @@ bool ChangeDirectory(std::string_view path) {
   // nothing, so it makes its own drive (Z:, the host's root) current.
   if (where.unixAbsolute) files.currentDrive = 'Z';
   return true;
+}
+
+bool CheckCanCreateFiles() {
+  Begin(FileOperation::Create, 0, CurrentDirectory());
+  const Drive& drive = *DriveFor(files.currentDrive);
+  const std::string host = JoinHost(drive.root, drive.current);
+  if (const int injected = InjectedErrno(FileOperation::Create); injected != 0) {
+    return Fail(CodeForErrno(injected));
+  }
+  // Also refused for the superuser on a read-only medium.
+  if (access(host.c_str(), W_OK | X_OK) != 0) return Fail(CodeForErrno(errno));
+  return true;
+}
+
+bool LockCurrentDirectory() {
+  const Drive& drive = *DriveFor(files.currentDrive);
+  const std::string host = JoinHost(drive.root, drive.current);
+  if (files.lockFd >= 0) close(files.lockFd);
+  files.lockFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (files.lockFd < 0) return true;
+  if (flock(files.lockFd, LOCK_EX | LOCK_NB) == 0) return true;
+  const bool held = errno == EWOULDBLOCK;
+  close(files.lockFd);
+  files.lockFd = -1;
+  return !held;
 }
 
 void ChangeDrive(char letter) {
@@ -612,6 +762,15 @@ void ChangeDrive(char letter) {
 }
 
 std::string HostPath(std::string_view name) { return Resolve(name).host; }
+
+std::string FullName(std::string_view name) {
+  const Resolved where = Resolve(name);
+  if (where.drive == nullptr) return std::string(name);
+  std::string path = std::string(1, LetterOf(where.drive)) + ":";
+  if (where.parts.empty()) return path + "\\";
+  for (const std::string& part : where.parts) path += "\\" + part;
+  return path;
+}
 
 std::string CurrentDirectory() {
   const Drive& drive = *DriveFor(files.currentDrive);
@@ -632,8 +791,12 @@ std::string DriveCRoot() { return files.driveC.root.empty() ? "/" : files.driveC
 void ResetFiles() {
   for (FileEntry& entry : files.entries) {
     if (entry.fd >= 0) close(entry.fd);
-    entry = FileEntry{-1, FileMode::Binary, false, 0};
+    entry = FileEntry{-1, FileMode::Binary, false, 0, {}};
   }
+  if (files.lockFd >= 0) close(files.lockFd);
+  files.lockFd = -1;
+  ClearFileFaults();
+  files.lastFailure = FileFailure{0, FileOperation::Other, 0, {}};
   files.handler = nullptr;
   files.driveZ = Drive{"", {}};
   files.currentDrive = 'C';

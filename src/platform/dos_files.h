@@ -34,6 +34,21 @@ using ErrorHandler = void (*)(int16_t code);
 void InstallErrorHandler(ErrorHandler handler);
 void RaiseError(int16_t code);
 
+// The kinds of file operation. Open is an open that finds the file, Create
+// one that would make it (a creating mode and no file of that name yet).
+enum class FileOperation { Open, Create, Read, Write, Close, Delete, ChangeDirectory, Other };
+
+// What the last failure of a file service was, for the error recovery to
+// tell store files from others and to name the file when the program ends.
+// RaiseError from outside the file layer records Other with no file.
+struct FileFailure {
+  int16_t code;
+  FileOperation operation;
+  int16_t handle;    // 0 when the operation takes no handle
+  std::string name;  // the file's full name, e.g. "C:\QUAZMIR\DEMO.NES"; may be ""
+};
+const FileFailure& LastFileFailure();
+
 enum class FileMode {
   Binary,  // byte access, read and write; an absent file is created empty
   Random,  // record access with 128-byte records; created when absent
@@ -71,6 +86,15 @@ bool GetRecordText(int16_t handle, int32_t record, std::string& text);
 
 bool DeleteFile(std::string_view name);
 bool ChangeDirectory(std::string_view path);
+
+// Whether a file could be created in the current directory, checked without
+// creating anything; fails with 75 when it could not. Counts as a Create.
+bool CheckCanCreateFiles();
+
+// Holds the current directory for this process alone until it ends, so two
+// copies never share one set of scratch files. False when another process
+// holds it; a host that cannot lock at all is taken as holding it.
+bool LockCurrentDirectory();
 // The command interpreter's complaint about a drive letter it does not know.
 constexpr std::string_view kInvalidDriveMessage = "Invalid drive specification";
 
@@ -85,6 +109,9 @@ void ChangeDrive(char letter);
 // keep the name as given.
 std::string HostPath(std::string_view name);
 std::string CurrentDirectory();  // as a DOS path, e.g. "C:\QUAZMIR"
+// A name with its drive and directories in full, e.g. "DEMO.NES" in
+// C:\QUAZMIR gives "C:\QUAZMIR\DEMO.NES" (components keep their case).
+std::string FullName(std::string_view name);
 
 // Positioned store accesses counted for the benchmarks (GetBytesOrZero and
 // PutBytes calls).

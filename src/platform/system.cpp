@@ -1,6 +1,8 @@
 // Ending the program, and the clean-up the window runs when it is closed.
 #include "platform/system.h"
 
+#include <iostream>
+
 namespace quazmir {
 
 namespace {
@@ -12,6 +14,8 @@ CloseHandler closeHandler = nullptr;
 // Thrown, not exit(): the entry point catches it, so the stack unwinds and
 // the front end can close the window and its files in order.
 void EndProgram(int status) { throw ProgramEnd{status}; }
+
+void WriteErrorLine(std::string_view text) { std::cerr << "quazmir: " << text << std::endl; }
 
 void InstallCloseHandler(CloseHandler handler) { closeHandler = handler; }
 

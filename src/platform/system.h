@@ -1,6 +1,8 @@
 // Ending the program: one call that unwinds to the entry point.
 #pragma once
 
+#include <string_view>
+
 namespace quazmir {
 
 // Thrown by EndProgram and caught by the entry point (and by tests).
@@ -9,6 +11,10 @@ struct ProgramEnd {
 };
 
 [[noreturn]] void EndProgram(int status = 0);
+
+// One line on the host's standard error, after the program's name:
+// "quazmir: TEXT". The program says why it ends after an error this way.
+void WriteErrorLine(std::string_view text);
 
 // Called by the window when the user closes it, before the program ends
 // (the program installs its clean-up of the scratch files here).

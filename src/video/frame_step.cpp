@@ -131,6 +131,12 @@ std::string NumberText(float value) {
     }
   }
   std::string text = digits;
+  // A value that no shorter form reads back as keeps all seven digits,
+  // and those may end in zeros: 100000.0 is written 100000.
+  if (text.find('.') != std::string::npos && text.find('E') == std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
   if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
   return (value < 0 ? "-" : " ") + text;
 }

@@ -272,10 +272,14 @@ void DrawSpritesConsole() {
                      });
 }
 
+// The preview stays inside its area: columns past the picture, which the
+// console screen shows in its right border, would land on the panel's
+// bevel, and nothing refills them.
 void DrawSpritesPreview() {
   ppu.status |= kSpriteZeroFlag;
   ForEachSpritePixel([](int) {},
                      [](int px, int py, int, int v) {
+                       if (px >= kPictureWidth) return;
                        SetPixel(kPreviewLeft + px, kPreviewTop + py, kPreviewDarkGrey + v);
                      });
 }

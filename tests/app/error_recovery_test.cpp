@@ -4,6 +4,7 @@
 #include "app/shared_state.h"
 #include "memory/memory_store.h"
 #include "platform/dos_files.h"
+#include "platform/file_faults.h"
 #include "platform/system.h"
 #include "program_fixture.h"
 #include "ui/fonts.h"
@@ -68,15 +69,68 @@ TEST_F(ErrorRecoveryTest, BadNameOnTheTitleScreenDrawsTheMessageAndRemovesTheSto
   }
 }
 
-TEST_F(ErrorRecoveryTest, BadNameBeforeTheTitleScreenPrintsAReason) {
-  EXPECT_EQ(Recover(75), kStatusAfterError);
-  EXPECT_EQ(TextRow(0), "QUAZMIR cannot open a file it needs (error 75), terminating program...");
+// The reason names what failed and the file; standard error gets the same
+// with the code and the file's full name.
+TEST_F(ErrorRecoveryTest, BadNameBeforeTheTitleScreenPrintsAReasonWordedByTheFailure) {
+  WriteFile("OLD.BIN", {1, 2});
+  struct Case {
+    FileFault fault;
+    bool (*operation)();
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{FileOperation::Write, 1, kErrorAccess},
+       [] {
+         OpenFile(1, "OLD.BIN", FileMode::Binary);
+         return PutBytes(1, 1, std::vector<uint8_t>{7});
+       },
+       "QUAZMIR cannot write C:\\OLD.BIN (error 75), terminating program...",
+       "quazmir: QUAZMIR cannot write C:\\OLD.BIN (error 75: C:\\OLD.BIN), terminating "
+       "program...\n"},
+      {{FileOperation::Create, 1, kErrorAccess},
+       [] { return OpenFile(1, "NEW.BIN", FileMode::Binary); },
+       "QUAZMIR cannot create C:\\NEW.BIN (error 75), terminating program...",
+       "quazmir: QUAZMIR cannot create C:\\NEW.BIN (error 75: C:\\NEW.BIN), terminating "
+       "program...\n"},
+  };
+  InstallErrorHandler(RecoverFromError);
+  for (const Case& c : cases) {
+    ClearScreen();
+    CloseFile(1);
+    ArmFileFault(c.fault);
+    testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+      c.operation();
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, kStatusAfterError) << c.line;
+    EXPECT_EQ(TextRow(0), c.line);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
+  }
+}
+
+TEST_F(ErrorRecoveryTest, BadNameOnTheTitleScreenGoesToStandardErrorWithTheCode) {
+  LoadFonts();
+  recovery.titleShown = true;
+  InstallErrorHandler(RecoverFromError);
+  ArmFileFault({FileOperation::Create, 1, kErrorAccess});
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(OpenFile(1, "QUAZMIR\\DEMO.NSE", FileMode::Binary), ProgramEnd);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quazmir: Invalid filename, terminating program... (error 75: "
+            "C:\\QUAZMIR\\DEMO.NSE)\n");
 }
 
 TEST_F(ErrorRecoveryTest, MissingPictureShowsTheMissingFilesScreen) {
   SetVideoMode(VideoMode::Mode13h);
   OpenStoreFiles();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(Recover(kErrorPictureMissing), kStatusAfterError);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quazmir: One or more of the QUAZMIR files is missing.\n");
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Vga640x480);
   for (int entry = 0; entry < 16; ++entry) {
     EXPECT_EQ(DacComponent(entry, 0), InterfacePalette[entry] & 63) << entry;

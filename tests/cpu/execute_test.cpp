@@ -231,10 +231,45 @@ TEST_F(CpuTest, ReturnFromInterruptPullsStatusThenLowThenHigh) {
   cpu.s = 0xFC;
   cpu.cycles = 0;
   Step();
-  EXPECT_EQ(cpu.p, 0xC3);
+  EXPECT_EQ(cpu.p, 0xE3);  // bit 5 reads 1 whatever was pulled
   EXPECT_EQ(cpu.pc, 0x1234);
   EXPECT_EQ(cpu.s, 0xFF);
   EXPECT_EQ(cpu.cycles, 7);
+}
+
+// B exists only in the pushed copies: a pulled byte never leaves bit 4 in
+// P, and bit 5 always reads 1.
+TEST_F(CpuTest, PlpAndRtiKeepNeitherBNorAClearBit5) {
+  const struct {
+    uint8_t pulled;
+    int16_t p;
+  } cases[] = {{0x00, 0x20}, {0x10, 0x20}, {0x30, 0x20}, {0xFF, 0xEF}, {0xDB, 0xEB}, {0x81, 0xA1}};
+  for (uint8_t opcode : {uint8_t{0x28}, uint8_t{0x40}}) {  // PLP, RTI
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "opcode " << int{opcode} << " pulls " << int{c.pulled});
+      PokeBytes(0x01FD, {c.pulled, 0x00, 0xC0});
+      Poke(0xC000, opcode);
+      cpu.pc = 0xC000;
+      cpu.s = 0xFC;
+      cpu.p = 0x20;
+      Step();
+      EXPECT_EQ(cpu.p, c.p);
+    }
+  }
+}
+
+// BRK pushes B, RTI drops it again: no B is left in P.
+TEST_F(CpuTest, BreakThenReturnLeavesNoBInStatus) {
+  PokeWord(0xFFFE, 0xE000);
+  Poke(0xC000, 0x00);  // BRK
+  Poke(0xE000, 0x40);  // RTI
+  cpu.pc = 0xC000;
+  cpu.s = 0xFF;
+  cpu.p = 0x20 | kFlagN | kFlagC;
+  Step(2);
+  EXPECT_EQ(cpu.pc, 0xC002);
+  EXPECT_EQ(cpu.s, 0xFF);
+  EXPECT_EQ(cpu.p, 0x20 | kFlagN | kFlagC);
 }
 
 TEST_F(CpuTest, StackInstructions) {
@@ -242,18 +277,18 @@ TEST_F(CpuTest, StackInstructions) {
             {0x08, 0x48, 0xA9, 0x00, 0x28, 0x68, 0x9A, 0xBA});  // PHP PHA LDA #0 PLP PLA TXS TSX
   cpu.pc = 0xC000;
   cpu.s = 0xFF;
-  cpu.p = kFlagC;  // bit 5 clear: PHP sets it in the pushed copy
+  cpu.p = kFlagC;  // bit 5 clear: PHP sets it and B in the pushed copy
   cpu.a = 0x00;
   cpu.cycles = 0;
   Step(2);
-  EXPECT_EQ(Peek(0x01FF), 0x20 | kFlagC);
+  EXPECT_EQ(Peek(0x01FF), 0x30 | kFlagC);
   EXPECT_EQ(Peek(0x01FE), 0x00);
   EXPECT_EQ(cpu.cycles, 6);
   Step(2);  // LDA #0 sets Z; PLP pulls the pushed A
-  EXPECT_EQ(cpu.p, 0x00);
+  EXPECT_EQ(cpu.p, 0x20);
   EXPECT_EQ(cpu.cycles, 12);
-  Step();  // PLA pulls the pushed P: $21, not zero
-  EXPECT_EQ(cpu.a, 0x21);
+  Step();  // PLA pulls the pushed P: $31, not zero
+  EXPECT_EQ(cpu.a, 0x31);
   EXPECT_EQ(cpu.p & (kFlagZ | kFlagN), 0);
   EXPECT_EQ(cpu.cycles, 16);
   cpu.x = 0x80;
@@ -264,6 +299,23 @@ TEST_F(CpuTest, StackInstructions) {
   Step();  // TSX sets Z from S
   EXPECT_EQ(cpu.x, 0x00);
   EXPECT_NE(cpu.p & kFlagZ, 0);
+}
+
+TEST_F(CpuTest, PhpPushesStatusWithBitsFiveAndFourSet) {
+  const struct {
+    int16_t p;
+    uint8_t pushed;
+  } cases[] = {{0x20, 0x30}, {0x00, 0x30}, {0xEF, 0xFF}, {0xC3, 0xF3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "P " << c.p);
+    Poke(0xC000, 0x08);
+    cpu.pc = 0xC000;
+    cpu.s = 0xFF;
+    cpu.p = c.p;
+    Step();
+    EXPECT_EQ(Peek(0x01FF), c.pushed);
+    EXPECT_EQ(cpu.p, c.p);  // the register itself is not changed
+  }
 }
 
 TEST_F(CpuTest, PullOfZeroSetsZero) {

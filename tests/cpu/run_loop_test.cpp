@@ -168,6 +168,19 @@ TEST_F(CpuTest, InterruptPushesReturnAddressAndStatusInOrder) {
   EXPECT_EQ(cpu.p & kFlagI, kFlagI);
 }
 
+// The pushed copy has bit 4 clear and bit 5 set, whatever P holds.
+TEST_F(CpuTest, InterruptPushesStatusWithBitFourClearAndBitFiveSet) {
+  LoadCode(0xC000, {0xEA});
+  Poke(0xE000, 0xEA);  // handler: NOP
+  PokeWord(0xFFFA, 0xE000);
+  ResetProcessor();
+  cpu.p = kFlagB | kFlagV | kFlagZ;
+  ppu.control = 0x80;
+  cpu.cycles = 27347;
+  Step();
+  EXPECT_EQ(Peek(0x01FD), 0x20 | kFlagV | kFlagZ);
+}
+
 TEST_F(CpuTest, InterruptAndReturnComeBackToTheInterruptedInstruction) {
   LoadCode(0xC000, {0xEA, 0xEA});
   Poke(0xE000, 0x40);  // RTI

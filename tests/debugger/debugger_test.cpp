@@ -7,6 +7,7 @@
 #include "app/shared_state.h"
 #include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
+#include "cpu/run_loop.h"
 #include "debugger/debugger_screen.h"
 #include "debugger/memory_watch.h"
 #include "memory/memory_store.h"
@@ -100,6 +101,28 @@ TEST_F(DebuggerTest, EachFlagLetterSitsOverItsOwnBit) {
       Text(c.letter, c.x, 56);
     }));
   }
+}
+
+// BRK pushes B and RTI pulls it back: the P field shows no B afterwards.
+TEST_F(DebuggerTest, NoBFlagShowsAfterBreakThenReturn) {
+  OpenStore();
+  WriteStore(StoreFile::ProgramRom, 0xC000, 0x00);  // BRK
+  WriteStore(StoreFile::ProgramRom, 0xE000, 0x40);  // RTI
+  WriteStore(StoreFile::ProgramRom, 0xFFFE, 0x00);
+  WriteStore(StoreFile::ProgramRom, 0xFFFF, 0xE0);
+  cpu.pc = 0xC000;
+  cpu.s = 0xFF;
+  cpu.p = 0x20 | kFlagC;
+  cpu.cycles = 0;
+  ProcessorPass();
+  ProcessorPass();
+  ASSERT_EQ(cpu.pc, 0xC002);
+  RefreshDebuggerPanels();
+  EXPECT_TRUE(AreaShows(kFlagCells, [] {
+    Text("________", 320, 56);
+    Text("1", 336, 56);
+    Text("C", 376, 56);
+  }));
 }
 
 TEST_F(DebuggerTest, PpuPanelShowsFramesRegisterBitsAndAddresses) {

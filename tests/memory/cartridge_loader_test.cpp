@@ -287,5 +287,84 @@ TEST_F(CartridgeLoaderTest, WrongMagicIsRefusedBeforeTheStoreExists) {
   }
 }
 
+TEST_F(CartridgeLoaderTest, NameEndingInABackslashNamesNoFile) {
+  WriteFile("GAME.NES", Cartridge(2, 0x00, 2 * kBank + kCharacterRom));
+  const std::pair<const char*, const char*> cases[] = {
+      {"GAME.NES\\", "C:\\GAME.NES\\"},
+      {"C:\\GAME.NES\\", "C:\\GAME.NES\\"},
+      {"GAME.NES/", "C:\\GAME.NES\\"},
+      {"C:\\", "C:\\"},
+  };
+  for (const auto& [name, shown] : cases) {
+    SCOPED_TRACE(name);
+    SetVideoMode(VideoMode::Vga640x480);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(name), kStatusAfterError);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("quazmir: Invalid filename, terminating program... (") + shown + ")\n");
+    EXPECT_FALSE(AnyStoreFileExists());
+    EXPECT_GT(CountColour(1, 80, 256, 80 + 40 * 8 - 1, 271), 0);
+  }
+}
+
+TEST_F(CartridgeLoaderTest, RefusalsNameTheFileOnStandardError) {
+  WriteFile("BAD.NES", Bytes{'N', 'E', 'S', 0x1B});
+  fs::create_directories(DrivePath("ROMS"));
+  WriteFile("ROMS/EMPTY.NES", {});
+  const std::pair<const char*, const char*> cases[] = {
+      {"BAD.NES", "quazmir: Invalid ROM header, terminating program... (C:\\BAD.NES)\n"},
+      {"ROMS\\EMPTY.NES",
+       "quazmir: Invalid filename, terminating program... (C:\\ROMS\\EMPTY.NES)\n"},
+      {"NONE.NES", "quazmir: Invalid filename, terminating program... (C:\\NONE.NES)\n"},
+  };
+  for (const auto& [name, line] : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(name), kStatusAfterError) << name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+  }
+}
+
+// A header cut off after ten bytes: its last bytes are no program ROM.
+TEST_F(CartridgeLoaderTest, FileShorterThanTheHeaderStoresOnlyZeros) {
+  WriteFile("PRGROM.tmp", Bytes(2 * kBank, 0xEE));
+  WriteFile("TINY.NES", Bytes{'N', 'E', 'S', 0x1A, 2, 1, 0, 0, 0xAA, 0xBB});
+  ASSERT_EQ(Load("TINY.NES"), -1);
+  CloseStoreFiles();
+  EXPECT_EQ(ReadFile("PRGROM.tmp"), Bytes(2 * kBank, 0));
+  EXPECT_EQ(ReadFile("PPU-MEM.tmp"), Bytes(16384, 0));
+}
+
+TEST_F(CartridgeLoaderTest, OtherMappersLoadWithAWarning) {
+  struct Case {
+    uint8_t flags6;
+    uint8_t flags7;
+    uint8_t byte12;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {0x01, 0x00, 0, ""},
+      {0x11, 0x00, 0,
+       "quazmir: this cartridge uses mapper 1; QUAZMIR plays mapper 0 cartridges "
+       "only\n"},
+      {0x40, 0x10, 0,
+       "quazmir: this cartridge uses mapper 20; QUAZMIR plays mapper 0 cartridges "
+       "only\n"},
+      // An old image with a name in bytes 7 to 15: byte 7 does not count.
+      {0x00, 'D', 'D', ""},
+  };
+  for (const Case& c : cases) {
+    Bytes image = Cartridge(2, c.flags6, 2 * kBank + kCharacterRom);
+    image[7] = c.flags7;
+    image[12] = c.byte12;
+    WriteFile("MAPPER.NES", image);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load("MAPPER.NES"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning) << int{c.flags6};
+    CloseStoreFiles();
+    EXPECT_EQ(ReadFile("PRGROM.tmp"), Slice(image, 16, 2 * kBank));
+    DeleteStoreFiles();
+  }
+}
+
 }  // namespace
 }  // namespace quazmir

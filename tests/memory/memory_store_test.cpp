@@ -103,5 +103,24 @@ TEST_F(MemoryStoreTest, OpensOnTheStoreHandlesAndDeletesTheFiles) {
   }
 }
 
+// A host that tells case apart may hold both forms of a name (an exact
+// match wins over one that ignores case): the store deletes the very files
+// it opened, and leaves the others.
+TEST_F(MemoryStoreTest, DeletesTheFilesByTheNamesTheyWereMadeWith) {
+  for (const char* name : {"PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp", "PRGROM.TMP",
+                           "PPU-MEM.TMP", "NES-RAM.TMP", "SPR-RAM.TMP"}) {
+    std::ofstream(DrivePath(name)) << "old";
+  }
+  OpenStoreFiles();
+  CloseStoreFiles();
+  DeleteStoreFiles();
+  for (const char* name : {"PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp"}) {
+    EXPECT_FALSE(std::filesystem::exists(DrivePath(name))) << name;
+  }
+  for (const char* other : {"PRGROM.TMP", "PPU-MEM.TMP", "NES-RAM.TMP", "SPR-RAM.TMP"}) {
+    EXPECT_TRUE(std::filesystem::exists(DrivePath(other))) << other;
+  }
+}
+
 }  // namespace
 }  // namespace quazmir

@@ -1,6 +1,9 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/file_faults.h"
 #include "platform/host.h"
 #include "platform/system.h"
 #include "support/fixture.h"
@@ -151,6 +155,84 @@ TEST_F(DosFilesTest, FailuresCarryTheirCodes) {
   EXPECT_EQ(FileLength(3), 0);
   EXPECT_EQ(ReadHostFile(DrivePath("FOUR.BIN")), "1234");
   EXPECT_EQ(CurrentDirectory(), "C:\\");
+}
+
+// An armed fault fires on the Nth operation of its kind only, takes the
+// road of a real host failure, and is recorded with the file's full name.
+TEST_F(DosFilesTest, ArmedFaultsFailTheNthOperationOfTheirKind) {
+  WriteHostFile(DrivePath("GAMES/FOUR.BIN"), "1234");
+  ASSERT_TRUE(ChangeDirectory("GAMES"));
+  ASSERT_TRUE(OpenFile(1, "FOUR.BIN", FileMode::Binary));
+  ArmFileFault({FileOperation::Read, 2, kErrorDeviceIo});
+  ArmFileFault({FileOperation::Write, 1, kErrorDiskFull});
+  ArmFileFault({FileOperation::Delete, 1, kErrorAccess});
+  ArmFileFault({FileOperation::Close, 1, kErrorDeviceIo});
+  uint8_t two[2] = {};
+  EXPECT_TRUE(GetBytes(1, 1, two));
+  EXPECT_FALSE(GetBytesOrZero(1, 3, two));
+  EXPECT_TRUE(GetBytes(1, 3, two));
+  EXPECT_EQ(two[0], '3');
+  EXPECT_FALSE(PutBytes(1, 1, two));
+  EXPECT_TRUE(PutBytes(1, 1, two));
+  EXPECT_EQ(raised, (std::vector<int16_t>{kErrorDeviceIo, kErrorDiskFull}));
+  EXPECT_EQ(LastFileFailure().operation, FileOperation::Write);
+  EXPECT_EQ(LastFileFailure().handle, 1);
+  EXPECT_EQ(LastFileFailure().name, "C:\\GAMES\\FOUR.BIN");
+  // A failed close still frees the handle.
+  EXPECT_FALSE(CloseFile(1));
+  EXPECT_FALSE(IsOpen(1));
+  EXPECT_FALSE(DeleteFile("four.bin"));
+  EXPECT_TRUE(std::filesystem::exists(DrivePath("GAMES/FOUR.BIN")));
+  EXPECT_EQ(LastFileFailure().operation, FileOperation::Delete);
+  EXPECT_TRUE(DeleteFile("four.bin"));
+  EXPECT_EQ(raised,
+            (std::vector<int16_t>{kErrorDeviceIo, kErrorDiskFull, kErrorDeviceIo, kErrorAccess}));
+}
+
+// Refused creation of a new file is an access error, not a missing file:
+// the check for an existing file after it must not hide the first error.
+TEST_F(DosFilesTest, RefusedCreateKeepsTheFirstError) {
+  ArmFileFault({FileOperation::Create, 1, kErrorAccess});
+  EXPECT_FALSE(OpenFile(1, "NEW.BIN", FileMode::Binary));
+  EXPECT_EQ(raised, std::vector<int16_t>{kErrorAccess});
+  EXPECT_EQ(LastFileFailure().operation, FileOperation::Create);
+  EXPECT_EQ(LastFileFailure().name, "C:\\NEW.BIN");
+  EXPECT_FALSE(std::filesystem::exists(DrivePath("NEW.BIN")));
+  // An existing file that cannot be opened at all gives 75 as well.
+  WriteHostFile(DrivePath("OLD.BIN"), "x");
+  ArmFileFault({FileOperation::Open, 1, kErrorAccess});
+  EXPECT_FALSE(OpenFile(1, "OLD.BIN", FileMode::Binary));
+  EXPECT_EQ(raised, (std::vector<int16_t>{kErrorAccess, kErrorAccess}));
+}
+
+TEST_F(DosFilesTest, DirectoryThatRefusesEntryOrNewFilesGivesAccessErrors) {
+  std::filesystem::create_directories(DrivePath("GAMES"));
+  ArmFileFault({FileOperation::ChangeDirectory, 1, kErrorAccess});
+  EXPECT_FALSE(ChangeDirectory("GAMES"));
+  EXPECT_EQ(CurrentDirectory(), "C:\\");
+  EXPECT_TRUE(ChangeDirectory("GAMES"));
+  EXPECT_TRUE(CheckCanCreateFiles());
+  ArmFileFault({FileOperation::Create, 1, kErrorAccess});
+  EXPECT_FALSE(CheckCanCreateFiles());
+  EXPECT_EQ(raised, (std::vector<int16_t>{kErrorAccess, kErrorAccess}));
+  EXPECT_TRUE(std::filesystem::is_empty(DrivePath("GAMES")));
+}
+
+TEST_F(DosFilesTest, DirectoryLockIsRefusedWhileAnotherHoldsIt) {
+  std::filesystem::create_directories(DrivePath("GAMES"));
+  ASSERT_TRUE(ChangeDirectory("GAMES"));
+  const int other = open(DrivePath("GAMES").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(LockCurrentDirectory());
+  close(other);
+  EXPECT_TRUE(LockCurrentDirectory());
+  // Now held here: another taker is refused, and nothing was created.
+  const int again = open(DrivePath("GAMES").c_str(), O_RDONLY | O_DIRECTORY);
+  EXPECT_NE(flock(again, LOCK_EX | LOCK_NB), 0);
+  close(again);
+  EXPECT_TRUE(std::filesystem::is_empty(DrivePath("GAMES")));
+  EXPECT_TRUE(raised.empty());
 }
 
 TEST_F(DosFilesTest, AFailedOperationHasNoEffectAndTheNextOneRuns) {

@@ -267,10 +267,20 @@ TEST_F(FrameStepTest, AnIntervalOfZeroOrLessKeepsTheLastRate) {
 }
 
 TEST_F(FrameStepTest, RateTextFormsOfOtherValues) {
-  EXPECT_EQ(FrameRateText(-1.5f), "Watch ZEBU go!-1.5/60 fps");
-  EXPECT_EQ(FrameRateText(1234567.0f), "Watch ZEBU go! 1234567/60 fps");
-  EXPECT_EQ(FrameRateText(0.07f), "Watch ZEBU go! .07/60 fps");
-  EXPECT_EQ(FrameRateText(12345678.0f), "Watch ZEBU go! 1.234568E+07/60 fps");
+  const struct {
+    float rate;
+    const char* text;
+  } cases[] = {
+      {-1.5f, "Watch ZEBU go!-1.5/60 fps"},
+      {1234567.0f, "Watch ZEBU go! 1234567/60 fps"},
+      {0.07f, "Watch ZEBU go! .07/60 fps"},
+      {12345678.0f, "Watch ZEBU go! 1.234568E+07/60 fps"},
+      // Values that need all seven digits to read back: no trailing zeros.
+      {100000.0078125f, "Watch ZEBU go! 100000/60 fps"},
+      {27925.298828125f, "Watch ZEBU go! 27925.3/60 fps"},
+      {0.019621098414063454f, "Watch ZEBU go! .0196211/60 fps"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FrameRateText(c.rate), c.text) << c.rate;
 }
 
 TEST_F(FrameStepTest, RateIsDrawnShadowFirstAndTheWarningWithIt) {

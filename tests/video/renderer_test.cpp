@@ -331,5 +331,29 @@ TEST_F(PreviewTest, SpritesAreDrawnInGreysOverTheBox) {
   EXPECT_EQ(ppu.status & 0x40, 0x40);
 }
 
+// Sprite columns past the picture, which the console screen shows in its
+// right border, would fall on the panel around the preview area.
+TEST_F(PreviewTest, SpritesAtTheRightEdgeLeaveTheScreenOutsideTheAreaUnchanged) {
+  ppu.mask = 0x10;
+  PokeTile(0, 2, 0xFF, 0xFF);
+  PokeSprite(0, 100, 2, 0x00, 252);
+  PokeSprite(1, 200, 2, 0x40, 255);
+  std::vector<int> before;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) before.push_back(GetPixel(x, y));
+  }
+  RenderPreview();
+  for (int x = 252; x <= 255; ++x) EXPECT_EQ(GetPixel(6 + x, 24 + 101), 15) << x;
+  EXPECT_EQ(GetPixel(6 + 255, 24 + 201), 15);
+  int changed = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool inArea = x >= 6 && x <= 261 && y >= 24 && y <= 263;
+      if (!inArea && GetPixel(x, y) != before[640 * y + x]) ++changed;
+    }
+  }
+  EXPECT_EQ(changed, 0);
+}
+
 }  // namespace
 }  // namespace quazmir::test
