@@ -22,7 +22,8 @@
 # one more run of each is profiled (PROFILE_FRAMES frames, default 300):
 # with perf where the kernel allows sampling, else with callgrind (user
 # space only), and the ten top symbols go to profile.txt beside table.md
-# in OUT (default BUILD/bench).
+# in OUT (default BUILD/bench); PROFILE_FRAMES=0 skips the profile.
+# CARTRIDGES="BUSY.NES DEMO.NES" runs only those.
 #
 #   bench/run.sh [BUILD] [FRAMES]       (make bench runs it on build/)
 set -euo pipefail
@@ -33,12 +34,15 @@ runs=${RUNS:-5}
 profile_frames=${PROFILE_FRAMES:-300}
 out=${OUT:-$build/bench}
 headless="$build/bin/quazmir-headless"
-cartridges=(DEMO.NES BUSY.NES BUSYDRAW.NES)
+read -r -a cartridges <<<"${CARTRIDGES:-DEMO.NES BUSY.NES BUSYDRAW.NES}"
 declare -A images=(
   [DEMO.NES]="$build/companion/DEMO.NES"
   [BUSY.NES]="$build/roms/BUSY.nes"
   [BUSYDRAW.NES]="$build/roms/BUSYDRAW.nes"
 )
+for name in "${cartridges[@]}"; do
+  [ -n "${images[$name]:-}" ] || { echo "no such cartridge: $name" >&2; exit 1; }
+done
 for needed in "$headless" "$build/bin/bench_file_access" "${images[@]}"; do
   [ -e "$needed" ] || { echo "missing $needed: build first (make build)" >&2; exit 1; }
 done
@@ -112,6 +116,7 @@ if command -v perf >/dev/null; then
   fi
 fi
 if [ "$profiler" = none ] && command -v valgrind >/dev/null; then profiler=callgrind; fi
+[ "$profile_frames" -gt 0 ] || profiler=skipped
 
 profile_cartridge() {
   local name=$1 tag="$1.profile" drive="$work/drive-$1-profile"
@@ -137,6 +142,9 @@ profile_cartridge() {
         ;;
       none)
         echo "no profiler: neither perf nor valgrind is installed"
+        ;;
+      skipped)
+        echo "not profiled (PROFILE_FRAMES=0)"
         ;;
     esac
     echo
