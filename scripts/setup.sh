@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing QUAZMIR
-# need; does nothing when all of them are present.
+# Installs the Debian packages that building, running, testing and
+# benchmarking QUAZMIR need (linux-perf for the benchmark's profile); does
+# nothing when all of them are present.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config python3
   libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev cc65
-  xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev
+  xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev linux-perf
 )
 
 missing=()
