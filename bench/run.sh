@@ -22,7 +22,8 @@
 # one more run of each is profiled (PROFILE_FRAMES frames, default 300):
 # with perf where the kernel allows sampling, else with callgrind (user
 # space only), and the ten top symbols go to profile.txt beside table.md
-# in OUT (default BUILD/bench); PROFILE_FRAMES=0 skips the profile.
+# in OUT (default BUILD/bench); PROFILE_FRAMES=0 skips the profile,
+# PROFILER=perf-clock or callgrind chooses the profiler.
 # CARTRIDGES="BUSY.NES DEMO.NES" runs only those.
 #
 #   bench/run.sh [BUILD] [FRAMES]       (make bench runs it on build/)
@@ -107,8 +108,8 @@ measure_access after
 
 # The profiler: perf with hardware counters, perf with the kernel's clock
 # samples (virtual machines often have no counters), else callgrind.
-profiler=none
-if command -v perf >/dev/null; then
+profiler=${PROFILER:-none}
+if [ "$profiler" = none ] && command -v perf >/dev/null; then
   if perf stat -x, -e instructions true 2>&1 >/dev/null | grep -q '^[0-9]'; then
     profiler=perf-cycles
   elif perf record -q -e cpu-clock -o "$work/probe.data" true >/dev/null 2>&1; then
@@ -131,14 +132,14 @@ profile_cartridge() {
         local event=cycles
         [ "$profiler" = perf-clock ] && event=cpu-clock
         QUAZMIR_DRIVE_C="$drive" perf record -q -e "$event" -o "$work/$tag.data" \
-          "$headless" "$work/$tag.script" >"$work/$tag.log" 2>&1
+          "$headless" "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
         perf report -i "$work/$tag.data" --stdio --no-children --sort dso,sym 2>/dev/null |
-          grep -v '^#' | grep -v '^$' | head -10
+          awk 'NF && !/^#/ && shown++ < 10'
         ;;
       callgrind)
         QUAZMIR_DRIVE_C="$drive" valgrind --tool=callgrind --callgrind-out-file="$work/$tag.cg" \
-          "$headless" "$work/$tag.script" >"$work/$tag.log" 2>&1
-        callgrind_annotate "$work/$tag.cg" 2>/dev/null | grep -E '^ *[0-9,]+ +\(' | head -10
+          "$headless" "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
+        callgrind_annotate "$work/$tag.cg" 2>/dev/null | awk '/^ *[0-9,]+ +\(/ && !/PROGRAM TOTALS/ && shown++ < 10'
         ;;
       none)
         echo "no profiler: neither perf nor valgrind is installed"

@@ -122,8 +122,9 @@ void FillVideo(uint16_t segment, uint16_t offset, int32_t count, uint8_t value) 
   if (count <= 0) return;
   const int32_t first = UnchainedRunStart(segment, offset, 1, count);
   if (first < 0) {
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
       PokeVideo(segment, static_cast<uint16_t>(offset + i), value);
+    }
     return;
   }
   const uint8_t mapMask = vga::state.sequencer[0x02];
