@@ -64,12 +64,15 @@ bool NamesNoFile(std::string_view fileName) {
 }
 
 // The message on the title screen, and on standard error with the file's
-// full name (a separator at the end stays, it is what was wrong).
-[[noreturn]] void Refuse(std::string_view text, std::string_view fileName) {
+// full name (a separator at the end stays, it is what was wrong). When the
+// open itself failed, the file layer's code goes with the name, so a typo
+// reads "(error 53: C:\\QUAZMIR\\DEMO.NSE)".
+[[noreturn]] void Refuse(std::string_view text, std::string_view fileName, int16_t code = 0) {
   ShowMessage(text);
   std::string name = FullName(fileName);
   if (NamesNoFile(fileName) && name.back() != '\\') name += '\\';
-  WriteErrorLine(std::string(text) + " (" + name + ")");
+  const std::string note = code == 0 ? name : "error " + std::to_string(code) + ": " + name;
+  WriteErrorLine(std::string(text) + " (" + note + ")");
   CloseFile(kCartridgeHandle);
   EndProgram(kStatusAfterError);
 }
@@ -181,7 +184,8 @@ void LoadCartridge(std::string_view fileName) {
   recovery.openingCartridge = true;
   const bool opened = OpenFile(kCartridgeHandle, fileName, FileMode::Input);
   recovery.openingCartridge = false;
-  if (!opened || FileLength(kCartridgeHandle) == 0) Refuse(kInvalidName, fileName);
+  if (!opened) Refuse(kInvalidName, fileName, LastFileFailure().code);
+  if (FileLength(kCartridgeHandle) == 0) Refuse(kInvalidName, fileName);
 
   std::array<uint8_t, 4> magic{};
   ReadNext(kCartridgeHandle, magic);

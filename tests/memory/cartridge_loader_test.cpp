@@ -315,7 +315,7 @@ TEST_F(CartridgeLoaderTest, RefusalsNameTheFileOnStandardError) {
       {"BAD.NES", "quazmir: Invalid ROM header, terminating program... (C:\\BAD.NES)\n"},
       {"ROMS\\EMPTY.NES",
        "quazmir: Invalid filename, terminating program... (C:\\ROMS\\EMPTY.NES)\n"},
-      {"NONE.NES", "quazmir: Invalid filename, terminating program... (C:\\NONE.NES)\n"},
+      {"NONE.NES", "quazmir: Invalid filename, terminating program... (error 53: C:\\NONE.NES)\n"},
   };
   for (const auto& [name, line] : cases) {
     testing::internal::CaptureStderr();
