@@ -45,14 +45,17 @@ fs::path OwnFolder(std::string_view kind) {
   return folder;
 }
 
-// A file of its own opened with a plain open(O_RDWR) and filled.
+// A file of its own, created and filled, then opened with a plain
+// open(O_RDWR).
 class RawFile {
  public:
   RawFile() : folder_(OwnFolder("raw")) {
     const std::string path = (folder_ / "RAW.TMP").string();
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    const int made = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const std::vector<uint8_t> fill = FillBytes();
-    if (fd_ < 0 || pwrite(fd_, fill.data(), fill.size(), 0) != kFileSize) fd_ = -1;
+    const bool filled = made >= 0 && pwrite(made, fill.data(), fill.size(), 0) == kFileSize;
+    if (made >= 0) close(made);
+    if (filled) fd_ = open(path.c_str(), O_RDWR);
   }
   ~RawFile() {
     if (fd_ >= 0) close(fd_);
