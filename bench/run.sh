@@ -6,8 +6,9 @@
 #
 #   floor           a raw one-byte pread and pwrite on a file opened with a
 #                   plain open(O_RDWR) in the runs' own folder (Google
-#                   Benchmark), measured before and after the runs; the mean
-#                   of the two medians is used
+#                   Benchmark), measured before the runs, after each round
+#                   of them and so after the runs; the median of these
+#                   measurements (each the median of 5) is used
 #   frames/s        emulated frames per second (page flips / wall seconds)
 #   reads, writes   positioned store accesses per frame (the stats command)
 #   floor time      reads x floor read + writes x floor write, per frame
@@ -52,9 +53,10 @@ mkdir -p "$out"
 work=$(mktemp -d /tmp/quazmir-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# The floor, and beside it the same accesses through the store's path.
+# The floor, and beside it the same accesses through the store's path;
+# measurement 0 comes before the runs, measurement k after round k.
 measure_access() {
-  echo "Measuring one positioned access ($1 the runs) ..."
+  echo "Measuring one positioned access (measurement $1 of $runs) ..."
   mkdir -p "$work/floor"
   "$build/bin/bench_file_access" --folder="$work/floor" \
     --benchmark_filter='BM_RawRead$|BM_RawWrite$|BM_PositionedRead$|BM_PositionedWrite$' \
@@ -100,11 +102,12 @@ run_cartridge() {
   rm -rf "$drive"
 }
 
-measure_access before
+# The machine's load moves the floor too, so it is measured all along.
+measure_access 0
 for run in $(seq "$runs"); do
   for name in "${cartridges[@]}"; do run_cartridge "$name" "$run"; done
+  measure_access "$run"
 done
-measure_access after
 
 # The profiler: perf with hardware counters, perf with the kernel's clock
 # samples (virtual machines often have no counters), else callgrind.
@@ -156,7 +159,7 @@ profile_cartridge() {
 for name in "${cartridges[@]}"; do profile_cartridge "$name"; done
 
 python3 - "$work" "$(nproc)" "$runs" "$out/table.md" "${cartridges[@]}" <<'PYTHON'
-import json, sys, platform
+import json, sys, platform, statistics
 work, cores, runs, table = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 cartridges = sys.argv[5:]
 
@@ -167,7 +170,7 @@ def median(name, when):
     raise SystemExit(f"no result for {name}")
 
 def cost(name):
-    return (median(name, "before") + median(name, "after")) / 2
+    return statistics.median(median(name, when) for when in range(runs + 1))
 
 def ns(seconds):
     return f"{seconds * 1e9:.0f} ns"
@@ -192,8 +195,9 @@ except OSError:
 lines = [
     f"Machine: {cpu}, {cores} cores, {platform.system()} {platform.release()}, load {load} at the end",
     f"Floor, one raw positioned access: read {ns(read_cost)}, write {ns(write_cost)} "
-    f"(before the runs {ns(median('BM_RawRead', 'before'))} / {ns(median('BM_RawWrite', 'before'))}, "
-    f"after {ns(median('BM_RawRead', 'after'))} / {ns(median('BM_RawWrite', 'after'))})",
+    f"(before the runs {ns(median('BM_RawRead', 0))} / {ns(median('BM_RawWrite', 0))}, "
+    f"after {ns(median('BM_RawRead', runs))} / {ns(median('BM_RawWrite', runs))}; "
+    f"median of {runs + 1} measurements)",
     f"The store's own access: read {ns(cost('BM_PositionedRead'))}, "
     f"write {ns(cost('BM_PositionedWrite'))}",
     f"Median of {runs} runs of each cartridge; spread = (slowest - fastest) / median",
