@@ -13,6 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/system.h"
 #include "ui/fonts.h"
+#include "ui/interface_palette.h"
 
 namespace quazmir {
 
@@ -20,20 +21,13 @@ InstallationState installation;
 
 namespace {
 
-constexpr int16_t kRed = 1;
-constexpr int16_t kYellow = 3;
-constexpr int16_t kBlue = 5;
-constexpr int16_t kLightGrey = 14;
-constexpr int16_t kWhite = 15;
-
 constexpr std::string_view kDirectoryPrompt =
     "Type the drive/directory path to this program or type EXIT to exit: ";
 constexpr std::string_view kExitReply = "EXIT";
 
 void OpenDataFile() {
-  recovery.openingDataFile = true;
+  RecoveryContext context(&RecoveryState::openingDataFile);
   OpenFile(kDataFileHandle, kDataFileName, FileMode::Random);
-  recovery.openingDataFile = false;
 }
 
 // Leaving with EXIT writes nothing, so the file stays empty and the next
@@ -92,7 +86,7 @@ void AskForDirectory() {
 }
 
 void SetUpInstallation() {
-  recovery.settingUp = true;
+  RecoveryContext context(&RecoveryState::settingUp);
   OpenDataFile();
   if (FileLength(kDataFileHandle) == 0) RunFirstTimeSetUp();
   std::string directory;
@@ -111,7 +105,6 @@ void SetUpInstallation() {
   CloseFile(kDataFileHandle);
   CloseFile(kFont0Handle);
   CloseFile(kFont1Handle);
-  recovery.settingUp = false;
 }
 
 void ResetInstallation() { installation = {}; }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/shared_state.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
 
@@ -19,12 +18,12 @@ void QuazmirTest::SetUp() {
       std::filesystem::temp_directory_path() / ("quazmir-test-" + std::to_string(getpid())) / name;
   std::filesystem::remove_all(driveC_);
   std::filesystem::create_directories(driveC_);
-  ResetAllState();
+  ResetTestState();
   SetDriveCRoot(driveC_.string());
 }
 
 void QuazmirTest::TearDown() {
-  ResetAllState();
+  ResetTestState();
   std::error_code ignored;
   std::filesystem::remove_all(driveC_, ignored);
 }
