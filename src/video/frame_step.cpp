@@ -167,6 +167,15 @@ const JoypadKey* FindJoypadKey(const std::string& key) {
   return nullptr;
 }
 
+std::string KeyOfJoypadButton(int pad, int bit) {
+  for (const JoypadKey& joypadKey : kJoypadKeys) {
+    if (joypadKey.pad != pad || joypadKey.button != 1 << bit) continue;
+    return joypadKey.extended ? ExtendedKey(static_cast<uint8_t>(joypadKey.code))
+                              : std::string(1, joypadKey.code);
+  }
+  return {};
+}
+
 int16_t& JoypadButtons(const JoypadKey& key) {
   return key.pad == 1 ? controllers.buttons1 : controllers.buttons2;
 }
