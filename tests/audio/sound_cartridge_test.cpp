@@ -31,11 +31,7 @@ class SoundCartridgeTest : public test::QuazmirTest {
  protected:
   void SetUp() override {
     QuazmirTest::SetUp();
-    const std::filesystem::path folder = DrivePath("QUAZMIR");
-    std::filesystem::create_directories(folder);
-    for (const auto& entry : std::filesystem::directory_iterator(QUAZMIR_COMPANION_DIR)) {
-      std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
-    }
+    InstallCompanionFiles();
   }
 
   // Runs the cartridge for about `frames` frames with its sound recorded

@@ -21,11 +21,7 @@ class DebuggerHeadlessTest : public test::QuazmirTest {
   // stepping cartridge as DEBUGGER.NES.
   void SetUp() override {
     QuazmirTest::SetUp();
-    const std::filesystem::path folder = DrivePath("QUAZMIR");
-    std::filesystem::create_directories(folder);
-    for (const auto& entry : std::filesystem::directory_iterator(QUAZMIR_COMPANION_DIR)) {
-      std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
-    }
+    const std::filesystem::path folder = InstallCompanionFiles();
     std::filesystem::copy_file(test::RomPath("debugger_step"), folder / "DEBUGGER.NES");
   }
 

@@ -29,11 +29,7 @@ class DemoHeldKeysTest : public test::QuazmirTest {
  protected:
   void SetUp() override {
     QuazmirTest::SetUp();
-    const std::filesystem::path folder = DrivePath("QUAZMIR");
-    std::filesystem::create_directories(folder);
-    for (const auto& entry : std::filesystem::directory_iterator(QUAZMIR_COMPANION_DIR)) {
-      std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
-    }
+    InstallCompanionFiles();
   }
 
   int Run(const std::string& script) {

@@ -31,6 +31,15 @@ void QuazmirTest::TearDown() {
   std::filesystem::remove(driveC_.parent_path(), ignored);
 }
 
+std::filesystem::path QuazmirTest::InstallCompanionFiles(const std::string& folder) const {
+  const std::filesystem::path path = driveC_ / folder;
+  std::filesystem::create_directories(path);
+  for (const auto& entry : std::filesystem::directory_iterator(QUAZMIR_COMPANION_DIR)) {
+    std::filesystem::copy_file(entry.path(), path / entry.path().filename());
+  }
+  return path;
+}
+
 int CountColour(int colour, int x1, int y1, int x2, int y2) {
   int count = 0;
   for (int y = y1; y <= y2; ++y) {

@@ -20,6 +20,9 @@ class QuazmirTest : public ::testing::Test {
 
   // The host path of a file in the temporary drive C.
   std::filesystem::path DrivePath(const std::string& name) const { return driveC_ / name; }
+  // Copies the companion files (fonts, picture, DEMO.NES) into the folder
+  // of drive C, made if it is missing, and returns its host path.
+  std::filesystem::path InstallCompanionFiles(const std::string& folder = "QUAZMIR") const;
   std::filesystem::path driveC_;
 };
 
