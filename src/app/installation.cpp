@@ -56,19 +56,31 @@ void ChangeToDriveOf(const std::string& directory) {
   if (!directory.empty()) ChangeDrive(directory[0]);
 }
 
+// A directory that failed the set-up is asked for again: after an access
+// failure (75) the recovery has asked already; after any other, the set-up
+// raises its own code for missing files, so that a disk that fails every
+// operation cannot keep it going round without asking.
+void AskUnlessAsked(int32_t promptsBefore) {
+  installation.retry = true;
+  if (installation.prompts == promptsBefore) RaiseError(kErrorFontMissing);
+}
+
 // Opening creates an absent font file; an empty one is removed again so
 // none is left behind. A font found good in an earlier pass is still open,
 // the open fails with 55 and the earlier file is the one tested. A font
-// that cannot be opened or created at all has had the directory prompt
-// (75); the new answer is tried.
+// that cannot be opened or created at all gets the directory prompt, and
+// the new answer is tried.
 void CheckFontFile(int16_t handle, std::string_view name) {
+  const int32_t promptsBefore = installation.prompts;
   if (!OpenFile(handle, name, FileMode::Binary) && !IsOpen(handle)) {
-    installation.retry = true;
+    AskUnlessAsked(promptsBefore);
     return;
   }
   if (FileLength(handle) != 0) return;
+  installation.emptyFont = FullName(name);
   CloseFile(handle);
   DeleteFile(name);
+  installation.emptyFont.clear();
   installation.retry = true;
   RaiseError(kErrorFontMissing);
 }
@@ -87,6 +99,7 @@ void PrintBannerLines() {
 
 void AskForDirectory() {
   SetTextColour(kWhite);
+  ++installation.prompts;
   installation.reply = UpperTrimmed(LineInput(kDirectoryPrompt));
   if (installation.reply == kExitReply) EndProgram(kStatusOrderlyEnd);
 }
@@ -104,14 +117,27 @@ void SetUpInstallation() {
     CheckFontFile(kFont0Handle, "FONT0000.DSF");
     CheckFontFile(kFont1Handle, "FONT0001.DSF");
     // The scratch files are made here later: a directory that refuses new
-    // files has had the directory prompt (75), and the answer is tried.
-    if (!installation.retry && !CheckCanCreateFiles()) installation.retry = true;
+    // files gets the directory prompt, and the answer is tried.
+    const int32_t promptsBefore = installation.prompts;
+    if (!installation.retry && !CheckCanCreateFiles()) AskUnlessAsked(promptsBefore);
   } while (installation.retry);
   LoadFontGlyphs();
+  // The directory has served: a failure from here on is not mended by
+  // asking for another one (the data file is closed first, so an answer
+  // could not even be kept).
+  recovery.settingUp = false;
   CloseFile(kDataFileHandle);
   CloseFile(kFont0Handle);
   CloseFile(kFont1Handle);
-  recovery.settingUp = false;
+}
+
+void RemoveEmptyFontFile() {
+  if (installation.emptyFont.empty()) return;
+  const std::string name = installation.emptyFont;
+  installation.emptyFont.clear();
+  recovery.cleaningUp = true;
+  DeleteFile(name);
+  recovery.cleaningUp = false;
 }
 
 void ResetInstallation() { installation = {}; }
