@@ -38,6 +38,95 @@ TEST_F(FaultRunTest, CountingRunFindsEveryPlace) {
   EXPECT_EQ(baseline.counts[static_cast<int>(FileOperation::Delete)], 4);
 }
 
+// Faults the table found, kept as rows of their own with what each run
+// must show.
+TEST_F(FaultRunTest, FoundFaultsStayMended) {
+  struct Row {
+    const char* what;
+    const char* scenario;
+    FileFault fault;
+    int status;
+    const char* errors;  // nullptr: whatever the general checks allow
+    const char* left;    // a file that must be left in drive C, or must not ("!NAME")
+  };
+  const Row rows[] = {
+      // The set-up went round for ever without a key, trying the fonts of a
+      // dead disk; now each round asks for the directory, until the keys
+      // run out.
+      {"dead disk at the font's open",
+       "StartWithSetUp",
+       {FileOperation::Open, 2, kErrorDeviceIo, FaultSpan::UntilCleared},
+       3,
+       "",
+       nullptr},
+      {"dead disk at the check for new files",
+       "StartWithSetUp",
+       {FileOperation::Create, 1, kErrorDiskFull, FaultSpan::UntilCleared},
+       3,
+       "",
+       nullptr},
+      // A scratch file whose deletion failed was left without a word.
+      {"failed deletion at the end",
+       "Load16KB",
+       {FileOperation::Delete, 1, kErrorDeviceIo},
+       0,
+       "quazmir: QUAZMIR cannot delete PRGROM.tmp: the disk reports an I/O error, so it is left "
+       "behind (error 57: C:\\QUAZMIR\\PRGROM.tmp)\n",
+       "QUAZMIR/PRGROM.tmp"},
+      // The 27th write is the game's first into work RAM: the end, and
+      // every scratch file named, since none can be deleted.
+      {"dead disk at the game's first store",
+       "Load16KB",
+       {FileOperation::Write, 27, kErrorDiskFull, FaultSpan::UntilCleared},
+       1,
+       "quazmir: QUAZMIR cannot write NES-RAM.tmp: the disk is full (error 61: "
+       "C:\\QUAZMIR\\NES-RAM.tmp)\n"
+       "quazmir: QUAZMIR cannot delete PRGROM.tmp: the disk is full, so it is left behind "
+       "(error 61: C:\\QUAZMIR\\PRGROM.tmp)\n"
+       "quazmir: QUAZMIR cannot delete PPU-MEM.tmp: the disk is full, so it is left behind "
+       "(error 61: C:\\QUAZMIR\\PPU-MEM.tmp)\n"
+       "quazmir: QUAZMIR cannot delete NES-RAM.tmp: the disk is full, so it is left behind "
+       "(error 61: C:\\QUAZMIR\\NES-RAM.tmp)\n"
+       "quazmir: QUAZMIR cannot delete SPR-RAM.tmp: the disk is full, so it is left behind "
+       "(error 61: C:\\QUAZMIR\\SPR-RAM.tmp)\n",
+       "QUAZMIR/SPR-RAM.tmp"},
+      // Closing a font after the set-up asked for a directory whose answer
+      // could not be stored any more (the data file was closed), and ended
+      // naming no file.
+      {"failed close of a font after the set-up",
+       "StartWithSetUp",
+       {FileOperation::Close, 2, kErrorPathNotFound},
+       1,
+       "quazmir: QUAZMIR cannot close C:\\QUAZMIR\\FONT0000.DSF (error 76: "
+       "C:\\QUAZMIR\\FONT0000.DSF), terminating program...\n",
+       nullptr},
+      // The empty font that the check makes in C:\ stayed when closing it
+      // ended the program.
+      {"failed close of an empty font",
+       "StartInAMovedDirectory",
+       {FileOperation::Close, 1, kErrorFileNotFound},
+       1,
+       nullptr,
+       "!FONT0000.DSF"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Scenario& scenario = ScenarioNamed(row.scenario);
+    cartridge_.clear();
+    const Outcome outcome = RunWith(scenario, row.fault, 2000000);
+    EXPECT_EQ(Complaints(outcome), "");
+    EXPECT_EQ(outcome.status, row.status);
+    if (row.errors != nullptr) {
+      EXPECT_EQ(outcome.errors, row.errors);
+    }
+    if (row.left != nullptr && row.left[0] == '!') {
+      EXPECT_FALSE(Exists(row.left + 1));
+    } else if (row.left != nullptr) {
+      EXPECT_TRUE(Exists(row.left));
+    }
+  }
+}
+
 struct TablePart {
   const char* scenario;
   size_t part;
