@@ -1,11 +1,14 @@
 # The two commands of the README:
-#   make run    build, install the companion files into drive C, open the window
-#   make test   build and run every test
+#   make run    a player's build: installs only what building and running
+#               need, builds the two programs and the companion files (no
+#               tests), installs the companion files into drive C and opens
+#               the window
+#   make test   installs and builds everything, and runs every test
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run install test sanitize bench clean
+.PHONY: all setup configure build player install run test sanitize bench clean
 
 all: build
 
@@ -13,12 +16,17 @@ setup:
 	@scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAZMIR_TESTS=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-install: build
+player:
+	@scripts/setup.sh player
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUAZMIR_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+install: player
 	@scripts/install-companion.sh $(BUILD)
 
 run: install
@@ -33,9 +41,13 @@ sanitize: setup
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmark table (bench/run.sh): emulated frames per second and the
-# cost of the file accesses, on the demo and on a cartridge that never idles.
+# cost of the file accesses, on the demo and on a cartridge that never idles;
+# then the window's frames a second under Xvfb (bench/window.sh), and the
+# demo with its sound recorded and without (bench/sound.sh).
 bench: build
 	@bench/run.sh $(BUILD)
+	@bench/window.sh $(BUILD)
+	@bench/sound.sh $(BUILD)
 
 clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -7,6 +7,11 @@
 ; step its palette forward and back, Start stops and restarts the scroll,
 ; Select puts the face back in the middle.
 ;
+; Sound: a looping tune of 16 steps on pulse 1 (melody) and the triangle
+; (bass) that stands still while the scroll is paused, a blip on pulse 2
+; when A or B changes the face's colouring, and a tick of noise when a ball
+; bounces off an edge.
+;
 ; Everything happens in the vertical-blank interrupt; the main program
 ; waits for it with a jump to itself. The interrupt first hands the picture
 ; processor what the previous interrupt prepared (sprite page, counter
@@ -25,6 +30,13 @@ PPUADDR   = $2006
 PPUDATA   = $2007
 OAMDMA    = $4014
 JOYPAD1   = $4016
+SND_ENABLE = $4015
+SND_FRAME  = $4017
+
+TUNE_STEPS    = 16
+STEP_FRAMES   = 12       ; frames per step of the tune
+EFFECT_BLIP   = $01
+EFFECT_TICK   = $02
 
 CTRL_NMI      = $80
 CTRL_SPR_1000 = $08      ; sprite patterns at $1000, background at $0000
@@ -91,6 +103,9 @@ rowsLeft:    .res 1
 rowPhase:    .res 1         ; 0, 4 or 8: the row of the 3-row background motif
 patternBase: .res 1         ; 0 for table 0, 12 for table 1
 attrBase:    .res 1         ; 0 for table 0, 8 for table 1
+tuneStep:    .res 1         ; 0..15
+tuneTimer:   .res 1         ; frames until the next step
+effects:     .res 1         ; EFFECT_BLIP, EFFECT_TICK: sounds due this frame
 
 .segment "OAM"
 oam:         .res 256
@@ -151,6 +166,10 @@ Reset:
 
     jsr PrepareCounter
     jsr BuildSprites
+    lda #$40                 ; 4-step sequence, no interrupt
+    sta SND_FRAME
+    lda #$0F                 ; pulses, triangle, noise
+    sta SND_ENABLE
     lda #MASK_SHOW
     sta PPUMASK
     lda #CTRL_NMI | CTRL_SPR_1000
@@ -340,6 +359,7 @@ Nmi:
     jsr CountFrame
     jsr PrepareCounter
     jsr BuildSprites
+    jsr PlaySound
 
     pla
     tay
@@ -451,6 +471,7 @@ MoveFace:
     adc #1
     and #3
     sta facePalette
+    jsr WantBlip
 @notA:
     lda pressed
     and #BUTTON_B
@@ -460,6 +481,7 @@ MoveFace:
     adc #3                   ; one back, modulo 4
     and #3
     sta facePalette
+    jsr WantBlip
 @notB:
     lda pressed
     and #BUTTON_START
@@ -527,6 +549,7 @@ MoveBalls:
     rts
 
 TurnX:
+    jsr WantTick
     lda ballDX,x
     eor #$FF
     clc
@@ -535,6 +558,7 @@ TurnX:
     rts
 
 TurnY:
+    jsr WantTick
     lda ballDY,x
     eor #$FF
     clc
@@ -671,6 +695,77 @@ BuildSprites:
     bne @face
     rts
 
+WantBlip:
+    lda effects
+    ora #EFFECT_BLIP
+    sta effects
+    rts
+
+WantTick:
+    lda effects
+    ora #EFFECT_TICK
+    sta effects
+    rts
+
+; The frame's sounds: the effects asked for, then the tune's next step when
+; it is due (never while paused).
+PlaySound:
+    lda effects
+    and #EFFECT_BLIP
+    beq @noBlip
+    lda #$58                 ; pulse 2: duty 1, constant volume 8
+    sta $4004
+    lda #$08
+    sta $4005
+    lda #$60                 ; about 1150 Hz
+    sta $4006
+    lda #$28                 ; length index 5: 4 half frames
+    sta $4007
+@noBlip:
+    lda effects
+    and #EFFECT_TICK
+    beq @noTick
+    lda #$16                 ; noise: constant volume 6
+    sta $400C
+    lda #$03
+    sta $400E
+    lda #$18                 ; length index 3: 2 half frames
+    sta $400F
+@noTick:
+    lda #0
+    sta effects
+    lda paused
+    bne @done
+    dec tuneTimer
+    bpl @done
+    lda #STEP_FRAMES - 1
+    sta tuneTimer
+    ldx tuneStep
+    lda MelodyLow,x
+    beq @rest
+    sta $4002
+    lda #$83                 ; duty 2, decaying envelope of period 3
+    sta $4000
+    lda #$08
+    sta $4001
+    lda MelodyHigh,x
+    ora #$08                 ; length index 1: long, the envelope ends it
+    sta $4003
+@rest:
+    lda BassLow,x
+    sta $400A
+    lda #$28                 ; linear counter: 40 quarter frames
+    sta $4008
+    lda BassHigh,x
+    ora #$08
+    sta $400B
+    inx
+    txa
+    and #TUNE_STEPS - 1
+    sta tuneStep
+@done:
+    rts
+
 ; No interrupt request line is wired on this cartridge.
 Irq:
     rti
@@ -736,6 +831,19 @@ BallStart:
     .byte   1,   1, $FF, $FE,   2,   1      ; y step
 BallPalette:
     .byte 1, 2, 3, 1, 2, 3
+
+; The tune: pulse periods of the melody (0 low byte: a rest) and triangle
+; periods of the bass, one of each per step.
+;             E5   G5   A5   G5   E5   D5   C5   D5   E5   G5   C6   B5   A5   G5   E5    -
+MelodyLow:
+    .byte <169, <142, <126, <142, <169, <189, <213, <189, <169, <142, <106, <112, <126, <142, <169, 0
+MelodyHigh:
+    .byte >169, >142, >126, >142, >169, >189, >213, >189, >169, >142, >106, >112, >126, >142, >169, 0
+;             C3   C3   G2   G2   A2   A2   F2   G2   C3   C3   E3   E3   F2   F2   G2   G2
+BassLow:
+    .byte <427, <427, <570, <570, <507, <507, <640, <570, <427, <427, <338, <338, <640, <640, <570, <570
+BassHigh:
+    .byte >427, >427, >570, >570, >507, >507, >640, >570, >427, >427, >338, >338, >640, >640, >570, >570
 
 FaceDX:
     .byte 0, 8, 0, 8

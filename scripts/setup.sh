@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing QUAZMIR
-# need; does nothing when all of them are present.
+# Installs the Debian packages QUAZMIR needs; does nothing when all of them
+# are present.
+#
+#   scripts/setup.sh          everything: building, running and testing
+#   scripts/setup.sh player   only what building and running the program need
 set -euo pipefail
 
-packages=(
+player=(
   cmake ninja-build g++ pkg-config python3
-  libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev cc65
+  libsdl2-dev libpng-dev cc65
+)
+# The tests, the benchmarks, the window test and the fuzz targets.
+developer=(
+  libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev
 )
+
+case "${1:-full}" in
+  player) packages=("${player[@]}") ;;
+  full) packages=("${player[@]}" "${developer[@]}") ;;
+  *) echo "usage: scripts/setup.sh [player|full]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -5,9 +5,17 @@
 # the controls screen and the console picture with what quazmir-headless
 # shows after the same keys. The console picture keeps moving, so it is
 # compared with each of the headless frames up to a little past the time
-# the window has run: one of them must be the same picture. Last, the
+# the window has run: one of them must be the same picture. Then the
 # window is closed as a window manager's close button does it, and the
-# scratch files must be gone.
+# scratch files must be gone. Two more starts on the same drive C: a typo
+# in the cartridge name keeps the window and its message up, titled
+# "QUAZMIR - press a key to close", until a key ends it with status 1; and
+# Esc on the console picture shows the same title during its last key wait,
+# then ends with status 0 and no scratch file left. F12 on the console
+# picture prints the saved picture's path and shows it in the title. The
+# typo's reason goes to standard error; a second copy started on the same
+# drive C while the first plays is refused ("QUAZMIR is already running in
+# C:\QUAZMIR", status 1) and the first plays on.
 #
 #   scripts/window-test.sh [BUILD]
 set -euo pipefail
@@ -48,7 +56,8 @@ for drive in "$window_drive" "$headless_drive"; do
   QUAZMIR_DRIVE_C="$drive" scripts/install-companion.sh "$build" >/dev/null
 done
 
-QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" >"$work/window.log" 2>&1 &
+# The demo plays with sound on, into SDL's dummy audio device.
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" >"$work/window.log" 2>&1 &
 app=$!
 pids+=($app)
 window=$(timeout 20 xdotool search --sync --name '^QUAZMIR$' | head -n 1) || fail "no window"
@@ -124,6 +133,90 @@ kill -0 "$app" 2>/dev/null && fail "the program is still running 10 s after the 
 status=0
 wait "$app" || status=$?
 [ "$status" = 0 ] || fail "the program ended with status $status: $(cat "$work/window.log")"
+grep -q "no sound device" "$work/window.log" && fail "the window ran silent: $(cat "$work/window.log")"
 leftover=$(ls "$window_drive/QUAZMIR"/*.tmp 2>/dev/null || true)
 [ -z "$leftover" ] || fail "scratch files left after closing the window: $leftover"
 echo "window test: closing the window ended the program and deleted the scratch files"
+
+# The window's title now, or "" when it has gone.
+title() { xdotool getwindowname "$window" 2>/dev/null || true; }
+closing_title='QUAZMIR - press a key to close'
+# Starts the window again on the drive, which now knows its directory.
+start_again() {
+  HOME="$work/home" QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" >"$work/$1.log" 2>"$work/$1.err" &
+  app=$!
+  pids+=($app)
+  window=$(timeout 20 xdotool search --sync --all --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "$1: no window"
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 3  # the title screen with its colour flash
+}
+# Waits up to 10 s for the program to end; sets status.
+ended() {
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && fail "$1: the program is still running 10 s after the key"
+  status=0
+  wait "$app" || status=$?
+}
+
+start_again typo
+typed 'DEMO.NSE'
+sleep 2
+kill -0 "$app" 2>/dev/null || fail "typo: the window closed at once after the invalid name"
+[ "$(title)" = "$closing_title" ] || fail "typo: the window is titled '$(title)'"
+shot typo
+grep -qF 'quazmir: Invalid filename, terminating program...' "$work/typo.err" ||
+  fail "typo: standard error says '$(cat "$work/typo.err")'"
+xdotool key space
+ended typo
+[ "$status" = 1 ] || fail "typo: the program ended with status $status, not 1"
+echo "window test: a typo in the cartridge name keeps the message up until a key, then status 1"
+
+start_again escape
+typed 'DEMO.NES'
+sleep 2
+xdotool key Return
+sleep 1
+[ "$(title)" = QUAZMIR ] || fail "escape: the running window is titled '$(title)'"
+xdotool key F12
+sleep 0.5
+picture="$work/home/.local/share/quazmir/screenshots/quazmir-0001.png"
+[ "$(cat "$work/escape.log")" = "$picture" ] || fail "F12 printed '$(cat "$work/escape.log")', not $picture"
+[ -s "$picture" ] || fail "F12 saved no picture at $picture"
+[ "$(title)" = "$picture" ] || fail "after F12 the window is titled '$(title)'"
+sleep 2
+[ "$(title)" = QUAZMIR ] || fail "two seconds after F12 the window is titled '$(title)'"
+echo "window test: F12 prints the picture's path and shows it in the title for two seconds"
+
+# A second copy on the same drive C, while this one plays: refused when it
+# would make the scratch files, and this one plays on.
+first=$app
+first_window=$window
+start_again second
+typed 'DEMO.NES'
+sleep 2
+kill -0 "$app" 2>/dev/null || fail "second copy: the window closed at once"
+[ "$(title)" = "$closing_title" ] || fail "second copy: the window is titled '$(title)'"
+grep -qF 'QUAZMIR is already running in C:\QUAZMIR' "$work/second.err" ||
+  fail "second copy: standard error says '$(cat "$work/second.err")'"
+xdotool key space
+ended second
+[ "$status" = 1 ] || fail "second copy: ended with status $status, not 1"
+app=$first
+window=$first_window
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+kill -0 "$app" 2>/dev/null || fail "the first copy ended when the second was refused"
+tick() { od -An -tu1 -j4 -N1 "$window_drive/QUAZMIR/NES-RAM.tmp" | tr -d ' '; }
+before=$(tick)
+sleep 0.5
+[ "$(tick)" != "$before" ] || fail "the first copy's frame tick stands still after the second was refused"
+echo "window test: a second copy on the same drive C is refused and the first plays on"
+xdotool key Escape
+sleep 1
+kill -0 "$app" 2>/dev/null || fail "escape: the window closed without the last key"
+[ "$(title)" = "$closing_title" ] || fail "escape: during the last key wait the window is titled '$(title)'"
+leftover=$(ls "$window_drive/QUAZMIR"/*.tmp 2>/dev/null || true)
+[ -z "$leftover" ] || fail "escape: scratch files left after Esc: $leftover"
+xdotool key space
+ended escape
+[ "$status" = 0 ] || fail "escape: the program ended with status $status, not 0"
+echo "window test: Esc shows '$closing_title' until the last key, then status 0"

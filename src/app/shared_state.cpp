@@ -2,6 +2,7 @@
 
 #include "app/error_recovery.h"
 #include "app/installation.h"
+#include "audio/sound_unit.h"
 #include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
 #include "debugger/memory_watch.h"
@@ -38,6 +39,7 @@ void ResetAllState() {
   ResetMemoryStore();
   ResetCpuState();
   ResetAddressSpace();
+  ResetSoundUnit();
   ResetConsoleScreen();
   ResetFrameStep();
   ResetFonts();

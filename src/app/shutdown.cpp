@@ -13,6 +13,7 @@ void Shutdown() {
   CloseStoreFiles();
   DeleteStoreFiles();
   // Nothing is drawn first: the last picture stays until the key.
+  AnnounceClosingKeyWait();
   WaitForKey();
   SetVideoMode(VideoMode::Text80x25);
   EndProgram(kStatusOrderlyEnd);

@@ -1,7 +1,9 @@
 #include "cpu/address_space.h"
 
 #include "app/shared_state.h"
+#include "audio/sound_unit.h"
 #include "cpu/cpu_state.h"
+#include "cpu/run_loop.h"
 #include "memory/memory_store.h"
 
 namespace quazmir {
@@ -15,6 +17,12 @@ constexpr int32_t kWorkRamMask = 0x07FF;  // 2 KB of work RAM repeat through $00
 constexpr int32_t kPictureMask = 0x3FFF;  // the picture processor's 16 KB address space
 constexpr int32_t kStackPage = 0x0100;
 constexpr int32_t kReportRestart = 23;  // last report position before the report repeats
+
+// $4000-$4013, $4015 and $4017; $4014 is the sprite transfer and $4016 the
+// joypad strobe.
+bool IsSoundRegister(int32_t address) {
+  return (address >= 0x4000 && address <= 0x4013) || address == 0x4015 || address == 0x4017;
+}
 
 // Folds the eight picture-processor registers' mirrors, $2000-$3FFF.
 void FoldRegisterMirror(int32_t& address) {
@@ -182,9 +190,10 @@ void CpuWrite(int32_t& address, int16_t value) {
     TransferSprites(value);
   } else if (address == 0x4016) {  // joypad strobe
     WriteStrobe(value);
+  } else if (IsSoundRegister(address)) {  // the sound unit ($4017 strobes nothing)
+    WriteSoundRegister(address, value, FramePosition{cpu.cycles, kFrameLengthCycles});
   }
-  // $4017 belongs to the sound hardware and strobes nothing; the cartridge
-  // ROM never changes; everything else has nothing behind it.
+  // The cartridge ROM never changes; everything else has nothing behind it.
 }
 
 void StackPush(int16_t value) {

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "app/shared_state.h"
+#include "audio/sound_unit.h"
 #include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
@@ -49,6 +50,9 @@ void EndFrame() {
   ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
   ppu.status |= kSpriteZeroFlag;
   cpu.frameCount += 1;
+  // The frame's sound is handed on before the frame step, which may wait
+  // for the wall clock.
+  EndSoundFrame();
   FrameStep();
   cpu.cycles -= kFrameLengthCycles;
   cpu.frameStartTime = ClockSeconds();

@@ -11,12 +11,15 @@ namespace quazmir {
 // (it ends through ProgramEnd, caught inside).
 using ProgramMain = int (*)();
 
-// quazmir: the SDL window titled "QUAZMIR".
+// quazmir: the SDL window titled "QUAZMIR". After an error end (a status
+// other than 0) the last picture stays up until a key or the close button.
 int RunWindow(ProgramMain program);
+// The host folder where F12 saves the window's pictures.
+std::string ScreenshotFolder();
 
 // quazmir-headless SCRIPT. Script commands, one a line, '#' starts a
 // comment: type TEXT, key NAME..., polls N, screenshot FILE, stats FILE,
-// stop. Exit status: the program's own (0), 2 for a bad script (with the
+// audio FILE (every frame's sound from then on, as a WAV file), stop. Exit status: the program's own (0), 2 for a bad script (with the
 // line number on standard error), 3 when the program reads the keyboard
 // after the script has run out, 0 after stop.
 int RunHeadless(int argc, char** argv, ProgramMain program);

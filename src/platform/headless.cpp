@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/front_ends.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/sound_output.h"
 #include "platform/system.h"
 
 namespace quazmir {
@@ -25,14 +27,14 @@ constexpr int kStatusBadScript = 2;
 constexpr int kStatusScriptEnded = 3;
 constexpr std::string_view kScriptEndedMessage = "script ended while the program waits for a key";
 
-enum class StepKind { Keys, Polls, Screenshot, Stats, Stop };
+enum class StepKind { Keys, Polls, Screenshot, Stats, Audio, Stop };
 
 struct ScriptStep {
   StepKind kind;
   int line;
   std::vector<std::string> keys;  // Keys
   int64_t polls = 0;              // Polls
-  std::string file;               // Screenshot, Stats
+  std::string file;               // Screenshot, Stats, Audio
 };
 
 // Thrown through the program to leave it at once: `stop`, the end of the
@@ -172,8 +174,10 @@ bool ParseLine(std::string_view line, int number, ScriptStep& step, bool& hasSte
     step.polls = std::stoll(words[0]);
     return true;
   }
-  if (command == "screenshot" || command == "stats") {
-    step.kind = command == "stats" ? StepKind::Stats : StepKind::Screenshot;
+  if (command == "screenshot" || command == "stats" || command == "audio") {
+    step.kind = command == "stats"   ? StepKind::Stats
+                : command == "audio" ? StepKind::Audio
+                                     : StepKind::Screenshot;
     if (words.size() != 1) return Complain(complaint, command + " needs one file name");
     step.file = words[0];
     return true;
@@ -207,12 +211,76 @@ bool ParseScript(std::string_view script, std::vector<ScriptStep>& steps, std::s
 }
 
 // ---------------------------------------------------------------------------
+// The sound, into a WAV file: PCM, 16-bit, mono, 48,000 Hz. The header is
+// brought up to date after every frame, so the file is whole whenever the
+// run stops.
+
+class WavRecorder : public SoundSink {
+ public:
+  bool Open(const std::string& path) {
+    out_.open(path, std::ios::binary | std::ios::trunc);
+    dataBytes_ = 0;
+    WriteHeader();
+    return static_cast<bool>(out_);
+  }
+
+  void PlaySoundFrame(std::span<const int16_t> samples) override {
+    std::string bytes;
+    bytes.reserve(samples.size() * 2);
+    for (int16_t sample : samples) {
+      const auto value = static_cast<uint16_t>(sample);
+      bytes += static_cast<char>(value & 0xFF);
+      bytes += static_cast<char>(value >> 8);
+    }
+    out_.seekp(0, std::ios::end);
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    dataBytes_ += static_cast<uint32_t>(bytes.size());
+    WriteHeader();
+  }
+
+ private:
+  static constexpr uint32_t kHeaderBytes = 44;
+
+  void Put16(uint16_t value) {
+    const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    out_.write(bytes, 2);
+  }
+  void Put32(uint32_t value) {
+    Put16(static_cast<uint16_t>(value & 0xFFFF));
+    Put16(static_cast<uint16_t>(value >> 16));
+  }
+
+  void WriteHeader() {
+    out_.seekp(0);
+    out_.write("RIFF", 4);
+    Put32(kHeaderBytes - 8 + dataBytes_);
+    out_.write("WAVEfmt ", 8);
+    Put32(16);  // the format block's size
+    Put16(1);   // PCM
+    Put16(1);   // mono
+    Put32(kSoundSampleRate);
+    Put32(kSoundSampleRate * 2);  // bytes a second
+    Put16(2);                     // bytes a sample
+    Put16(16);                    // bits a sample
+    out_.write("data", 4);
+    Put32(dataBytes_);
+    out_.flush();
+  }
+
+  std::ofstream out_;
+  uint32_t dataBytes_ = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Running it.
 
 class HeadlessHost : public VirtualHost {
  public:
   explicit HeadlessHost(std::vector<ScriptStep> steps)
       : steps_(std::move(steps)), started_(std::chrono::steady_clock::now()) {}
+  ~HeadlessHost() override {
+    if (recorder_ != nullptr) SetSoundSink(nullptr);
+  }
 
   void PollKeyboard(bool waiting) override {
     VirtualHost::PollKeyboard(waiting);
@@ -250,6 +318,9 @@ class HeadlessHost : public VirtualHost {
       case StepKind::Stats:
         WriteStats(step);
         break;
+      case StepKind::Audio:
+        RecordSound(step);
+        break;
       case StepKind::Stop:
         throw PowerCut{};
     }
@@ -268,6 +339,18 @@ class HeadlessHost : public VirtualHost {
     if (!out) Fail(step, "cannot write " + step.file);
   }
 
+  // From this step on every frame's sound goes to the file; a later audio
+  // step moves on to a new file.
+  void RecordSound(const ScriptStep& step) {
+    SetSoundSink(nullptr);
+    recorder_ = std::make_unique<WavRecorder>();
+    if (!recorder_->Open(step.file)) {
+      recorder_.reset();
+      Fail(step, "cannot write " + step.file);
+    }
+    SetSoundSink(recorder_.get());
+  }
+
   [[noreturn]] static void Fail(const ScriptStep& step, const std::string& problem) {
     throw StepFailed{"script line " + std::to_string(step.line) + ": " + problem};
   }
@@ -277,6 +360,7 @@ class HeadlessHost : public VirtualHost {
   std::deque<std::string> queued_;
   int64_t pollsLeft_ = 0;
   std::chrono::steady_clock::time_point started_;
+  std::unique_ptr<WavRecorder> recorder_;
 };
 
 // Puts the headless host in place for one run and takes it away again on

@@ -4,6 +4,7 @@
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
+#include "platform/sound_output.h"
 #include "platform/system.h"
 
 namespace quazmir {
@@ -47,11 +48,14 @@ void SetHost(Host* host) { currentHost = host != nullptr ? host : &builtInHost; 
 
 Host& CurrentHost() { return *currentHost; }
 
+void AnnounceClosingKeyWait() { CurrentHost().AwaitingClosingKey(); }
+
 void ResetPlatform() {
   ResetFiles();
   ResetDisplay();
   ResetKeyboard();
   InstallCloseHandler(nullptr);
+  SetSoundSink(nullptr);
   builtInHost.Restart();
   SetHost(nullptr);
 }

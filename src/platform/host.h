@@ -17,6 +17,8 @@ class Host {
   virtual bool InRetrace() = 0;
   virtual double ClockSeconds() = 0;
   virtual void WaitUntilClock(double target) = 0;
+  // The next key wait is the last one: the program ends after it.
+  virtual void AwaitingClosingKey() {}
 };
 
 void SetHost(Host* host);  // nullptr restores the built-in test host

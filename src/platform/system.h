@@ -22,4 +22,8 @@ using CloseHandler = void (*)();
 void InstallCloseHandler(CloseHandler handler);
 void RunCloseHandler();
 
+// Says that the next wait for a key is the last thing the program does, so
+// that the window can tell the user a key closes it.
+void AnnounceClosingKeyWait();
+
 }  // namespace quazmir

@@ -27,11 +27,13 @@ void WriteCrtc(uint8_t value) {
     if (index == 0x07) {  // overflow: only the line-compare bit stays writable
       state.crtc[0x07] =
           (state.crtc[0x07] & ~kOverflowLineCompareBit) | (value & kOverflowLineCompareBit);
+      state.shownSpanKnown = false;
       NoteChange();
     }
     return;
   }
   state.crtc[index] = value;
+  state.shownSpanKnown = false;
   NoteChange();
   if (index == kStartAddressHighIndex) ++state.pageFlips;
 }

@@ -188,6 +188,7 @@ void SetModeState(VideoMode mode) {
   NoteChange();
   std::memset(state.planes, 0, sizeof(state.planes));
   LoadModeRegisters(mode);
+  state.shownSpanKnown = false;
   state.dacWriteIndex = 0;
   state.dacReadIndex = 0;
   state.dacWriteComponent = 0;

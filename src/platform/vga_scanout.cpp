@@ -110,7 +110,46 @@ void ScanClock(ShownPicture& picture, int y, int clock, int32_t offset, int scan
   }
 }
 
+// The span of CRTC addresses from a row start over `rows` rows, as plane
+// offsets in byte addressing: false when it wraps past the end.
+bool RowSpan(const ScanTiming& timing, int32_t start, int rows, int clocks, int32_t& end) {
+  end = start + (rows - 1) * timing.rowAdvance + clocks;
+  return rows <= 0 || end <= kPlaneSize;
+}
+
+void WorkOutShownSpan() {
+  state.shownSpanKnown = true;
+  state.shownEverywhere = true;
+  state.splitEnd = 0;
+  const ScanTiming timing = DecodeTiming();
+  // Word and doubleword addressing spread a row over the planes; only byte
+  // addressing (the program's own 320x240 pages, the 640x480 screen) is
+  // narrowed down.
+  if (timing.addressing != ScanTiming::Addressing::Byte) return;
+  const int linesPerRow = timing.scanLinesPerRow * timing.linesPerScanLine;
+  const int lines = std::min(timing.displayLines, kGraphicsHeight);
+  const int clocks = std::min(timing.characterClocks, kPictureWidth / kDotsPerClock);
+  const int mainLines = std::min(lines, timing.lineCompare + 1);
+  const int mainRows = (mainLines + linesPerRow - 1) / linesPerRow;
+  const int splitLines = lines - mainLines;
+  const int splitRows = (splitLines + linesPerRow - 1) / linesPerRow;
+  int32_t end = 0;
+  int32_t splitEnd = 0;
+  if (!RowSpan(timing, timing.startAddress, mainRows, clocks, end)) return;
+  if (splitRows > 0 && !RowSpan(timing, 0, splitRows, clocks, splitEnd)) return;
+  state.shownEverywhere = false;
+  state.shownFirst = timing.startAddress;
+  state.shownEnd = end;
+  state.splitEnd = splitEnd;
+}
+
 }  // namespace
+
+bool ShowsPlaneOffset(int32_t offset) {
+  if (!state.shownSpanKnown) WorkOutShownSpan();
+  return state.shownEverywhere || (offset >= state.shownFirst && offset < state.shownEnd) ||
+         offset < state.splitEnd;
+}
 
 }  // namespace vga
 

@@ -47,25 +47,34 @@ uint8_t ReadSequencer() {
 // four of each plane holds a pixel). Odd/even (text): the low bit chooses
 // plane 0 or 1 (2 or 3). Otherwise every plane the map mask enables takes
 // the byte at the address itself.
-void WriteVideoMemory(int32_t address, uint8_t value) {
+int32_t WriteVideoMemory(int32_t address, uint8_t value) {
   const uint8_t memoryMode = state.sequencer[0x04];
   const uint8_t mapMask = state.sequencer[0x02];
   if ((memoryMode & kMemoryModeChain4) != 0) {
     const int plane = address & 3;
     const int32_t offset = (address & 0xFFFC) | ((address >> 14) & 3);
-    if ((mapMask & (1 << plane)) != 0) state.planes[plane][offset] = value;
-    return;
+    if ((mapMask & (1 << plane)) == 0) return -1;
+    state.planes[plane][offset] = value;
+    return offset;
   }
+  int32_t written = -1;
   if ((memoryMode & kMemoryModeOddEvenOff) == 0) {
     const int odd = address & 1;
     for (int plane = odd; plane < kPlaneCount; plane += 2) {
-      if ((mapMask & (1 << plane)) != 0) state.planes[plane][address & ~1] = value;
+      if ((mapMask & (1 << plane)) != 0) {
+        state.planes[plane][address & ~1] = value;
+        written = address & ~1;
+      }
     }
-    return;
+    return written;
   }
   for (int plane = 0; plane < kPlaneCount; ++plane) {
-    if ((mapMask & (1 << plane)) != 0) state.planes[plane][address] = value;
+    if ((mapMask & (1 << plane)) != 0) {
+      state.planes[plane][address] = value;
+      written = address;
+    }
   }
+  return written;
 }
 
 }  // namespace vga
@@ -73,8 +82,8 @@ void WriteVideoMemory(int32_t address, uint8_t value) {
 void PokeVideo(uint16_t segment, uint16_t offset, uint8_t value) {
   const int32_t address = (int32_t{segment} - vga::state.window.segment) * 16 + offset;
   if (address < 0 || address >= vga::state.window.size) return;
-  vga::WriteVideoMemory(address, value);
-  vga::NoteChange();
+  const int32_t written = vga::WriteVideoMemory(address, value);
+  if (written >= 0 && vga::ShowsPlaneOffset(written)) vga::NoteChange();
 }
 
 uint8_t PlaneByte(int plane, int offset) {

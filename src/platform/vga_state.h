@@ -54,6 +54,13 @@ struct VgaState {
   uint8_t crtc[kCrtcCount];
   int64_t pageFlips;  // writes of CRTC index 0Ch
   uint64_t changes;   // steps that may have altered the picture
+  // The plane offsets the scan-out reads, worked out again after any CRTC
+  // write or mode set (shownSpanKnown false).
+  bool shownSpanKnown;
+  bool shownEverywhere;  // addressing that reaches all over the planes
+  int32_t shownFirst;    // [shownFirst, shownEnd), and [0, splitEnd) below
+  int32_t shownEnd;      // the line compare
+  int32_t splitEnd;
 
   uint8_t dac[kDacEntries][3];
   uint8_t dacWriteIndex;
@@ -74,10 +81,15 @@ extern VgaState state;
 
 inline void NoteChange() { ++state.changes; }
 
+// Whether a byte at this plane offset is part of the shown picture, so that
+// drawing elsewhere (the hidden page) leaves the change count alone.
+bool ShowsPlaneOffset(int32_t offset);
+
 // Sequencer (vga_sequencer.cpp).
 void WriteSequencer(uint8_t value);
 uint8_t ReadSequencer();
-void WriteVideoMemory(int32_t address, uint8_t value);
+// Returns the plane offset written, -1 when the map mask enabled no plane.
+int32_t WriteVideoMemory(int32_t address, uint8_t value);
 
 // CRTC (vga_crtc.cpp).
 void WriteCrtc(uint8_t value);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,11 +14,13 @@
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "platform/front_ends.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/sound_sdl.h"
 #include "platform/system.h"
 
 namespace quazmir {
@@ -30,10 +31,20 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLogicalWidth = 640;
 constexpr int kLogicalHeight = 480;
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 240;
 // The display's refresh: one retrace every 1/60 s, lasting the last
 // kRetraceFraction of the cycle (about a millisecond).
-constexpr double kRefreshHz = 60.0;
+constexpr double kRefreshPeriod = 1.0 / 60.0;
 constexpr double kRetraceFraction = 0.06;
+constexpr double kRetraceLength = kRetraceFraction * kRefreshPeriod;
+// Waits sleep, and spin only for this last part, which a sleep may overshoot.
+constexpr auto kSpinLength = std::chrono::microseconds(200);
+constexpr auto kLongestSleep = std::chrono::milliseconds(10);
+constexpr const char* kTitle = "QUAZMIR";
+constexpr const char* kClosingTitle = "QUAZMIR - press a key to close";
+// How long the title shows the path of a screenshot just saved.
+constexpr auto kScreenshotTitleTime = std::chrono::seconds(2);
 // Empty key polls in a row, with no emulation work between them, before
 // the program counts as waiting in a busy loop and is slowed down.
 constexpr int kIdlePollsBeforeSleep = 50;
@@ -43,6 +54,14 @@ constexpr int kIdleSleepMilliseconds = 1;
 constexpr int kWaitSleepMilliseconds = 10;
 // Events are looked at no more often than this from Pump.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+
+// Sleeps until `end`, spinning only through its last kSpinLength.
+void SleepUntil(Clock::time_point end) {
+  const Clock::time_point wake = end - kSpinLength;
+  if (Clock::now() < wake) std::this_thread::sleep_until(wake);
+  while (Clock::now() < end) {
+  }
+}
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
@@ -156,8 +175,17 @@ class WindowHost : public Host {
   bool InRetrace() override;
   double ClockSeconds() override { return SecondsSinceMidnight(); }
   void WaitUntilClock(double target) override;
+  void AwaitingClosingKey() override { SetBaseTitle(kClosingTitle); }
+
+  // After an end without a key wait: the last picture stays up, titled, until
+  // a key is pressed or the window is closed.
+  void HoldUntilKey();
 
  private:
+  void SetBaseTitle(const char* title);
+  void ShowTitle();
+  double SecondsSinceOpen(Clock::time_point when) const;
+  void AdvanceRetrace(double seconds);
   void Service();
   void HandleEvents();
   void WaitForEvent(int milliseconds);
@@ -166,8 +194,6 @@ class WindowHost : public Host {
   void HandleText(const char* text);
   void ToggleFullscreen();
   void SaveScreenshot();
-  int64_t RetraceCycle(Clock::time_point when) const;
-  double CyclePhase(Clock::time_point when) const;
   void CaptureAndPresent();
   void Present();
 
@@ -179,7 +205,17 @@ class WindowHost : public Host {
   ShownPicture shown_;  // what the window shows now
   Clock::time_point started_ = Clock::now();
   Clock::time_point lastEvents_{};
-  int64_t presentedCycle_ = -1;
+  // The retraces, on a fixed schedule counted in seconds since the window
+  // opened: the current or next one begins at retraceStart_, and
+  // retraceCount_ of them have been scheduled.
+  FrameSchedule retraceSchedule_{kRefreshPeriod};
+  double retraceStart_ = kRefreshPeriod - kRetraceLength;
+  int64_t retraceCount_ = 0;
+  int64_t presentedRetrace_ = -1;
+  const char* baseTitle_ = kTitle;
+  std::string title_;
+  Clock::time_point titleUntil_{};  // a screenshot's path shows until then
+  bool titleTimed_ = false;
   int idlePolls_ = 0;
   int64_t lastWork_ = -1;
   int spinReads_ = 0;
@@ -216,7 +252,7 @@ bool WindowHost::Open() {
       desktop.h >= 2 * kLogicalHeight) {
     scale = 2;
   }
-  window_ = SDL_CreateWindow("QUAZMIR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kLogicalWidth * scale, kLogicalHeight * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
@@ -231,13 +267,17 @@ bool WindowHost::Open() {
     Close();
     return false;
   }
+  SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  retraceSchedule_.Start(retraceStart_);
   SDL_StartTextInput();
+  OpenWindowSound();
   Present();
   return true;
 }
 
 void WindowHost::Close() {
+  CloseWindowSound();
   SDL_StopTextInput();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -248,27 +288,45 @@ void WindowHost::Close() {
   SDL_Quit();
 }
 
-int64_t WindowHost::RetraceCycle(Clock::time_point when) const {
-  return static_cast<int64_t>(std::chrono::duration<double>(when - started_).count() * kRefreshHz);
+double WindowHost::SecondsSinceOpen(Clock::time_point when) const {
+  return std::chrono::duration<double>(when - started_).count();
 }
 
-double WindowHost::CyclePhase(Clock::time_point when) const {
-  const double cycles = std::chrono::duration<double>(when - started_).count() * kRefreshHz;
-  return cycles - std::floor(cycles);
+// Moves the schedule on past every retrace that has ended by `seconds`.
+void WindowHost::AdvanceRetrace(double seconds) {
+  while (seconds >= retraceStart_ + kRetraceLength) {
+    retraceStart_ = retraceSchedule_.Next(seconds);
+    ++retraceCount_;
+  }
 }
 
-// Events, and a new picture once a retrace has begun since the last one.
+// Events, and a new picture once a retrace has begun since the last one,
+// when what the display shows has changed.
 void WindowHost::Service() {
   HandleEvents();
   const Clock::time_point now = Clock::now();
-  // The retrace of cycle n begins near the end of cycle n; a picture
-  // finished before then is shown from it on.
-  const int64_t cycle = RetraceCycle(now) - (CyclePhase(now) >= 1.0 - kRetraceFraction ? 0 : 1);
-  if (cycle != presentedCycle_ && DisplayChangeCount() != capturedChanges_) {
-    presentedCycle_ = cycle;
+  if (titleTimed_ && now >= titleUntil_) {
+    titleTimed_ = false;
+    ShowTitle();
+  }
+  const double seconds = SecondsSinceOpen(now);
+  AdvanceRetrace(seconds);
+  // A picture finished before a retrace begins is shown from it on.
+  const int64_t begun = retraceCount_ - (seconds >= retraceStart_ ? 0 : 1);
+  if (begun != presentedRetrace_ && DisplayChangeCount() != capturedChanges_) {
+    presentedRetrace_ = begun;
     capturedChanges_ = DisplayChangeCount();
     CaptureAndPresent();
   }
+}
+
+void WindowHost::SetBaseTitle(const char* title) {
+  baseTitle_ = title;
+  if (!titleTimed_) ShowTitle();
+}
+
+void WindowHost::ShowTitle() {
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, baseTitle_);
 }
 
 void WindowHost::HandleEvents() {
@@ -316,6 +374,10 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) SaveScreenshot();
     return;
   }
+  if (key.keysym.sym == SDLK_F11) {
+    if (key.repeat == 0) ToggleWindowSound();
+    return;
+  }
   if (const uint8_t scanCode = ExtendedScanCode(key.keysym); scanCode != 0) {
     PushKey(ExtendedKey(scanCode));
   } else if (const char character = ControlCharacter(key.keysym); character != 0) {
@@ -338,8 +400,10 @@ void WindowHost::ToggleFullscreen() {
   Present();
 }
 
+// Saves the shown picture as the first free quazmir-NNNN.png, prints its
+// path and shows it in the title for a moment.
 void WindowHost::SaveScreenshot() {
-  const std::string folder = HomeFolder() + "/.local/share/quazmir/screenshots";
+  const std::string folder = ScreenshotFolder();
   MakeDirectories(folder);
   for (int number = 1; number < 100000; ++number) {
     char name[32];
@@ -348,7 +412,13 @@ void WindowHost::SaveScreenshot() {
     if (access(path.c_str(), F_OK) == 0) continue;
     if (!SavePng(CaptureShownPicture(), path)) {
       std::cerr << "quazmir: cannot write " << path << std::endl;
+      return;
     }
+    std::cout << path << std::endl;
+    title_ = path;
+    SDL_SetWindowTitle(window_, title_.c_str());
+    titleUntil_ = Clock::now() + kScreenshotTitleTime;
+    titleTimed_ = true;
     return;
   }
 }
@@ -414,21 +484,24 @@ void WindowHost::Pump() {
 
 bool WindowHost::InRetrace() {
   Clock::time_point now = Clock::now();
-  bool retrace = CyclePhase(now) >= 1.0 - kRetraceFraction;
+  double seconds = SecondsSinceOpen(now);
+  AdvanceRetrace(seconds);
+  bool retrace = seconds >= retraceStart_;
   // A retrace wait reads the status over and over: after a few reads the
   // rest of the wait is slept through.
   const bool soonAfter = now - lastRead_ < kPumpInterval;
   lastRead_ = now;
   spinReads_ = (retrace == lastRetrace_ && soonAfter) ? spinReads_ + 1 : 0;
   if (spinReads_ > kSpinReadsBeforeSleep) {
-    const double phase = CyclePhase(now);
-    const double untilChange =
-        (retrace ? 1.0 - phase : 1.0 - kRetraceFraction - phase) / kRefreshHz;
-    std::this_thread::sleep_for(std::chrono::duration<double>(untilChange));
+    const double change = retrace ? retraceStart_ + kRetraceLength : retraceStart_;
+    SleepUntil(started_ +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(change)));
     // The state is read as the sleep ends: a new picture may be taken right
     // then, and that takes longer than the retrace lasts.
     now = Clock::now();
-    retrace = CyclePhase(now) >= 1.0 - kRetraceFraction;
+    seconds = SecondsSinceOpen(now);
+    AdvanceRetrace(seconds);
+    retrace = seconds >= retraceStart_;
     Service();
     lastRead_ = now;
     spinReads_ = 0;
@@ -439,6 +512,8 @@ bool WindowHost::InRetrace() {
   return retrace;
 }
 
+// Sleeps in short steps so the window keeps answering (and a finished page
+// is shown at its retrace), then spins through the last fraction.
 void WindowHost::WaitUntilClock(double target) {
   const double seconds = target - SecondsSinceMidnight();
   if (seconds <= 0) return;
@@ -446,16 +521,62 @@ void WindowHost::WaitUntilClock(double target) {
   const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(seconds));
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-    if (left.count() <= 0) break;
-    WaitForEvent(static_cast<int>(std::min<int64_t>(left.count(), kWaitSleepMilliseconds)));
+    Service();
+    const Clock::time_point now = Clock::now();
+    if (end - now <= kSpinLength + kLongestSleep) break;
+    std::this_thread::sleep_for(kLongestSleep);
   }
-  // The last fraction of a millisecond is too short to sleep.
-  while (Clock::now() < end) {
+  SleepUntil(end);
+}
+
+void WindowHost::HoldUntilKey() {
+  CaptureAndPresent();
+  SetBaseTitle(kClosingTitle);
+  // Keys pressed before the end was reached are not the answer to it.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  for (;;) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, kWaitSleepMilliseconds)) {
+      if (titleTimed_ && Clock::now() >= titleUntil_) {
+        titleTimed_ = false;
+        ShowTitle();
+      }
+      continue;
+    }
+    switch (event.type) {
+      case SDL_QUIT:
+        return;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Present();
+        }
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = event.key.keysym.sym;
+        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (key == SDLK_F12 || (alt && key == SDLK_RETURN)) {
+          HandleKey(event.key);  // the screenshot and full-screen keys still work
+          break;
+        }
+        // A modifier alone is no key press.
+        if (key == SDLK_LSHIFT || key == SDLK_RSHIFT || key == SDLK_LCTRL || key == SDLK_RCTRL ||
+            key == SDLK_LALT || key == SDLK_RALT || key == SDLK_LGUI || key == SDLK_RGUI ||
+            key == SDLK_CAPSLOCK || key == SDLK_NUMLOCKCLEAR || key == SDLK_MODE) {
+          break;
+        }
+        return;
+      }
+      default:
+        break;
+    }
   }
 }
 
 }  // namespace
+
+std::string ScreenshotFolder() { return HomeFolder() + "/.local/share/quazmir/screenshots"; }
 
 int RunWindow(ProgramMain program) {
   WindowHost host;
@@ -467,6 +588,9 @@ int RunWindow(ProgramMain program) {
   } catch (const ProgramEnd& end) {
     status = end.status;
   }
+  // An error end has drawn its message and waits for nobody: the window
+  // keeps it up until the user has read it.
+  if (status != 0) host.HoldUntilKey();
   SetHost(nullptr);
   host.Close();
   return status;

@@ -28,6 +28,9 @@ namespace {
 // The console shows 60 frames a second; a faster host waits for the rest.
 constexpr double kFramePeriod = 1.0 / 60.0;
 
+// When each console frame is due to be shown.
+FrameSchedule frameSchedule(kFramePeriod);
+
 constexpr int16_t kFontOneOnConsole = 3;
 constexpr int16_t kRateColour = 69;
 constexpr int16_t kRateShadowColour = 70;
@@ -159,12 +162,16 @@ KeyAction HandleOneKey() {
   return binding->action;
 }
 
-// Waits out the rest of 1/60 s since the previous frame's end. The clock
-// counts from midnight, so a frame that began before it and ends after it
-// has a target a day away: such a frame is not held back.
+// Waits until the frame is due: 1/60 s after the previous frame was due,
+// the first one 1/60 s after the processor's reset or the last frame end
+// before the schedule started. A frame that is late is not held back, and
+// a schedule left far behind (after the debugger, or when the clock passed
+// midnight) starts again from now.
 void WaitForFramePeriod() {
-  const double elapsed = ClockSeconds() - cpu.frameStartTime;
-  if (elapsed >= 0 && elapsed < kFramePeriod) WaitUntilClock(cpu.frameStartTime + kFramePeriod);
+  if (!frameSchedule.Started()) frameSchedule.Start(cpu.frameStartTime);
+  const double now = ClockSeconds();
+  const double target = frameSchedule.Next(now);
+  if (target > now) WaitUntilClock(target);
 }
 
 }  // namespace
@@ -203,6 +210,9 @@ void FrameStep() {
   FlipPages();
 }
 
-void ResetFrameStep() { frameRate = 0; }
+void ResetFrameStep() {
+  frameRate = 0;
+  frameSchedule.Stop();
+}
 
 }  // namespace quazmir

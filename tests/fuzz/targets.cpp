@@ -175,7 +175,8 @@ int PollingProgram() {
 Outcome FuzzHeadlessScript(const uint8_t* data, size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   const bool writesFiles = script.find("screenshot") != std::string_view::npos ||
-                           script.find("stats") != std::string_view::npos;
+                           script.find("stats") != std::string_view::npos ||
+                           script.find("audio") != std::string_view::npos;
   ResetAllState();
   Outcome outcome;
   std::string messages;

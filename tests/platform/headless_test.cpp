@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <tuple>
 #include <vector>
 
 #include "platform/clock.h"
@@ -9,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/front_ends.h"
 #include "platform/keyboard.h"
+#include "platform/sound_output.h"
 #include "platform/system.h"
 #include "support/fixture.h"
 #include "support/golden.h"
@@ -76,6 +78,19 @@ int TouchTheStoreFiles() {
   PutBytes(11, 2, byte);
   for (int i = 0; i < 3; ++i) GetBytesOrZero(11, 1, byte);
   for (;;) ReadKey();
+}
+
+// Hands a frame of sound to the sink before every key read, frame k made
+// of the sample values k * 100 and -(k * 100) in turn.
+int PlaySoundFrames() {
+  for (int16_t frame = 0;; ++frame) {
+    std::vector<int16_t> samples(kSoundFrameSamples);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = static_cast<int16_t>((i % 2 == 0 ? 100 : -100) * frame);
+    }
+    PlaySoundFrame(samples);
+    ReadKey();
+  }
 }
 
 int DrawAndWait() {
@@ -201,6 +216,7 @@ TEST_F(HeadlessTest, ABadScriptEndsWithTwoAndItsLineNumber) {
       {"polls\n", "script line 1: polls needs a count"},
       {"screenshot\n", "script line 1: screenshot needs one file name"},
       {"stats a b\n", "script line 1: stats needs one file name"},
+      {"audio\n", "script line 1: audio needs one file name"},
       {"type\n", "script line 1: type needs a text"},
       {"stop now\n", "script line 1: stop takes nothing after it"},
       {"key F11\n", "script line 1: unknown key F11"},
@@ -256,6 +272,42 @@ TEST_F(HeadlessTest, AScreenshotShowsThePicture) {
 TEST_F(HeadlessTest, AScreenshotThatCannotBeWrittenEndsWithTwo) {
   EXPECT_EQ(Run("screenshot /nonexistent-folder/x.png\n", WaitForever), 2);
   EXPECT_EQ(messages, "script line 1: cannot write /nonexistent-folder/x.png\n");
+}
+
+TEST_F(HeadlessTest, AudioRecordsEveryFrameFromItsLineIntoTheLatestFile) {
+  const std::string first = DrivePath("first.wav").string();
+  const std::string second = DrivePath("second.wav").string();
+  EXPECT_EQ(Run("polls 2\naudio " + first + "\npolls 2\naudio " + second + "\npolls 1\nstop\n",
+                PlaySoundFrames),
+            0);
+  EXPECT_FALSE(SoundListened()) << "the recorder stays installed after the run";
+  const auto samplesOf = [](const std::string& bytes) {
+    std::vector<int16_t> samples;
+    for (size_t at = 44; at + 1 < bytes.size(); at += 2) {
+      samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                                             static_cast<uint8_t>(bytes[at + 1]) << 8));
+    }
+    return samples;
+  };
+  // The first audio step runs at the read after frame 2, so frames 3 and 4
+  // go into the first file; the second step runs at the read after frame
+  // 4, so frame 5 goes into the second. Each file is whole.
+  for (const auto& [file, frames, firstFrame] :
+       {std::tuple{first, 2, 3}, std::tuple{second, 1, 5}}) {
+    const std::string bytes = ReadHostFile(file);
+    ASSERT_EQ(bytes.size(), 44u + frames * kSoundFrameSamples * 2) << file;
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    const std::vector<int16_t> samples = samplesOf(bytes);
+    EXPECT_EQ(samples.front(), 100 * firstFrame) << file;
+    EXPECT_EQ(samples[1], -100 * firstFrame) << file;
+    EXPECT_EQ(samples.back(), -100 * (firstFrame + frames - 1)) << file;
+  }
+}
+
+TEST_F(HeadlessTest, AnAudioFileThatCannotBeWrittenEndsWithTwo) {
+  EXPECT_EQ(Run("audio /nonexistent-folder/x.wav\n", WaitForever), 2);
+  EXPECT_EQ(messages, "script line 1: cannot write /nonexistent-folder/x.wav\n");
 }
 
 TEST_F(HeadlessTest, RunHeadlessReadsTheScriptFile) {

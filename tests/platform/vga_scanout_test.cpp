@@ -273,7 +273,8 @@ TEST_F(VgaScanoutTest, The640x480ScreenPrintsWithTheBuiltInGlyphs) {
 
 // The window takes the picture only when the change count has moved, so
 // every step that changes what is shown must move it; steps that cannot
-// change it leave it alone, so an idle program costs no captures.
+// change it (drawing into the hidden page among them) leave it alone, so an
+// idle program, or one drawing its next page, costs no captures.
 TEST_F(VgaScanoutTest, TheChangeCountMovesWhenThePictureCanHaveChanged) {
   struct Step {
     const char* what;
@@ -297,6 +298,22 @@ TEST_F(VgaScanoutTest, TheChangeCountMovesWhenThePictureCanHaveChanged) {
        },
        false},
       {"blue completes the entry", [] { OutPort(0x3C9, 20); }, true},
+      {"byte addressing",
+       [] {
+         WriteIndexed(0x3D4, 0x14, 0x00);
+         WriteIndexed(0x3D4, 0x17, 0xE3);
+       },
+       true},
+      // 50 rows of 80 bytes are shown: offset 4F00h is the hidden page.
+      {"a byte below the shown rows", [] { PokeVideo(0xA4F0, 0, 42); }, false},
+      {"a byte on the shown rows", [] { PokeVideo(0xA000, 8, 42); }, true},
+      {"no plane enabled",
+       [] {
+         WriteIndexed(0x3C4, 0x02, 0x00);
+         PokeVideo(0xA000, 12, 43);
+         WriteIndexed(0x3C4, 0x02, 0x01);
+       },
+       false},
       {"register and status reads",
        [] {
          OutPort(0x3D4, 0x09);

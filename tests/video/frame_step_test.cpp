@@ -206,11 +206,48 @@ TEST_F(FrameStepTest, FramesArePacedToSixtyASecondWhetherOrNotTheRateIsShown) {
     showFrameRate = shown;
     UseClock(1000, 1000.004);
     host_.waits.clear();
+    ResetFrameStep();  // a schedule of its own for each run
     FrameStep();
     ASSERT_EQ(host_.waits.size(), 1u) << shown;
     EXPECT_DOUBLE_EQ(host_.waits[0], 1000 + 1.0 / 60) << shown;
   }
   EXPECT_FLOAT_EQ(frameRate, 60);
+}
+
+// Each frame is due 1/60 s after the previous one was due, however late
+// the previous wait ended; a frame more than two frames late starts the
+// schedule again from its own end.
+TEST_F(FrameStepTest, FramesFollowAFixedScheduleThatLateWakeUpsDoNotShift) {
+  UseClock(1000, 1000.004);
+  struct Frame {
+    double lateBy;  // how long past its target the host's wait ends
+    double work;    // seconds of emulation before the next wait
+    double due;     // the next wait's target, seconds after 1000
+  };
+  const Frame frames[] = {
+      {0.002, 0.005, 2.0 / 60},   // woke 2 ms late: the next target is not moved
+      {0.0005, 0.001, 3.0 / 60},  // and again
+      {0, 0.020, 4.0 / 60},       // a slow frame: one frame behind, no wait, kept
+      {0, 0.060, -1},             // far behind: no wait, schedule from now
+      {0, 0.001, -2},             // 1/60 s after that frame's end
+  };
+  FrameStep();
+  ASSERT_EQ(host_.waits.size(), 1u);
+  EXPECT_DOUBLE_EQ(host_.waits.back(), 1000 + 1.0 / 60);
+  double restartedAt = 0;
+  for (const Frame& frame : frames) {
+    host_.clock += frame.lateBy + frame.work;
+    const size_t waitsBefore = host_.waits.size();
+    if (frame.due == -1) restartedAt = host_.clock;
+    FrameStep();
+    if (frame.due == -1 || (frame.due > 0 && 1000 + frame.due < host_.clock)) {
+      EXPECT_EQ(host_.waits.size(), waitsBefore) << "a late frame is not held back";
+      continue;
+    }
+    ASSERT_EQ(host_.waits.size(), waitsBefore + 1);
+    const double wanted = frame.due == -2 ? restartedAt + 1.0 / 60 : 1000 + frame.due;
+    EXPECT_NEAR(host_.waits.back(), wanted, 1e-9);
+  }
 }
 
 TEST_F(FrameStepTest, SlowFramesAreNotDelayed) {

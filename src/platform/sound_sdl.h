@@ -1,0 +1,15 @@
+// The window's sound: an SDL audio device at 48,000 Hz, fed one emulated
+// frame at a time through the sound sink.
+#pragma once
+
+namespace quazmir {
+
+// Opens the device and installs it as the sound sink. Without a device the
+// window runs silent and one line on standard error says so.
+void OpenWindowSound();
+void CloseWindowSound();
+// F11: sound off (nothing is mixed any more, what is queued fades out) and
+// on again.
+void ToggleWindowSound();
+
+}  // namespace quazmir
