@@ -133,6 +133,10 @@ struct TablePart {
   size_t parts;
 };
 
+void PrintTo(const TablePart& part, std::ostream* out) {
+  *out << part.scenario << ", part " << part.part + 1 << " of " << part.parts;
+}
+
 class FaultTableTest : public FaultRunTest, public testing::WithParamInterface<TablePart> {};
 
 TEST_P(FaultTableTest, EveryPlaceAndKindOfFileOperation) {
