@@ -7,9 +7,10 @@
 #   scripts/fault-sweep.sh [BUILD]        BUILD defaults to build
 #   JOBS=N SCENARIOS="Load16KB Debugger" scripts/fault-sweep.sh
 #
-# Prints one line per scenario: the file operations of its run, the
-# failures tried and the runs that went wrong; the details of those are in
-# BUILD/fault-sweep/SCENARIO-PART.log.
+# Prints one line per scenario: the failures tried and the runs that went
+# wrong, with the file operations of the scenario's run; the details of
+# what went wrong are in BUILD/fault-sweep/SCENARIO-PART.log. A sweep that
+# is stopped still counts what its parts tried (they report as they go).
 set -euo pipefail
 build=${1:-build}
 jobs=${JOBS:-$(nproc)}
@@ -25,16 +26,20 @@ cp "$build/bin/fault_sweep" "$work/fault_sweep"
 if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 mkdir -p "$logs"
 
+# The last count each part reported: "TRIED FAILED" per part.
+counts() {
+  for log in "$logs/$1"-*.log; do
+    sed -n 's/^\(swept .*: \|progress: \)tried \([0-9]*\), failed \([0-9]*\)$/\2 \3/p' "$log" | tail -n 1
+  done
+}
+
 status=0
 for scenario in $scenarios; do
   rm -f "$logs/$scenario"-*.log
   operations=$("$work/fault_sweep" "$scenario" count | grep 'file operations' || true)
   seq 0 $((jobs - 1)) | xargs -P "$jobs" -I{} \
     sh -c "'$work/fault_sweep' '$scenario' {} $jobs >'$logs/$scenario-{}.log' 2>&1" || true
-  tried=$(cat "$logs/$scenario"-*.log | sed -n 's/^swept .*: tried \([0-9]*\), failed \([0-9]*\)$/\1/p' |
-    awk '{s += $1} END {print s + 0}')
-  failed=$(cat "$logs/$scenario"-*.log | sed -n 's/^swept .*: tried \([0-9]*\), failed \([0-9]*\)$/\1 \2/p' |
-    awk '{s += $2} END {print s + 0}')
+  read -r tried failed < <(counts "$scenario" | awk '{t += $1; f += $2} END {print t + 0, f + 0}')
   parts=$(grep -l '^swept ' "$logs/$scenario"-*.log | wc -l)
   echo "$scenario: tried $tried failures, $failed went wrong ($parts of $jobs parts finished; ${operations#*: })"
   if [[ $failed -ne 0 || $parts -ne $jobs ]]; then status=1; fi

@@ -193,9 +193,7 @@ void UpdateWatched() {
       }
     }
     const int32_t nth = ++files.watchedCounts[static_cast<int>(operation)];
-    // A copy, so that the watch may end the watching from inside.
-    const FileOperationWatch watch = files.watch;
-    watch(FileOperationNote{operation, nth, handle, name, bytes, code});
+    files.watch(FileOperationNote{operation, nth, handle, name, bytes, code});
   }
   UpdateWatched();
   return code;

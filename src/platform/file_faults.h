@@ -51,7 +51,8 @@ using FileOperationWatch = std::function<void(const FileOperationNote&)>;
 
 // Calls the watch for every file operation from now on, numbering them
 // afresh; an empty watch ends the watching (ResetFiles does this too).
-// The watch may throw to leave the program at once.
+// The watch may throw to leave the program at once, but must not change
+// the watching itself.
 void WatchFileOperations(FileOperationWatch watch);
 
 }  // namespace quazmir

@@ -41,6 +41,9 @@ TEST_F(FaultRunTest, EveryFileOperation) {
     const Outcome outcome = RunWith(scenario, faults[i], OperationLimit(baseline));
     const std::string complaints = Complaints(outcome);
     ++tried;
+    // A part cut short still tells how far it came.
+    if (tried % 100 == 0)
+      std::cout << "progress: tried " << tried << ", failed " << failed << std::endl;
     if (!complaints.empty()) {
       ++failed;
       ADD_FAILURE() << Describe(faults[i]) << " (" << outcome.fired.name << "), status "
