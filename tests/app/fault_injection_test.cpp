@@ -158,7 +158,12 @@ std::vector<TablePart> Parts() {
   std::vector<TablePart> parts;
   for (const Scenario& scenario : kScenarios) {
     const std::string name = scenario.name;
-    const size_t count = name == "Play60Frames" ? 4 : name == "Debugger" ? 2 : 1;
+    // Parts of a few seconds each, so that ctest spreads them over the
+    // cores and a sanitizer build stays well inside the timeout.
+    const size_t count = name == "Play60Frames"     ? 8
+                         : name == "Debugger"       ? 4
+                         : name.starts_with("Load") ? 2
+                                                    : 1;
     for (size_t part = 0; part < count; ++part) parts.push_back({scenario.name, part, count});
   }
   return parts;
