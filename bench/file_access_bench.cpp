@@ -22,7 +22,8 @@ constexpr int32_t kFileSize = 32768;  // as large as the program-ROM file
 // A scratch file in a drive C of its own, filled like a store file.
 class ScratchFile {
  public:
-  ScratchFile() : folder_(fs::temp_directory_path() / ("quazmir-bench-" + std::to_string(getpid()))) {
+  ScratchFile()
+      : folder_(fs::temp_directory_path() / ("quazmir-bench-" + std::to_string(getpid()))) {
     fs::create_directories(folder_);
     quazmir::ResetFiles();
     quazmir::SetDriveCRoot(folder_.string());

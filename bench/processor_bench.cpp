@@ -22,13 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 
 void BM_BusyCartridgeFrame(benchmark::State& state) {
-  const fs::path folder = fs::temp_directory_path() / ("quazmir-bench-cpu-" + std::to_string(getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("quazmir-bench-cpu-" + std::to_string(getpid()));
   fs::create_directories(folder);
   quazmir::ResetAllState();
   quazmir::SetDriveCRoot(folder.string());
   for (int k = 0; k < 8; ++k) quazmir::BitMasks[k] = static_cast<int16_t>(1 << k);
   std::ifstream in(QUAZMIR_BUSY_CARTRIDGE, std::ios::binary);
-  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
   if (image.size() != 16 + 0x8000 + 0x2000) {
     state.SkipWithError("cannot read the busy cartridge");
     return;
@@ -51,7 +53,8 @@ void BM_BusyCartridgeFrame(benchmark::State& state) {
   state.counters["reads/frame"] =
       static_cast<double>(quazmir::fileCounters.reads - before.reads) / static_cast<double>(frames);
   state.counters["writes/frame"] =
-      static_cast<double>(quazmir::fileCounters.writes - before.writes) / static_cast<double>(frames);
+      static_cast<double>(quazmir::fileCounters.writes - before.writes) /
+      static_cast<double>(frames);
   quazmir::CloseStoreFiles();
   quazmir::ResetAllState();
   std::error_code ignored;

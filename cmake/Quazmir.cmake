@@ -1,12 +1,17 @@
-# Warnings for our own code.
+# Warnings for our own code, errors with QUAZMIR_WERROR.
 # (The fuzz build, made with clang, keeps the warnings but does not stop on
 # them: the normal build is the one that guards them.)
 function(quazmir_warnings target)
-  if(QUAZMIR_FUZZ)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
-    return()
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QUAZMIR_WERROR AND NOT QUAZMIR_FUZZ)
+    target_compile_options(${target} PRIVATE -Werror)
   endif()
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 at -O2 and above reports string concatenations that prepend to a
+  # std::string as overlapping copies (a false report from inlined
+  # char_traits::copy).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   # With the sanitizers and optimisation, GCC 12 reports a destroyed local
   # vector as freeing a non-heap object (a false report of its inliner).
   if(QUAZMIR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -14,13 +19,20 @@ function(quazmir_warnings target)
   endif()
 endfunction()
 
-# One static library per subsystem: every .cpp of src/NAME, less the files
-# listed after EXCLUDE.
-function(quazmir_subsystem name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;LINK" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+# One static library per layer, from the listed sources (files and
+# folders: every .cpp of a folder, less the files listed after EXCLUDE).
+function(quazmir_layer name)
+  cmake_parse_arguments(ARG "" "" "FILES;FOLDERS;EXCLUDE;LINK" ${ARGN})
+  set(sources)
+  foreach(folder ${ARG_FOLDERS})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(file ${ARG_FILES})
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/src/${file})
+  endforeach()
   foreach(excluded ${ARG_EXCLUDE})
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${name}/${excluded})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${excluded})
   endforeach()
   add_library(quazmir_${name} STATIC ${sources})
   target_include_directories(quazmir_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -19,14 +19,11 @@ RecoveryState recovery;
 
 namespace {
 
-constexpr int16_t kRed = 1;
-constexpr int16_t kWhite = 15;
-
 constexpr std::string_view kInvalidName = "Invalid filename, terminating program...";
 constexpr int16_t kInvalidNameFont = 0;
 constexpr int16_t kInvalidNameX = 80;
 constexpr int16_t kInvalidNameY = 254;
-constexpr int16_t kInvalidNameColour = 0;
+constexpr int16_t kInvalidNameColour = kBlack;
 
 [[noreturn]] void EndAfterError() {
   RemoveStoreFiles();

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-namespace quazmir {
+#include "ui/fonts.h"
+#include "ui/picture.h"
 
-constexpr int16_t kErrorPictureMissing = 254;  // a companion picture is missing or empty
-constexpr int16_t kErrorFontMissing = 255;     // a font file is missing or empty
+namespace quazmir {
 
 // Exit statuses: the program's own ends (EXIT typed, Esc) and the ends
 // right after an error message.
@@ -21,6 +21,23 @@ struct RecoveryState {
   bool cleaningUp;        // the scratch files are being removed at the end
 };
 extern RecoveryState recovery;
+
+// Sets one of the context flags for its own lifetime and puts the earlier
+// value back when it ends, also when the program unwinds through it:
+//   RecoveryContext context(&RecoveryState::settingUp);
+class RecoveryContext {
+ public:
+  explicit RecoveryContext(bool RecoveryState::*flag) : flag_(flag), saved_(recovery.*flag) {
+    recovery.*flag_ = true;
+  }
+  ~RecoveryContext() { recovery.*flag_ = saved_; }
+  RecoveryContext(const RecoveryContext&) = delete;
+  RecoveryContext& operator=(const RecoveryContext&) = delete;
+
+ private:
+  bool RecoveryState::*flag_;
+  bool saved_;
+};
 
 // The one error recovery: ends the program with a message, asks for the
 // installation directory again, or returns so the program goes on with the

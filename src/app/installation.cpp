@@ -13,6 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/system.h"
 #include "ui/fonts.h"
+#include "ui/interface_palette.h"
 
 namespace quazmir {
 
@@ -20,20 +21,13 @@ InstallationState installation;
 
 namespace {
 
-constexpr int16_t kRed = 1;
-constexpr int16_t kYellow = 3;
-constexpr int16_t kBlue = 5;
-constexpr int16_t kLightGrey = 14;
-constexpr int16_t kWhite = 15;
-
 constexpr std::string_view kDirectoryPrompt =
     "Type the drive/directory path to this program or type EXIT to exit: ";
 constexpr std::string_view kExitReply = "EXIT";
 
 void OpenDataFile() {
-  recovery.openingDataFile = true;
+  RecoveryContext context(&RecoveryState::openingDataFile);
   OpenFile(kDataFileHandle, kDataFileName, FileMode::Random);
-  recovery.openingDataFile = false;
 }
 
 // Leaving with EXIT writes nothing, so the file stays empty and the next
@@ -105,27 +99,28 @@ void AskForDirectory() {
 }
 
 void SetUpInstallation() {
-  recovery.settingUp = true;
-  OpenDataFile();
-  if (FileLength(kDataFileHandle) == 0) RunFirstTimeSetUp();
-  std::string directory;
-  do {
-    installation.retry = false;
-    GetRecordText(kDataFileHandle, kDirectoryRecord, directory);
-    ChangeToDriveOf(directory);
-    ChangeDirectory(directory);
-    CheckFontFile(kFont0Handle, "FONT0000.DSF");
-    CheckFontFile(kFont1Handle, "FONT0001.DSF");
-    // The scratch files are made here later: a directory that refuses new
-    // files gets the directory prompt, and the answer is tried.
-    const int32_t promptsBefore = installation.prompts;
-    if (!installation.retry && !CheckCanCreateFiles()) AskUnlessAsked(promptsBefore);
-  } while (installation.retry);
-  LoadFontGlyphs();
+  {
+    RecoveryContext context(&RecoveryState::settingUp);
+    OpenDataFile();
+    if (FileLength(kDataFileHandle) == 0) RunFirstTimeSetUp();
+    std::string directory;
+    do {
+      installation.retry = false;
+      GetRecordText(kDataFileHandle, kDirectoryRecord, directory);
+      ChangeToDriveOf(directory);
+      ChangeDirectory(directory);
+      CheckFontFile(kFont0Handle, "FONT0000.DSF");
+      CheckFontFile(kFont1Handle, "FONT0001.DSF");
+      // The scratch files are made here later: a directory that refuses
+      // new files gets the directory prompt, and the answer is tried.
+      const int32_t promptsBefore = installation.prompts;
+      if (!installation.retry && !CheckCanCreateFiles()) AskUnlessAsked(promptsBefore);
+    } while (installation.retry);
+    LoadFontGlyphs();
+  }
   // The directory has served: a failure from here on is not mended by
   // asking for another one (the data file is closed first, so an answer
   // could not even be kept).
-  recovery.settingUp = false;
   CloseFile(kDataFileHandle);
   CloseFile(kFont0Handle);
   CloseFile(kFont1Handle);
@@ -135,9 +130,8 @@ void RemoveEmptyFontFile() {
   if (installation.emptyFont.empty()) return;
   const std::string name = installation.emptyFont;
   installation.emptyFont.clear();
-  recovery.cleaningUp = true;
+  RecoveryContext context(&RecoveryState::cleaningUp);
   DeleteFile(name);
-  recovery.cleaningUp = false;
 }
 
 void ResetInstallation() { installation = {}; }

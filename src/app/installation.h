@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/fonts.h"
+
 namespace quazmir {
 
 constexpr int16_t kDataFileHandle = 1;
-constexpr int16_t kFont0Handle = 2;
-constexpr int16_t kFont1Handle = 3;
 
 // The data file's fixed place and its two records.
 constexpr const char* kDataFileName = "C:\\QUAZMIR.DAT";

@@ -8,8 +8,10 @@
 #include "app/installation.h"
 #include "app/shared_state.h"
 #include "app/shutdown.h"
+#include "cpu/cpu_state.h"
 #include "cpu/run_loop.h"
 #include "memory/cartridge_loader.h"
+#include "platform/ascii.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
@@ -27,10 +29,6 @@ constexpr int16_t kNameFieldX = 80;
 constexpr int16_t kNameFieldY = 272;
 constexpr int16_t kNameFieldCells = 60;
 
-void FillBitMasks() {
-  for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
-}
-
 // The platform takes Unix paths as well, so a forward slash ends a
 // directory part just as a backslash does.
 std::string NameWithoutDirectory(const std::string& name) {
@@ -38,23 +36,16 @@ std::string NameWithoutDirectory(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// Upper case also reaches the scan code of an extended key (a zero and the
-// code): 104 to 113 (Alt+F1 to Alt+F10) become 72 to 81. None of those is
-// F1 or F2, so such a key still starts with the frame rate shown.
-std::string UpperCaseKey(std::string key) {
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
-
 // F1 starts in the debugger, F2 with the frame rate hidden, Esc ends, and
-// any other key starts with the frame rate shown.
+// any other key starts with the frame rate shown. Upper case also reaches
+// the scan code of an extended key (a zero and the code): 104 to 113
+// (Alt+F1 to Alt+F10) become 72 to 81. None of those is F1 or F2, so such
+// a key still starts with the frame rate shown.
 void WaitForStartingKey() {
   const std::string f1 = ExtendedKey(kScanF1);
   const std::string f2 = ExtendedKey(kScanF1 + 1);
   for (;;) {
-    const std::string key = UpperCaseKey(ReadKey());
+    const std::string key = UpperAscii(ReadKey());
     if (key.empty()) continue;
     if (key == f1) {
       debuggerMode = -1;

@@ -7,6 +7,7 @@
 #include "cpu/cpu_state.h"
 #include "debugger/memory_watch.h"
 #include "memory/memory_store.h"
+#include "platform/ascii.h"
 #include "platform/host.h"
 #include "ui/fonts.h"
 #include "video/console_screen.h"
@@ -17,17 +18,12 @@ namespace quazmir {
 int16_t debuggerMode;
 int16_t showFrameRate;
 std::string cartridgeName;
-int16_t BitMasks[8];
 
 std::string UpperTrimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(' ');
-  std::string result(text.substr(first, last - first + 1));
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
+  return UpperAscii(text.substr(first, last - first + 1));
 }
 
 void ResetAllState() {

@@ -14,8 +14,6 @@ extern int16_t debuggerMode;
 extern int16_t showFrameRate;
 // The typed cartridge name without its drive and directory.
 extern std::string cartridgeName;
-// The eight powers of two 1, 2, 4 ... 128.
-extern int16_t BitMasks[8];
 
 // One line naming the maker of this program (title screen, debugger title
 // line and the text screens of the installation set-up).

@@ -24,10 +24,9 @@ void Shutdown() {
 // can go does.
 void RemoveStoreFiles() {
   if (!memoryStore.made) return;
-  recovery.cleaningUp = true;
+  RecoveryContext context(&RecoveryState::cleaningUp);
   CloseStoreFiles();
   DeleteStoreFiles();
-  recovery.cleaningUp = false;
 }
 
 }  // namespace quazmir

@@ -1,9 +1,7 @@
 #include "cpu/address_space.h"
 
-#include "app/shared_state.h"
 #include "audio/sound_unit.h"
 #include "cpu/cpu_state.h"
-#include "cpu/run_loop.h"
 #include "memory/memory_store.h"
 
 namespace quazmir {
@@ -43,19 +41,6 @@ void FoldVramAddress() {
   if (ppu.vramAddress >= 0x4000) ppu.vramAddress &= kPictureMask;
 }
 
-// Where the name table at an address is stored for the cartridge's
-// arrangement: 0 horizontal, 1 vertical, 2 four separate screens.
-int32_t MirrorNameTable(int32_t address) {
-  if (ppu.mirroring == 0) {
-    if ((address >= 0x2400 && address <= 0x27FF) || (address >= 0x2C00 && address <= 0x2FFF)) {
-      return address - 0x400;
-    }
-  } else if (ppu.mirroring == 1) {
-    if (address >= 0x2800 && address <= 0x2FFF) return address - 0x800;
-  }
-  return address;
-}
-
 int16_t ReadStatus() {
   const int16_t value = static_cast<int16_t>(ppu.status);
   ppu.status &= ~0x80;
@@ -73,7 +58,7 @@ int16_t ReadSpriteData() {
 // the first two reads return the same byte.
 int16_t ReadPictureData() {
   FoldVramAddress();
-  const int16_t value = ReadStore(StoreFile::PictureMemory, MirrorNameTable(ppu.vramAddress));
+  const int16_t value = ReadStore(StoreFile::PictureMemory, MapNameTable(ppu.vramAddress));
   if (ppu.readPrimed == 0) {
     ppu.readPrimed = 1;
   } else {
@@ -116,8 +101,7 @@ void WriteVramAddress(int16_t value) {
 
 void WritePictureData(int16_t value) {
   FoldVramAddress();
-  WriteStore(StoreFile::PictureMemory, MirrorNameTable(ppu.vramAddress),
-             static_cast<uint8_t>(value));
+  WriteStore(StoreFile::PictureMemory, MapNameTable(ppu.vramAddress), static_cast<uint8_t>(value));
   ppu.vramAddress += AddressStep();
 }
 
@@ -211,6 +195,26 @@ int16_t StackPull() {
 void ResetAddressSpace() {
   ppu = {};
   controllers = {};
+}
+
+int32_t MapNameTable(int32_t address) {
+  if (address < 0x2000 || address > 0x2FFF) return address;
+  switch (ppu.mirroring) {
+    case 0:
+      return address & ~0x0400;  // horizontal: 2400h -> 2000h, 2C00h -> 2800h
+    case 1:
+      return address & ~0x0800;  // vertical: 2800h -> 2000h, 2C00h -> 2400h
+    default:
+      return address;  // four screens
+  }
+}
+
+// Three bytes are read so the vectors and the fetch share one read; the
+// third byte of $FFFE lies past the end of the file and reads as 0.
+int32_t ReadVector(int32_t address) {
+  uint8_t bytes[3] = {0, 0, 0};
+  ReadStore(StoreFile::ProgramRom, address, bytes);
+  return bytes[1] * 256 + bytes[0];
 }
 
 }  // namespace quazmir

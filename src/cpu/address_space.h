@@ -39,6 +39,14 @@ void CpuWrite(int32_t& address, int16_t value);
 void StackPush(int16_t value);
 int16_t StackPull();
 
+// The little-endian word at a vector address in the program ROM.
+int32_t ReadVector(int32_t address);
+
+// Where the name table at a picture-memory address is stored for the
+// cartridge's arrangement (mirroring 0 horizontal, 1 vertical, 2 four
+// separate screens); addresses outside $2000-$2FFF stay as they are.
+int32_t MapNameTable(int32_t address);
+
 void ResetAddressSpace();  // PpuState and ControllerState to 0
 
 }  // namespace quazmir

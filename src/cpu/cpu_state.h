@@ -26,6 +26,14 @@ struct CpuState {
 };
 extern CpuState cpu;
 
+// Frame timing, in the processor cycles the counter counts.
+constexpr int32_t kResetCycles = 7;
+constexpr int32_t kVblankStartCycles = 27346;  // vertical blank starts past this count
+constexpr int32_t kFrameEndCycles = 29606;     // the frame ends past this count
+constexpr int32_t kFrameLengthCycles = 29599;  // taken off the counter at the frame end
+constexpr int32_t kIdleSkipCycles = 27347;     // where a jump-to-itself puts the counter
+constexpr int32_t kInterruptCycles = 7;
+
 constexpr int16_t kFlagN = 0x80;
 constexpr int16_t kFlagV = 0x40;
 constexpr int16_t kFlagB = 0x10;       // only in the copies PHP and BRK push
@@ -40,6 +48,21 @@ constexpr int16_t kFlagC = 0x01;
 constexpr int16_t StatusFromPulled(int16_t pulled) {
   return static_cast<int16_t>((pulled & ~(kFlagB | kStatusBit5)) | kStatusBit5);
 }
+
+// opcodeGroup: the first stage's row (opcode & $1F), which names the
+// addressing mode (row $0A: the accumulator); the execution replaces it by a
+// marker where the row alone would mislead the debugger's instruction line.
+constexpr int16_t kGroupAccumulator = 10;
+constexpr int16_t kGroupJsr = 32;
+constexpr int16_t kGroupJmpIndirect = 33;
+constexpr int16_t kGroupBreakReturn = 35;  // BRK, RTI, RTS
+constexpr int16_t kGroupRegister = 36;     // TXA, TAX, DEX, NOP
+constexpr int kGroupCount = 37;
+
+// The eight powers of two 1, 2, 4 ... 128: the bit masks of the joypad
+// reports and the plane masks of the renderer and the text drawing.
+extern int16_t BitMasks[8];
+void FillBitMasks();
 
 void ResetCpuState();
 

@@ -10,17 +10,9 @@
 
 #include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
-#include "cpu/run_loop.h"
 
 namespace quazmir {
 namespace {
-
-// opcodeGroup markers left for the debugger's instruction line.
-constexpr int16_t kGroupJsr = 32;
-constexpr int16_t kGroupJmpIndirect = 33;
-constexpr int16_t kGroupImplied = 35;   // BRK, RTI, RTS
-constexpr int16_t kGroupRegister = 36;  // TXA, TAX, DEX, NOP
-constexpr int16_t kGroupAccumulator = 10;
 
 constexpr int32_t kBreakVector = 0xFFFE;
 // PHP and BRK push P with bits 5 and 4 set.
@@ -58,8 +50,40 @@ int32_t Completed(int32_t cycles, int32_t length) {
 
 // ---- First stage: addressing modes ----------------------------------------
 
-int32_t Immediate12() { return Addressed(kImmediateAddress, 12, 0, 2); }
-int32_t Immediate4() { return Addressed(kImmediateAddress, 4, 0, 2); }
+// The second stage is keyed by the opcode of the same instruction with
+// absolute addressing, in rows $0C-$0E of the opcode's column; each mode's
+// rows lie a whole number of fours from those, and the offset moves there.
+constexpr int kFromRows00 = 0x0C - 0x00;  // immediate $80-$E0 and LDX, (zero page,X)
+constexpr int kFromRows04 = 0x0C - 0x04;  // zero page
+constexpr int kFromRows08 = 0x0C - 0x08;  // immediate, accumulator
+constexpr int kFromRows0C = 0x0C - 0x0C;  // absolute
+constexpr int kFromRows10 = 0x0C - 0x10;  // (zero page),Y
+constexpr int kFromRows14 = 0x0C - 0x14;  // zero page indexed
+constexpr int kFromRows18 = 0x0C - 0x18;  // absolute,Y
+constexpr int kFromRows1C = 0x0C - 0x1C;  // absolute indexed
+
+// The cycles of the addressing itself; the operation adds 2 for a read or
+// a write and 4 for a read-modify-write (a read in all: immediate 2, zero
+// page 3, absolute and indexed 4, (zero page),Y 5, (zero page,X) 6).
+constexpr int32_t kImmediateCycles = 0;
+constexpr int32_t kIndexedIndirectCycles = 4;
+constexpr int32_t kZeroPageCycles = 1;
+constexpr int32_t kAccumulatorCycles = -2;  // with the read-modify-write's 4: 2 in all
+constexpr int32_t kAbsoluteCycles = 2;
+constexpr int32_t kIndirectIndexedCycles = 3;
+constexpr int32_t kIndexedCycles = 2;  // zero page or absolute, by X or Y
+
+// Instruction lengths in bytes.
+constexpr int32_t kOpcodeOnly = 1;
+constexpr int32_t kByteOperand = 2;
+constexpr int32_t kWordOperand = 3;
+
+int32_t ImmediateInRows00() {
+  return Addressed(kImmediateAddress, kFromRows00, kImmediateCycles, kByteOperand);
+}
+int32_t ImmediateInRow09() {
+  return Addressed(kImmediateAddress, kFromRows08, kImmediateCycles, kByteOperand);
+}
 
 // (zero page,X): the pointer's high byte is read first.
 int32_t IndexedIndirect() {
@@ -67,14 +91,18 @@ int32_t IndexedIndirect() {
   int32_t high = (low + 1) & 0xFF;
   const int32_t highByte = CpuRead(high);
   const int32_t lowByte = CpuRead(low);
-  return Addressed(highByte * 256 + lowByte, 12, 4, 2);
+  return Addressed(highByte * 256 + lowByte, kFromRows00, kIndexedIndirectCycles, kByteOperand);
 }
 
-int32_t ZeroPage() { return Addressed(cpu.operand1, 8, 1, 2); }
+int32_t ZeroPage() { return Addressed(cpu.operand1, kFromRows04, kZeroPageCycles, kByteOperand); }
 
-int32_t Accumulator() { return Addressed(kAccumulatorAddress, 4, -2, 1); }
+int32_t Accumulator() {
+  return Addressed(kAccumulatorAddress, kFromRows08, kAccumulatorCycles, kOpcodeOnly);
+}
 
-int32_t Absolute() { return Addressed(AbsoluteOperand(), 0, 2, 3); }
+int32_t Absolute() {
+  return Addressed(AbsoluteOperand(), kFromRows0C, kAbsoluteCycles, kWordOperand);
+}
 
 // (zero page),Y: the pointer's high byte is read first; the sum is not
 // wrapped at $FFFF.
@@ -83,21 +111,26 @@ int32_t IndirectIndexed() {
   int32_t high = (cpu.operand1 + 1) & 0xFF;
   const int32_t highByte = CpuRead(high);
   const int32_t lowByte = CpuRead(low);
-  return Addressed(highByte * 256 + lowByte + cpu.y, -4, 3, 2);
+  return Addressed(highByte * 256 + lowByte + cpu.y, kFromRows10, kIndirectIndexedCycles,
+                   kByteOperand);
 }
 
 // LDX and STX index zero page with Y, everything else with X.
 int32_t ZeroPageIndexed() {
   const bool byY = cpu.opcode == 0x96 || cpu.opcode == 0xB6;
-  return Addressed(((byY ? cpu.y : cpu.x) + cpu.operand1) & 0xFF, -8, 2, 2);
+  return Addressed(((byY ? cpu.y : cpu.x) + cpu.operand1) & 0xFF, kFromRows14, kIndexedCycles,
+                   kByteOperand);
 }
 
-int32_t AbsoluteY() { return Addressed(AbsoluteOperand() + cpu.y, -12, 2, 3); }
+int32_t AbsoluteY() {
+  return Addressed(AbsoluteOperand() + cpu.y, kFromRows18, kIndexedCycles, kWordOperand);
+}
 
 // LDX absolute indexes with Y, everything else with X.
 int32_t AbsoluteIndexed() {
   const bool byY = cpu.opcode == 0xBE;
-  return Addressed(AbsoluteOperand() + (byY ? cpu.y : cpu.x), -16, 2, 3);
+  return Addressed(AbsoluteOperand() + (byY ? cpu.y : cpu.x), kFromRows1C, kIndexedCycles,
+                   kWordOperand);
 }
 
 // ---- First stage: complete instructions -------------------------------------
@@ -119,7 +152,7 @@ int32_t Brk() {
   StackPush(static_cast<int16_t>(cpu.p | kPushedStatusBits));
   SetFlag(kFlagI, true);
   cpu.pc = ReadVector(kBreakVector);
-  cpu.opcodeGroup = kGroupImplied;
+  cpu.opcodeGroup = kGroupBreakReturn;
   return Completed(7, 0);
 }
 
@@ -134,13 +167,13 @@ int32_t Jsr() {
 int32_t Rti() {
   cpu.p = StatusFromPulled(StackPull());
   cpu.pc = PullAddress();
-  cpu.opcodeGroup = kGroupImplied;
+  cpu.opcodeGroup = kGroupBreakReturn;
   return Completed(7, 0);
 }
 
 int32_t Rts() {
   cpu.pc = PullAddress() + 1;
-  cpu.opcodeGroup = kGroupImplied;
+  cpu.opcodeGroup = kGroupBreakReturn;
   return Completed(6, 0);
 }
 
@@ -237,8 +270,8 @@ int32_t Branch() {
 using FirstStageStep = int32_t (*)();
 
 // The groups of complete instructions, by bits 7-5 of the opcode.
-constexpr FirstStageStep kGroup00[8] = {Brk,         Jsr,         Rti,         Rts,
-                                        Immediate12, Immediate12, Immediate12, Immediate12};
+constexpr FirstStageStep kGroup00[8] = {
+    Brk, Jsr, Rti, Rts, ImmediateInRows00, ImmediateInRows00, ImmediateInRows00, ImmediateInRows00};
 constexpr FirstStageStep kGroup08[8] = {Php, Plp, Pha, Pla, Dey, Tay, Iny, Inx};
 constexpr FirstStageStep kGroup0A[8] = {Accumulator, Accumulator, Accumulator, Accumulator,
                                         Txa,         Tax,         Dex,         Nop};
@@ -255,38 +288,38 @@ int32_t Group18() { return kGroup18[cpu.opcode >> 5](); }
 int32_t Group1A() { return kGroup1A[cpu.opcode >> 5](); }
 
 constexpr FirstStageStep kFirstStage[32] = {
-    Group00,          // 0x00 BRK JSR RTI RTS, immediate $80 $A0 $C0 $E0
-    IndexedIndirect,  // 0x01 (zero page,X)
-    Immediate12,      // 0x02 immediate (LDX)
-    Unused,           // 0x03
-    ZeroPage,         // 0x04 zero page
-    ZeroPage,         // 0x05 zero page
-    ZeroPage,         // 0x06 zero page
-    Unused,           // 0x07
-    Group08,          // 0x08 PHP PLP PHA PLA DEY TAY INY INX
-    Immediate4,       // 0x09 immediate
-    Group0A,          // 0x0A accumulator, TXA TAX DEX NOP
-    Unused,           // 0x0B
-    Group0C,          // 0x0C absolute, JMP indirect
-    Absolute,         // 0x0D absolute
-    Absolute,         // 0x0E absolute
-    Unused,           // 0x0F
-    Branch,           // 0x10 BPL BMI BVC BVS BCC BCS BNE BEQ
-    IndirectIndexed,  // 0x11 (zero page),Y
-    Unused,           // 0x12
-    Unused,           // 0x13
-    ZeroPageIndexed,  // 0x14 zero page,X
-    ZeroPageIndexed,  // 0x15 zero page,X
-    ZeroPageIndexed,  // 0x16 zero page,X; zero page,Y for $96 $B6
-    Unused,           // 0x17
-    Group18,          // 0x18 CLC SEC CLI SEI TYA CLV CLD SED
-    AbsoluteY,        // 0x19 absolute,Y
-    Group1A,          // 0x1A TXS TSX
-    Unused,           // 0x1B
-    AbsoluteIndexed,  // 0x1C absolute,X
-    AbsoluteIndexed,  // 0x1D absolute,X
-    AbsoluteIndexed,  // 0x1E absolute,X; absolute,Y for $BE
-    Unused,           // 0x1F
+    Group00,            // 0x00 BRK JSR RTI RTS, immediate $80 $A0 $C0 $E0
+    IndexedIndirect,    // 0x01 (zero page,X)
+    ImmediateInRows00,  // 0x02 immediate (LDX)
+    Unused,             // 0x03
+    ZeroPage,           // 0x04 zero page
+    ZeroPage,           // 0x05 zero page
+    ZeroPage,           // 0x06 zero page
+    Unused,             // 0x07
+    Group08,            // 0x08 PHP PLP PHA PLA DEY TAY INY INX
+    ImmediateInRow09,   // 0x09 immediate
+    Group0A,            // 0x0A accumulator, TXA TAX DEX NOP
+    Unused,             // 0x0B
+    Group0C,            // 0x0C absolute, JMP indirect
+    Absolute,           // 0x0D absolute
+    Absolute,           // 0x0E absolute
+    Unused,             // 0x0F
+    Branch,             // 0x10 BPL BMI BVC BVS BCC BCS BNE BEQ
+    IndirectIndexed,    // 0x11 (zero page),Y
+    Unused,             // 0x12
+    Unused,             // 0x13
+    ZeroPageIndexed,    // 0x14 zero page,X
+    ZeroPageIndexed,    // 0x15 zero page,X
+    ZeroPageIndexed,    // 0x16 zero page,X; zero page,Y for $96 $B6
+    Unused,             // 0x17
+    Group18,            // 0x18 CLC SEC CLI SEI TYA CLV CLD SED
+    AbsoluteY,          // 0x19 absolute,Y
+    Group1A,            // 0x1A TXS TSX
+    Unused,             // 0x1B
+    AbsoluteIndexed,    // 0x1C absolute,X
+    AbsoluteIndexed,    // 0x1D absolute,X
+    AbsoluteIndexed,    // 0x1E absolute,X; absolute,Y for $BE
+    Unused,             // 0x1F
 };
 
 // ---- Second stage: operations on the effective address ----------------------

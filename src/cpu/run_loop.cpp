@@ -86,14 +86,6 @@ void SkipIdleLoop() {
 
 }  // namespace
 
-// Three bytes are read so the vectors and the fetch share one read; the
-// third byte of $FFFE lies past the end of the file and reads as 0.
-int32_t ReadVector(int32_t address) {
-  uint8_t bytes[3] = {0, 0, 0};
-  ReadStore(StoreFile::ProgramRom, address, bytes);
-  return bytes[1] * 256 + bytes[0];
-}
-
 void FetchInstruction() {
   if (cpu.pc >= kProgramRomStart) {
     ReadStore(StoreFile::ProgramRom, cpu.pc, std::span<uint8_t>(cpu.instructionBytes, 3));

@@ -2,14 +2,9 @@
 
 #include <cstdint>
 
-namespace quazmir {
+#include "cpu/cpu_state.h"  // the frame timing
 
-constexpr int32_t kResetCycles = 7;
-constexpr int32_t kVblankStartCycles = 27346;  // vertical blank starts past this count
-constexpr int32_t kFrameEndCycles = 29606;     // the frame ends past this count
-constexpr int32_t kFrameLengthCycles = 29599;  // taken off the counter at the frame end
-constexpr int32_t kIdleSkipCycles = 27347;     // where a jump-to-itself puts the counter
-constexpr int32_t kInterruptCycles = 7;
+namespace quazmir {
 
 // Resets the processor from the vector at $FFFC, then runs one pass per
 // instruction for ever.
@@ -19,8 +14,6 @@ constexpr int32_t kInterruptCycles = 7;
 void ResetProcessor();
 void ProcessorPass();
 
-// The little-endian word at a vector address in the program ROM.
-int32_t ReadVector(int32_t address);
 // Reads the three bytes at PC into instructionBytes and fills the decode
 // fields from them.
 void FetchInstruction();

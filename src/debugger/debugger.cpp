@@ -12,6 +12,7 @@
 #include "debugger/disassembler.h"
 #include "debugger/hex_text.h"
 #include "debugger/memory_watch.h"
+#include "platform/ascii.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
@@ -19,18 +20,16 @@
 #include "ui/panels.h"
 #include "ui/picture.h"
 #include "video/console_screen.h"
+#include "video/frame_step.h"
 
 namespace quazmir {
 namespace {
 
 constexpr int16_t kHeadingFont = 0;
 constexpr int16_t kFont = 1;
-constexpr int16_t kTextColour = 0;
-constexpr int16_t kTitleColour = 10;
-constexpr int kPanelColour = 13;
-
-constexpr int16_t kPanelStyleWindow = 0;
-constexpr int16_t kPanelStyleFrame = 40;
+constexpr int16_t kTextColour = kBlack;
+constexpr int16_t kTitleColour = kTan;
+constexpr int16_t kPanelStyleFrame = kThickRaisedStyle;
 
 struct Box {
   int x1, y1, x2, y2;
@@ -78,7 +77,7 @@ constexpr JoypadSymbol kJoypadSymbols[] = {
 constexpr int16_t kJoypad1X = 320;
 constexpr int16_t kJoypad2X = 504;
 
-void FillArea(const Box& box) { FillBox(box.x1, box.y1, box.x2, box.y2, kPanelColour); }
+void FillArea(const Box& box) { FillBox(box.x1, box.y1, box.x2, box.y2, kGrey); }
 
 void DrawValue(const std::string& text, int16_t x, int16_t y) {
   DrawText(kFont, text, x, y, kTextColour);
@@ -125,48 +124,6 @@ void DrawRegisterValues() {
   DrawValue(HexWord(ppu.vramAddress), 600, 156);
 }
 
-// Letters a to z in either byte of the key text become upper case, so an
-// extended key whose scan code falls on a lower-case letter acts as the
-// key of the upper-case code (Alt+F1, 104, as the up arrow, 72).
-std::string UpperCaseKey(std::string key) {
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
-
-// The joypad toggles: which pad and which button bit each key flips.
-struct ButtonToggle {
-  std::string key;
-  int16_t* buttons;
-  int16_t bit;
-};
-
-const ButtonToggle* FindToggle(const std::string& key) {
-  static const ButtonToggle kToggles[] = {
-      {ExtendedKey(kScanUp), &controllers.buttons1, 16},
-      {ExtendedKey(kScanLeft), &controllers.buttons1, 64},
-      {ExtendedKey(kScanRight), &controllers.buttons1, 128},
-      {ExtendedKey(kScanDown), &controllers.buttons1, 32},
-      {"V", &controllers.buttons1, 4},
-      {"B", &controllers.buttons1, 8},
-      {"N", &controllers.buttons1, 2},
-      {"M", &controllers.buttons1, 1},
-      {"W", &controllers.buttons2, 16},
-      {"A", &controllers.buttons2, 64},
-      {"S", &controllers.buttons2, 32},   // Down, as on the console screen
-      {"D", &controllers.buttons2, 128},  // Right, as on the console screen
-      {"1", &controllers.buttons2, 4},
-      {"2", &controllers.buttons2, 8},
-      {"3", &controllers.buttons2, 2},
-      {"4", &controllers.buttons2, 1},
-  };
-  for (const ButtonToggle& toggle : kToggles) {
-    if (toggle.key == key) return &toggle;
-  }
-  return nullptr;
-}
-
 // Acts on one key; false when no key was waiting.
 bool HandleKey(const std::string& key) {
   if (key.empty()) return false;
@@ -182,8 +139,9 @@ bool HandleKey(const std::string& key) {
   } else if (key >= kF4 && key <= kF9) {
     // A range on the key text, so only two-byte keys from F4 to F9 match.
     EditWatchSlot(static_cast<int16_t>(static_cast<uint8_t>(key[1]) - (kScanF1 + 3)));
-  } else if (const ButtonToggle* toggle = FindToggle(key)) {
-    *toggle->buttons = static_cast<int16_t>(*toggle->buttons ^ toggle->bit);
+  } else if (const JoypadKey* joypadKey = FindJoypadKey(key)) {
+    int16_t& buttons = JoypadButtons(*joypadKey);
+    buttons = static_cast<int16_t>(buttons ^ joypadKey->button);
   } else if (key == std::string(1, kKeyEscape)) {
     Shutdown();
   }
@@ -198,7 +156,7 @@ void BuildDebuggerScreen() {
   SetInterfacePalette();
   DrawPicture(1, "QUAZMIR.bmp", 11, 320, 344);
   DrawText(kHeadingFont, "QUAZMIR v0.20 -- " + std::string(kMakersNotice), 0, 464, kTitleColour);
-  DrawPanel(kPanelStyleWindow, 0, 0, 267, 287);
+  DrawPanel(kWindowStyle, 0, 0, 267, 287);
   DrawPanel(kPanelStyleFrame, 288, 0, 639, 79);
   DrawPanel(kPanelStyleFrame, 288, 100, 639, 179);
   DrawPanel(kPanelStyleFrame, 288, 200, 639, 263);
@@ -230,7 +188,10 @@ void DebuggerStep() {
   }
   RefreshDebuggerPanels();
   // The machine stands still while this waits: no cycles, no frame end.
-  while (!HandleKey(UpperCaseKey(ReadKey()))) {
+  // Both bytes of an extended key are upper-cased, so a scan code that falls
+  // on a lower-case letter acts as the key of the upper-case code (Alt+F1,
+  // 104, as the up arrow, 72).
+  while (!HandleKey(UpperAscii(ReadKey()))) {
   }
 }
 

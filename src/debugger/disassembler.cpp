@@ -40,6 +40,74 @@ const char* IndexSuffix(int16_t opcode, bool absolute) {
   return byY ? ", Y" : ", X";
 }
 
+enum class Notation {
+  kNone,
+  kImmediate,
+  kIndexedIndirect,
+  kZeroPage,
+  kAccumulator,
+  kAbsolute,
+  kRelative,
+  kIndirectIndexed,
+  kZeroPageIndexed,
+  kAbsoluteY,
+  kAbsoluteIndexed,
+  kIndirect,
+};
+
+struct OperandForm {
+  Notation notation;
+  int16_t length;  // instruction bytes shown; 0 for a bare mnemonic
+};
+
+// By opcodeGroup. Groups 26 and 36 and the undocumented groups show the bare
+// mnemonic and no bytes.
+// clang-format off
+constexpr OperandForm kOperandForms[kGroupCount] = {
+    {Notation::kImmediate, 2},        // 00 immediate, the $80/$A0/$C0/$E0 forms
+    {Notation::kIndexedIndirect, 2},  // 01 (zero page,X)
+    {Notation::kImmediate, 2},        // 02
+    {Notation::kNone, 0},             // 03
+    {Notation::kZeroPage, 2},         // 04 zero page
+    {Notation::kZeroPage, 2},         // 05
+    {Notation::kZeroPage, 2},         // 06
+    {Notation::kNone, 0},             // 07
+    {Notation::kNone, 1},             // 08 implied
+    {Notation::kImmediate, 2},        // 09
+    {Notation::kAccumulator, 1},      // 0A accumulator shifts and rotates
+    {Notation::kNone, 0},             // 0B
+    {Notation::kAbsolute, 3},         // 0C absolute
+    {Notation::kAbsolute, 3},         // 0D
+    {Notation::kAbsolute, 3},         // 0E
+    {Notation::kNone, 0},             // 0F
+    {Notation::kRelative, 2},         // 10 relative
+    {Notation::kIndirectIndexed, 2},  // 11 (zero page),Y
+    {Notation::kNone, 0},             // 12
+    {Notation::kNone, 0},             // 13
+    {Notation::kZeroPageIndexed, 2},  // 14 zero page indexed
+    {Notation::kZeroPageIndexed, 2},  // 15
+    {Notation::kZeroPageIndexed, 2},  // 16
+    {Notation::kNone, 0},             // 17
+    {Notation::kNone, 1},             // 18 flag instructions and TYA
+    {Notation::kAbsoluteY, 3},        // 19 absolute,Y
+    {Notation::kNone, 0},             // 1A
+    {Notation::kNone, 0},             // 1B
+    {Notation::kAbsoluteIndexed, 3},  // 1C absolute indexed
+    {Notation::kAbsoluteIndexed, 3},  // 1D
+    {Notation::kAbsoluteIndexed, 3},  // 1E
+    {Notation::kNone, 0},             // 1F
+    {Notation::kAbsolute, 3},         // 20 JSR
+    {Notation::kIndirect, 3},         // 21 JMP indirect
+    {Notation::kNone, 0},             // 22
+    {Notation::kNone, 1},             // 23 BRK, RTI, RTS
+    {Notation::kNone, 0},             // 24 TXA, TAX, DEX, NOP
+};
+// clang-format on
+static_assert(kOperandForms[kGroupAccumulator].notation == Notation::kAccumulator);
+static_assert(kOperandForms[kGroupJmpIndirect].notation == Notation::kIndirect);
+static_assert(kOperandForms[kGroupBreakReturn].length == 1);
+static_assert(kOperandForms[kGroupRegister].length == 0);
+
 }  // namespace
 
 const char* MnemonicFor(int16_t operation) {
@@ -52,44 +120,31 @@ const char* MnemonicFor(int16_t operation) {
 FormattedInstruction FormatInstruction(int16_t operation, int16_t opcodeGroup, int16_t opcode,
                                        int32_t operand1, int32_t operand2) {
   FormattedInstruction result{MnemonicFor(operation), 0};
+  if (opcodeGroup < 0 || opcodeGroup >= kGroupCount) return result;
+  const OperandForm form = kOperandForms[opcodeGroup];
   const std::string b1 = HexByte(operand1);
   const std::string b2 = HexByte(operand2);
   // The operand text is appended even when the mnemonic is empty, so an
   // undocumented opcode may show an operand alone.
-  switch (opcodeGroup) {
-    case 0:  // immediate, the $80/$A0/$C0/$E0 forms
-    case 2:
-    case 9:
+  switch (form.notation) {
+    case Notation::kNone:
+      break;
+    case Notation::kImmediate:
       result.text += " #$" + b1;
-      result.length = 2;
       break;
-    case 1:  // (zero page,X)
+    case Notation::kIndexedIndirect:
       result.text += " ($" + b1 + ", X)";
-      result.length = 2;
       break;
-    case 4:  // zero page
-    case 5:
-    case 6:
+    case Notation::kZeroPage:
       result.text += " $" + b1;
-      result.length = 2;
       break;
-    case 8:   // implied
-    case 24:  // flag instructions and TYA
-    case 35:  // BRK, RTI, RTS
-      result.length = 1;
-      break;
-    case 10:  // accumulator shifts and rotates
+    case Notation::kAccumulator:
       result.text += " A";
-      result.length = 1;
       break;
-    case 12:  // absolute
-    case 13:
-    case 14:
-    case 32:  // JSR
+    case Notation::kAbsolute:
       result.text += " $" + b2 + b1;
-      result.length = 3;
       break;
-    case 16:  // relative: the signed offset itself, not the target
+    case Notation::kRelative:  // the signed offset itself, not the target
       if (operand1 < 0) {
         // Negated in 64 bits: the most negative 32-bit value has no
         // 32-bit size, and only the last two digits are shown anyway.
@@ -98,35 +153,24 @@ FormattedInstruction FormatInstruction(int16_t operation, int16_t opcodeGroup, i
       } else {
         result.text += " +$" + b1;
       }
-      result.length = 2;
       break;
-    case 17:  // (zero page),Y
+    case Notation::kIndirectIndexed:
       result.text += " ($" + b1 + "), Y";
-      result.length = 2;
       break;
-    case 20:  // zero page indexed
-    case 21:
-    case 22:
+    case Notation::kZeroPageIndexed:
       result.text += " $" + b1 + IndexSuffix(opcode, false);
-      result.length = 2;
       break;
-    case 25:  // absolute,Y
+    case Notation::kAbsoluteY:
       result.text += " $" + b2 + b1 + ", Y";
-      result.length = 3;
       break;
-    case 28:  // absolute indexed
-    case 29:
-    case 30:
+    case Notation::kAbsoluteIndexed:
       result.text += " $" + b2 + b1 + IndexSuffix(opcode, true);
-      result.length = 3;
       break;
-    case 33:  // JMP indirect
+    case Notation::kIndirect:
       result.text += " ($" + b2 + b1 + ")";
-      result.length = 3;
-      break;
-    default:  // groups 26 and 36 and the undocumented groups: bare mnemonic
       break;
   }
+  result.length = form.length;
   return result;
 }
 

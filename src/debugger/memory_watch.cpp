@@ -7,9 +7,11 @@
 
 #include "debugger/hex_text.h"
 #include "memory/memory_store.h"
+#include "platform/ascii.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
+#include "ui/interface_palette.h"
 #include "ui/text_field.h"
 
 namespace quazmir {
@@ -19,8 +21,7 @@ WatchSlot watchSlots[6];
 namespace {
 
 constexpr int16_t kFont = 1;
-constexpr int16_t kTextColour = 0;
-constexpr int kPanelColour = 13;
+constexpr int16_t kTextColour = kBlack;
 
 constexpr int32_t kKindNone = 0;
 constexpr int32_t kKindProcessor = 1;
@@ -28,7 +29,7 @@ constexpr int32_t kKindPicture = 2;
 constexpr int32_t kKindSprite = 3;
 
 // Both watch rows, cleared by every step of the dialog.
-void ClearWatchRows() { FillBox(296, 224, 635, 255, kPanelColour); }
+void ClearWatchRows() { FillBox(296, 224, 635, 255, kGrey); }
 
 // Reads one key, letters in upper case, until it is C, P or S. Nothing
 // else counts, Esc included: once started, the dialog has to be finished.
@@ -36,8 +37,7 @@ char WaitForKindLetter() {
   for (;;) {
     std::string key = ReadKey();
     if (key.size() != 1) continue;
-    char letter = key[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    const char letter = UpperAscii(key[0]);
     if (letter == 'C' || letter == 'P' || letter == 'S') return letter;
   }
 }

@@ -41,7 +41,7 @@ constexpr std::array<uint8_t, 4> kMagic = {'N', 'E', 'S', 0x1A};
 constexpr int16_t kMessageFont = 1;
 constexpr int16_t kMessageX = 80;
 constexpr int16_t kMessageY = 256;
-constexpr int16_t kMessageColour = 1;
+constexpr int16_t kMessageColour = kRed;
 
 using Block = std::array<uint8_t, kBlockSize>;
 
@@ -173,6 +173,12 @@ void ClearWorkingMemory(const Block& zeros) {
   WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(kSpriteMemorySize));
 }
 
+// A missing cartridge gets the loader's own message, not the recovery's.
+bool OpenCartridgeFile(std::string_view fileName) {
+  RecoveryContext context(&RecoveryState::openingCartridge);
+  return OpenFile(kCartridgeHandle, fileName, FileMode::Input);
+}
+
 }  // namespace
 
 void LoadCartridge(std::string_view fileName) {
@@ -181,10 +187,7 @@ void LoadCartridge(std::string_view fileName) {
   // Opened read-only, so a name that does not exist creates nothing; it is
   // refused here like an empty file, which is the user's own and stays
   // where it is. Other failures of the open end in the error recovery.
-  recovery.openingCartridge = true;
-  const bool opened = OpenFile(kCartridgeHandle, fileName, FileMode::Input);
-  recovery.openingCartridge = false;
-  if (!opened) Refuse(kInvalidName, fileName, LastFileFailure().code);
+  if (!OpenCartridgeFile(fileName)) Refuse(kInvalidName, fileName, LastFileFailure().code);
   if (FileLength(kCartridgeHandle) == 0) Refuse(kInvalidName, fileName);
 
   std::array<uint8_t, 4> magic{};

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace quazmir {
+#include "ui/interface_palette.h"
 
-constexpr int16_t kCartridgeHandle = 5;
+namespace quazmir {
 
 // Checks the iNES image named as typed (upper case, trimmed) and copies it
 // into the four store files; ends the program on an invalid file.

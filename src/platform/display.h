@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/vga_ports.h"
+
 namespace quazmir {
 
 enum class VideoMode {
@@ -20,8 +22,7 @@ enum class VideoMode {
 void SetVideoMode(VideoMode mode);
 VideoMode CurrentVideoMode();
 
-// Ports: 3C2h misc output, 3C4h/3C5h sequencer, 3D4h/3D5h CRTC, 3C8h/3C9h
-// DAC write index and data, 3DAh input status 1 (bit 3 vertical retrace).
+// Ports: see platform/vga_ports.h.
 void OutPort(uint16_t port, uint8_t value);
 uint8_t InPort(uint16_t port);
 

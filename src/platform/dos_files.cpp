@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +15,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/display.h"
 #include "platform/file_faults.h"
 #include "platform/host.h"
+#include "platform/host_folders.h"
 
 namespace quazmir {
 
@@ -217,11 +218,7 @@ std::string DefaultDriveCRoot() {
       setting != nullptr && *setting != '\0') {
     return setting;
   }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') {
-    if (const passwd* user = getpwuid(getuid()); user != nullptr) home = user->pw_dir;
-  }
-  return std::string(home != nullptr ? home : "/tmp") + "/.local/share/quazmir/drive_c";
+  return HomeFolder() + "/.local/share/quazmir/drive_c";
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -230,18 +227,10 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-void MakeDirectories(const std::string& path) {
-  for (size_t at = 1; at <= path.size(); ++at) {
-    if (at == path.size() || path[at] == '/') mkdir(path.substr(0, at).c_str(), 0777);
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Name resolution.
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

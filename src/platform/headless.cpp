@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "platform/front_ends.h"
@@ -63,14 +64,6 @@ constexpr KeyName kKeyNames[] = {
     {"PGDN", 0, kScanPageDown}, {"INS", 0, kScanInsert}, {"DEL", 0, kScanDelete},
 };
 
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
 // F1..F10 with the given prefix: the number, 0 when the name is not one.
 int FunctionKeyNumber(const std::string& name, std::string_view prefix) {
   if (name.size() <= prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0) return 0;
@@ -89,7 +82,7 @@ bool KeyForName(std::string_view word, std::string& key) {
     key.assign(1, word[0]);
     return true;
   }
-  const std::string name = Upper(word);
+  const std::string name = UpperAscii(word);
   for (const KeyName& entry : kKeyNames) {
     if (entry.name == name) {
       key = entry.key != 0 ? std::string(1, entry.key) : ExtendedKey(entry.scanCode);

@@ -19,6 +19,7 @@
 #include "platform/dos_files.h"
 #include "platform/front_ends.h"
 #include "platform/host.h"
+#include "platform/host_folders.h"
 #include "platform/keyboard.h"
 #include "platform/sound_sdl.h"
 #include "platform/system.h"
@@ -60,17 +61,6 @@ void SleepUntil(Clock::time_point end) {
   const Clock::time_point wake = end - kSpinLength;
   if (Clock::now() < wake) std::this_thread::sleep_until(wake);
   while (Clock::now() < end) {
-  }
-}
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  return home != nullptr && *home != '\0' ? home : "/tmp";
-}
-
-void MakeDirectories(const std::string& path) {
-  for (size_t at = 1; at <= path.size(); ++at) {
-    if (at == path.size() || path[at] == '/') mkdir(path.substr(0, at).c_str(), 0777);
   }
 }
 

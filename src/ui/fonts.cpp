@@ -4,8 +4,7 @@
 
 #include <span>
 
-#include "app/installation.h"
-#include "app/shared_state.h"
+#include "cpu/cpu_state.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "video/console_screen.h"
@@ -20,9 +19,6 @@ constexpr int32_t kGlyphsPosition = 51;  // byte offset 50: after the header
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
 constexpr int kConsoleRowBytes = 80;
-constexpr uint16_t kSequencerIndex = 0x3C4;
-constexpr uint16_t kSequencerData = 0x3C5;
-constexpr uint8_t kMapMaskIndex = 2;
 
 // A block that runs past the end of a short file fails through the error
 // handler, which lets the load go on; that glyph keeps whatever it held.
@@ -56,7 +52,7 @@ void DrawTextOnConsoleScreen(int font, std::string_view text, int x, int y, int 
     for (int r = 0; r < kCellHeight; ++r) {
       const int rowOffset = kConsoleRowBytes * (y + r);
       for (int j = left; j < left + kCellWidth; ++j) {
-        OutPort(kSequencerIndex, kMapMaskIndex);
+        OutPort(kSequencerIndex, kSequencerMapMask);
         OutPort(kSequencerData, static_cast<uint8_t>(BitMasks[j & 3]));
         if (glyph[r] & BitMasks[7 - (j - left)]) {
           // A 16-bit offset, as the page is addressed; callers keep texts

@@ -11,8 +11,14 @@ struct FontStore {
 };
 extern FontStore fontStore;
 
-// Reads the glyphs of both open font files (handles kFont0Handle and
-// kFont1Handle of app/installation.h).
+// The handles the installation set-up opens the two font files on.
+constexpr int16_t kFont0Handle = 2;
+constexpr int16_t kFont1Handle = 3;
+
+// A font file is missing or empty.
+constexpr int16_t kErrorFontMissing = 255;
+
+// Reads the glyphs of both open font files.
 void LoadFontGlyphs();
 
 // Selector 0/1: font 0/1 on the 640x480 screen; 2/3: font 0/1 on the console

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "memory/cartridge_loader.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "ui/fonts.h"
@@ -32,20 +31,16 @@ const int32_t InterfacePalette[16] = {
 
 namespace {
 
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-
 constexpr int kBarCells = 60;
 constexpr int16_t kBarX = 80;
 constexpr int16_t kBarY = 272;
-constexpr int16_t kBarColour = 4;
+constexpr int16_t kBarColour = kDarkGreen;
 constexpr char kDarkShade = static_cast<char>(178);
 constexpr int16_t kPercentX = 520;
 constexpr int16_t kPercentY = 254;
-constexpr int16_t kPercentColour = 1;
+constexpr int16_t kPercentColour = kRed;
 constexpr int kPercentBoxRight = 551;
 constexpr int kPercentBoxBottom = 269;
-constexpr int kPanelGrey = 13;
 
 }  // namespace
 
@@ -79,7 +74,7 @@ void ShowLoadProgress() {
   if (blocks > kBarCells) blocks = kBarCells;
   DrawText(1, std::string(blocks, kDarkShade), kBarX, kBarY, kBarColour);
 
-  FillBox(kPercentX, kPercentY, kPercentBoxRight, kPercentBoxBottom, kPanelGrey);
+  FillBox(kPercentX, kPercentY, kPercentBoxRight, kPercentBoxBottom, kGrey);
   // In whole numbers: the floating fraction of 29 bytes in 100 times 100 is
   // a hair below 29, which would show 28 per cent.
   const int64_t percent = length > 0 ? int64_t{consumed} * 100 / length : 0;

@@ -2,16 +2,11 @@
 #include "ui/panels.h"
 
 #include "platform/display.h"
+#include "ui/interface_palette.h"
 
 namespace quazmir {
 
 namespace {
-
-constexpr int kBlack = 0;
-constexpr int kDarkGrey = 12;
-constexpr int kGrey = 13;
-constexpr int kLightGrey = 14;
-constexpr int kWhite = 15;
 
 struct BevelStyle {
   int16_t code;
@@ -22,16 +17,14 @@ struct BevelStyle {
 
 // clang-format off
 constexpr BevelStyle kBevelStyles[] = {
-    {10, 1, {kWhite}, {kBlack}},                                                                // thin raised
-    {11, 1, {kBlack}, {kWhite}},                                                                // thin sunken
-    {20, 2, {kWhite, kLightGrey}, {kBlack, kDarkGrey}},                                         // raised
-    {21, 2, {kBlack, kDarkGrey}, {kWhite, kLightGrey}},                                         // sunken
-    {40, 4, {kWhite, kWhite, kLightGrey, kLightGrey}, {kBlack, kBlack, kDarkGrey, kDarkGrey}},  // thick raised
-    {41, 4, {kBlack, kBlack, kDarkGrey, kDarkGrey}, {kWhite, kWhite, kLightGrey, kLightGrey}},  // thick sunken
+    {kThinRaisedStyle, 1, {kWhite}, {kBlack}},                                                                // thin raised
+    {kThinSunkenStyle, 1, {kBlack}, {kWhite}},                                                                // thin sunken
+    {kRaisedStyle, 2, {kWhite, kLightGrey}, {kBlack, kDarkGrey}},                                         // raised
+    {kSunkenStyle, 2, {kBlack, kDarkGrey}, {kWhite, kLightGrey}},                                         // sunken
+    {kThickRaisedStyle, 4, {kWhite, kWhite, kLightGrey, kLightGrey}, {kBlack, kBlack, kDarkGrey, kDarkGrey}},  // thick raised
+    {kThickSunkenStyle, 4, {kBlack, kBlack, kDarkGrey, kDarkGrey}, {kWhite, kWhite, kLightGrey, kLightGrey}},  // thick sunken
 };
 // clang-format on
-constexpr int16_t kWindowStyle = 0;
-constexpr int16_t kRaisedStyle = 20;
 
 // All light edges first, then all dark ones: the light edges own the
 // top-left corner of every ring, the dark ones the other three.

@@ -12,7 +12,6 @@
 #include <span>
 #include <vector>
 
-#include "app/error_recovery.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "ui/interface_palette.h"

@@ -4,17 +4,16 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
+#include "ui/interface_palette.h"
 #include "ui/panels.h"
 
 namespace quazmir {
 
 namespace {
 
-constexpr int16_t kSunkenStyle = 21;
 constexpr char kLightShade = static_cast<char>(176);
-constexpr int16_t kEmptyColour = 10;
-constexpr int16_t kTextColour = 0;
-constexpr int kPanelGrey = 13;
+constexpr int16_t kEmptyColour = kTan;
+constexpr int16_t kTextColour = kBlack;
 constexpr int kCellWidth = 8;
 
 uint8_t NextKeyCode() {
@@ -42,7 +41,7 @@ std::string ReadTextField(int16_t x, int16_t y, int16_t capacity) {
       if (cursor > x) {
         text.pop_back();
         cursor -= kCellWidth;
-        FillBox(cursor, y, cursor + 7, y + 15, kPanelGrey);
+        FillBox(cursor, y, cursor + 7, y + 15, kGrey);
         DrawText(1, std::string(1, kLightShade), cursor, y, kEmptyColour);
       }
     } else if (code >= 32 && code <= 126) {

@@ -19,9 +19,6 @@ namespace {
 
 constexpr int16_t kFont0 = 0;
 constexpr int16_t kFont1 = 1;
-constexpr int kPanelGrey = 13;
-constexpr int16_t kThickRaisedStyle = 40;
-constexpr int16_t kSunkenStyle = 21;
 constexpr int16_t kPictureColours = 11;  // the picture owns entries 0 to 11
 
 // Code page 437 pieces used by the frames and the key layouts.
@@ -92,7 +89,7 @@ void DrawTitleScreen() {
   WaitRetraces(30);
   DrawText(kFont1, kWebSiteLine, 16, 448, 4);
 
-  FillBox(56, 240, 583, 303, kPanelGrey);
+  FillBox(56, 240, 583, 303, kGrey);
   DrawPanel(kThickRaisedStyle, 54, 236, 587, 307);
   DrawNameFrame();
   DrawText(kFont1, "QUAZMIR", 80, 240, 0);
@@ -102,14 +99,14 @@ void DrawTitleScreen() {
 // Clears the entry field and the lower rows of the prompt, leaving the
 // frame's verticals, and lays the empty track that the loader fills.
 void DrawProgressTrack() {
-  FillBox(72, 256, 567, 287, kPanelGrey);
+  FillBox(72, 256, 567, 287, kGrey);
   DrawPanel(kSunkenStyle, 78, 270, 561, 289);
   DrawText(kFont1, Repeat(kLightShade, 60), 80, 272, 10);
 }
 
 void DrawControlsScreen() {
-  FillBox(10, 320, 209, 399, kPanelGrey);
-  FillBox(230, 320, 429, 399, kPanelGrey);
+  FillBox(10, 320, 209, 399, kGrey);
+  FillBox(230, 320, 429, 399, kGrey);
   DrawPanel(kThickRaisedStyle, 10, 320, 209, 399);
   DrawPanel(kThickRaisedStyle, 230, 320, 429, 399);
   DrawKeyLayouts();

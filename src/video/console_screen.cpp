@@ -11,16 +11,6 @@ uint16_t drawingPage;
 
 namespace {
 
-constexpr uint16_t kSequencerIndex = 0x3C4;
-constexpr uint16_t kSequencerData = 0x3C5;
-constexpr uint16_t kMiscOutput = 0x3C2;
-constexpr uint16_t kCrtcIndex = 0x3D4;
-constexpr uint16_t kCrtcData = 0x3D5;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-constexpr uint16_t kInputStatus1 = 0x3DA;
-constexpr uint8_t kRetraceBit = 0x08;
-
 constexpr uint8_t kShowPage0 = 0;
 constexpr uint8_t kShowPage1 = 79;  // start address 4F00h
 
@@ -77,14 +67,14 @@ const ConsoleColour ConsolePalette[71] = {
 
 void EnterConsoleScreen() {
   SetVideoMode(VideoMode::Mode13h);
-  WriteSequencer(0x04, 0x06);  // memory mode: chain-4 off
-  WriteSequencer(0x02, 0x0F);  // map mask: all planes
+  WriteSequencer(kSequencerMemoryMode, 0x06);  // memory mode: chain-4 off
+  WriteSequencer(kSequencerMapMask, 0x0F);     // map mask: all planes
   // The mode's screen clear writes its 64,000 bytes with all four planes
   // enabled, which covers both pages in every plane.
   ClearScreen();
-  WriteSequencer(0x00, 0x01);  // reset: synchronous
-  OutPort(kMiscOutput, 0xE3);  // 25 MHz dot clock, 480-line sync polarities
-  WriteSequencer(0x00, 0x03);  // reset: running again
+  WriteSequencer(kSequencerReset, 0x01);  // reset: synchronous
+  OutPort(kMiscOutput, 0xE3);             // 25 MHz dot clock, 480-line sync polarities
+  WriteSequencer(kSequencerReset, 0x03);  // reset: running again
 
   // Bit 7 of the vertical retrace end locks CRTC registers 0 to 7.
   OutPort(kCrtcIndex, 0x11);
@@ -102,7 +92,7 @@ void EnterConsoleScreen() {
   WriteCrtc(0x16, 0x06);  // vertical blank end
   WriteCrtc(0x17, 0xE3);  // mode control: byte addressing
 
-  WriteCrtc(0x0C, backPage != 0 ? kShowPage0 : kShowPage1);  // start address high
+  WriteCrtc(kCrtcStartAddressHigh, backPage != 0 ? kShowPage0 : kShowPage1);
   drawingPage = backPage != 0 ? kPage1Segment : kPage0Segment;
 
   LoadConsolePalette();
@@ -111,9 +101,9 @@ void EnterConsoleScreen() {
 void WaitRetraces(int16_t count) {
   // A wider counter, so that the largest count ends too.
   for (int32_t i = 1; i <= count; ++i) {
-    while ((InPort(kInputStatus1) & kRetraceBit) == 0) {
+    while ((InPort(kInputStatus1) & kStatusVerticalRetrace) == 0) {
     }
-    while ((InPort(kInputStatus1) & kRetraceBit) != 0) {
+    while ((InPort(kInputStatus1) & kStatusVerticalRetrace) != 0) {
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
 #include "debugger/debugger.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
@@ -36,65 +37,60 @@ constexpr int16_t kRateColour = 69;
 constexpr int16_t kRateShadowColour = 70;
 constexpr int16_t kWarningColour = 66;
 
-enum class KeyAction { None, Joypad1, Joypad2, Escape, Debugger, ToggleFrameRate };
+// Joypad 2 follows the controls screen: W up, A left, S down, D right.
+constexpr JoypadKey kJoypadKeys[] = {
+    {true, static_cast<char>(kScanUp), 1, 0x10},     // Up
+    {true, static_cast<char>(kScanLeft), 1, 0x40},   // Left
+    {true, static_cast<char>(kScanRight), 1, 0x80},  // Right
+    {true, static_cast<char>(kScanDown), 1, 0x20},   // Down
+    {false, 'V', 1, 0x04},                           // Select
+    {false, 'B', 1, 0x08},                           // Start
+    {false, 'N', 1, 0x02},                           // B
+    {false, 'M', 1, 0x01},                           // A
+    {false, 'W', 2, 0x10},                           // Up
+    {false, 'A', 2, 0x40},                           // Left
+    {false, 'S', 2, 0x20},                           // Down
+    {false, 'D', 2, 0x80},                           // Right
+    {false, '1', 2, 0x04},                           // Select
+    {false, '2', 2, 0x08},                           // Start
+    {false, '3', 2, 0x02},                           // B
+    {false, '4', 2, 0x01},                           // A
+};
+
+enum class KeyAction { None, Joypad, Escape, Debugger, ToggleFrameRate };
 
 struct KeyBinding {
   bool extended;  // a zero character, then this code
   char code;
   KeyAction action;
-  int16_t button;  // the bit of buttons1 or buttons2
 };
 
-// Compared in this order; the first match acts. Joypad 2 follows the
-// controls screen: W up, A left, S down, D right.
-constexpr KeyBinding kKeyTable[] = {
-    {true, 72, KeyAction::Joypad1, 0x10},       // cursor up: Up
-    {true, 75, KeyAction::Joypad1, 0x40},       // cursor left: Left
-    {true, 77, KeyAction::Joypad1, 0x80},       // cursor right: Right
-    {true, 80, KeyAction::Joypad1, 0x20},       // cursor down: Down
-    {false, 'V', KeyAction::Joypad1, 0x04},     // Select
-    {false, 'B', KeyAction::Joypad1, 0x08},     // Start
-    {false, 'N', KeyAction::Joypad1, 0x02},     // B
-    {false, 'M', KeyAction::Joypad1, 0x01},     // A
-    {false, 'W', KeyAction::Joypad2, 0x10},     // Up
-    {false, 'A', KeyAction::Joypad2, 0x40},     // Left
-    {false, 'S', KeyAction::Joypad2, 0x20},     // Down
-    {false, 'D', KeyAction::Joypad2, 0x80},     // Right
-    {false, '1', KeyAction::Joypad2, 0x04},     // Select
-    {false, '2', KeyAction::Joypad2, 0x08},     // Start
-    {false, '3', KeyAction::Joypad2, 0x02},     // B
-    {false, '4', KeyAction::Joypad2, 0x01},     // A
-    {false, 27, KeyAction::Escape, 0},          // Esc
-    {true, 59, KeyAction::Debugger, 0},         // F1
-    {true, 60, KeyAction::ToggleFrameRate, 0},  // F2
+// The frame step's keys besides the joypads'.
+constexpr KeyBinding kFunctionKeys[] = {
+    {false, kKeyEscape, KeyAction::Escape},                              // Esc
+    {true, static_cast<char>(kScanF1), KeyAction::Debugger},             // F1
+    {true, static_cast<char>(kScanF1 + 1), KeyAction::ToggleFrameRate},  // F2
 };
 
-// Every character is upper-cased, the scan code of an extended key too
-// (so scan codes 104, 107, 109 and 112 act as the cursor keys).
-std::string UpperCase(std::string key) {
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
+bool KeyMatches(const std::string& key, bool extended, char code) {
+  return extended ? key.size() == 2 && key[0] == '\0' && key[1] == code
+                  : key.size() == 1 && key[0] == code;
 }
 
-const KeyBinding* FindBinding(const std::string& key) {
-  for (const KeyBinding& binding : kKeyTable) {
-    bool matches = binding.extended ? key.size() == 2 && key[0] == '\0' && key[1] == binding.code
-                                    : key.size() == 1 && key[0] == binding.code;
-    if (matches) return &binding;
+KeyAction ActionOf(const std::string& key) {
+  for (const KeyBinding& binding : kFunctionKeys) {
+    if (KeyMatches(key, binding.extended, binding.code)) return binding.action;
   }
-  return nullptr;
+  return FindJoypadKey(key) != nullptr ? KeyAction::Joypad : KeyAction::None;
 }
 
-void CarryOut(const KeyBinding& binding) {
-  switch (binding.action) {
-    case KeyAction::Joypad1:
-      controllers.buttons1 |= binding.button;
+void CarryOut(KeyAction action, const std::string& key) {
+  switch (action) {
+    case KeyAction::Joypad: {
+      const JoypadKey& joypadKey = *FindJoypadKey(key);
+      JoypadButtons(joypadKey) |= joypadKey.button;
       break;
-    case KeyAction::Joypad2:
-      controllers.buttons2 |= binding.button;
-      break;
+    }
     case KeyAction::Escape:
       Shutdown();  // the program ends here
     case KeyAction::Debugger:
@@ -150,18 +146,6 @@ std::string FrameRateText(float rate) { return "Watch ZEBU go!" + NumberText(rat
 
 namespace {
 
-// The action of the key read, so that the frame step can end after F1
-// whatever the debugger's first key did with the mode.
-KeyAction HandleOneKey() {
-  if (debuggerMode != 0) return KeyAction::None;
-  controllers.buttons1 = 0;
-  controllers.buttons2 = 0;
-  const KeyBinding* binding = FindBinding(UpperCase(ReadKey()));
-  if (binding == nullptr) return KeyAction::None;
-  CarryOut(*binding);
-  return binding->action;
-}
-
 // Waits until the frame is due: 1/60 s after the previous frame was due,
 // the first one 1/60 s after the processor's reset or the last frame end
 // before the schedule started. A frame that is late is not held back, and
@@ -176,7 +160,30 @@ void WaitForFramePeriod() {
 
 }  // namespace
 
-void ReadJoypadKeys() { HandleOneKey(); }
+const JoypadKey* FindJoypadKey(const std::string& key) {
+  for (const JoypadKey& joypadKey : kJoypadKeys) {
+    if (KeyMatches(key, joypadKey.extended, joypadKey.code)) return &joypadKey;
+  }
+  return nullptr;
+}
+
+int16_t& JoypadButtons(const JoypadKey& key) {
+  return key.pad == 1 ? controllers.buttons1 : controllers.buttons2;
+}
+
+// The result tells the frame step to end after F1 whatever the debugger's
+// first key did with the mode. Every character is upper-cased, the scan code
+// of an extended key too (so scan codes 104, 107, 109 and 112 act as the
+// cursor keys).
+bool ReadJoypadKeys() {
+  if (debuggerMode != 0) return false;
+  controllers.buttons1 = 0;
+  controllers.buttons2 = 0;
+  const std::string key = UpperAscii(ReadKey());
+  const KeyAction action = ActionOf(key);
+  CarryOut(action, key);
+  return action == KeyAction::Debugger;
+}
 
 void DrawFrameRate() {
   double interval = ClockSeconds() - cpu.frameStartTime;
@@ -196,12 +203,12 @@ void DrawFrameRate() {
 void FrameStep() {
   // The debugger screen reads the keyboard itself and shows only the preview.
   if (debuggerMode != 0) {
-    RenderPreview();
+    RenderPreview(kDebuggerPreview);
     return;
   }
   // F1: the debugger has been shown, and this frame's page is never drawn,
   // even when the debugger's first key has already gone back.
-  if (HandleOneKey() == KeyAction::Debugger) return;
+  if (ReadJoypadKeys()) return;
   RenderConsoleFrame();
   // Paced whether or not the rate is shown, so the game runs at the
   // console's speed either way.

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quazmir {
 
 // The work done at every frame end: keys into joypads, picture, frame rate.
 void FrameStep();
-void ReadJoypadKeys();
+// The keyboard part of the frame step: releases both joypads and acts on at
+// most one key. True after F1, which ends the frame step there.
+bool ReadJoypadKeys();
 void DrawFrameRate();
 // "Watch ZEBU go!", the rate in its shortest form with at most seven
 // significant digits (a blank for its sign, no zero before the point) and
@@ -14,6 +17,21 @@ void DrawFrameRate();
 std::string FrameRateText(float rate);
 
 extern float frameRate;
+
+// A key of the joypads, as the frame step presses its button for one frame
+// and the debugger toggles it: the key text after upper-casing (an extended
+// key is a zero character, then the scan code), the pad (1 or 2) and the
+// button bit.
+struct JoypadKey {
+  bool extended;
+  char code;
+  int16_t pad;
+  int16_t button;
+};
+// The row of the key, or nullptr.
+const JoypadKey* FindJoypadKey(const std::string& key);
+// buttons1 or buttons2 of the key's pad.
+int16_t& JoypadButtons(const JoypadKey& key);
 
 void ResetFrameStep();
 

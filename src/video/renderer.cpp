@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "app/shared_state.h"
 #include "cpu/address_space.h"
+#include "cpu/cpu_state.h"
 #include "memory/memory_store.h"
 #include "platform/display.h"
 #include "video/console_screen.h"
@@ -13,13 +13,6 @@
 namespace quazmir {
 
 namespace {
-
-constexpr uint16_t kSequencerIndex = 0x3C4;
-constexpr uint16_t kSequencerData = 0x3C5;
-constexpr uint16_t kCrtcIndex = 0x3D4;
-constexpr uint16_t kCrtcData = 0x3D5;
-constexpr uint8_t kMapMaskIndex = 0x02;
-constexpr uint8_t kStartAddressHighIndex = 0x0C;
 
 constexpr int kPictureWidth = 256;
 constexpr int kPictureHeight = 240;
@@ -36,17 +29,34 @@ constexpr int kTileColumns = 32;
 constexpr int kSpriteCount = 64;
 constexpr int32_t kSpriteZeroFlag = 0x40;
 
-// The preview's place on the debugger screen and its colours.
-constexpr int kPreviewLeft = 6;
-constexpr int kPreviewTop = 24;
-constexpr int kPreviewBackground = 0;
-constexpr int kPreviewDarkGrey = 12;  // 12 + v: dark grey to white
+// Where the frame being drawn goes: the console screen's drawing page in
+// the console's colours, or a grey preview on the 640x480 screen.
+struct RenderTarget {
+  bool consolePage;
+  PreviewTarget preview;  // when not consolePage
+};
+
+constexpr RenderTarget kConsolePageTarget = {true, {}};
+
+// Set by RenderConsoleFrame and RenderPreview while they draw, so that
+// DrawNameTable, called between them, draws where the frame goes.
+RenderTarget currentTarget = kConsolePageTarget;
+
+// Points DrawNameTable at the preview for its lifetime, and back at the
+// console page when it ends, also when a failure ends the program.
+class PreviewScope {
+ public:
+  explicit PreviewScope(const PreviewTarget& preview) { currentTarget = {false, preview}; }
+  ~PreviewScope() { currentTarget = kConsolePageTarget; }
+  PreviewScope(const PreviewScope&) = delete;
+  PreviewScope& operator=(const PreviewScope&) = delete;
+};
 
 using Pattern = std::array<uint8_t, 16>;
 using Palette = std::array<uint8_t, 16>;
 
 void SetMapMask(uint8_t mask) {
-  OutPort(kSequencerIndex, kMapMaskIndex);
+  OutPort(kSequencerIndex, kSequencerMapMask);
   OutPort(kSequencerData, mask);
 }
 
@@ -122,74 +132,64 @@ bool TileRowVisible(int offsetY, int y) { return offsetY + y >= -7 && offsetY + 
 bool TileColumnVisible(int offsetX, int x) { return offsetX + x >= -8 && offsetX + x <= 255; }
 bool InPicture(int X, int Y) { return X >= 0 && X < kPictureWidth && Y >= 0 && Y < kPictureHeight; }
 
+// Calls beforeColumn(X) once for each pixel column of each visible tile and
+// draw(X, Y, group, v) for each of its pixels inside the picture, X and Y
+// being picture coordinates; group is the attribute's palette group times 4,
+// 0 without a grid.
+template <typename BeforeColumn, typename Draw>
+void ForEachTilePixel(int32_t base, int offsetX, int offsetY, const AttributeGrid* grid,
+                      BeforeColumn beforeColumn, Draw draw) {
+  int32_t patternTable = BackgroundPatternTable();
+  for (int ty = 0; ty < kTileRows; ++ty) {
+    int y = 8 * ty;
+    if (!TileRowVisible(offsetY, y)) continue;
+    for (int tx = 0; tx < kTileColumns; ++tx) {
+      int x = 8 * tx;
+      if (!TileColumnVisible(offsetX, x)) continue;
+      int group = grid != nullptr ? (*grid)[y / 16][x / 16] : 0;
+      uint8_t tile = ReadStore(StoreFile::PictureMemory, base + 32 * ty + tx);
+      Pattern pattern = ReadPattern(patternTable, tile);
+      for (int j = 0; j < 8; ++j) {
+        int X = offsetX + x + 7 - j;
+        beforeColumn(X);
+        for (int r = 0; r < 8; ++r) {
+          int Y = offsetY + y + r;
+          if (!InPicture(X, Y)) continue;
+          draw(X, Y, group, PixelValue(pattern, j, r));
+        }
+      }
+    }
+  }
+}
+
 void DrawNameTableConsole(int32_t base, int offsetX, int offsetY) {
   Palette bgPal = ReadPalette(kPaletteAddress);
   AttributeGrid grid = ReadAttributeGrid(base);
-  int32_t patternTable = BackgroundPatternTable();
-  for (int ty = 0; ty < kTileRows; ++ty) {
-    int y = 8 * ty;
-    if (!TileRowVisible(offsetY, y)) continue;
-    for (int tx = 0; tx < kTileColumns; ++tx) {
-      int x = 8 * tx;
-      if (!TileColumnVisible(offsetX, x)) continue;
-      int group = grid[y / 16][x / 16];
-      uint8_t tile = ReadStore(StoreFile::PictureMemory, base + 32 * ty + tx);
-      Pattern pattern = ReadPattern(patternTable, tile);
-      for (int j = 0; j < 8; ++j) {
-        int X = offsetX + x + 7 - j;
-        SetMapMaskForColumn(X + kBorderWidth);
-        for (int r = 0; r < 8; ++r) {
-          int Y = offsetY + y + r;
-          if (!InPicture(X, Y)) continue;
-          // Colour 0 of a group is drawn too: it shows the group's own
-          // first palette byte.
-          PokeConsolePixel(X + kBorderWidth, Y,
-                           ColourByte(bgPal[group + PixelValue(pattern, j, r)]));
-        }
-      }
-    }
-  }
+  // Colour 0 of a group is drawn too: it shows the group's own first
+  // palette byte.
+  ForEachTilePixel(
+      base, offsetX, offsetY, &grid, [](int X) { SetMapMaskForColumn(X + kBorderWidth); },
+      [&bgPal](int X, int Y, int group, int v) {
+        PokeConsolePixel(X + kBorderWidth, Y, ColourByte(bgPal[group + v]));
+      });
 }
 
 // The preview has no palette: the greys show the pixel values themselves.
-void DrawNameTablePreview(int32_t base, int offsetX, int offsetY) {
-  int32_t patternTable = BackgroundPatternTable();
-  for (int ty = 0; ty < kTileRows; ++ty) {
-    int y = 8 * ty;
-    if (!TileRowVisible(offsetY, y)) continue;
-    for (int tx = 0; tx < kTileColumns; ++tx) {
-      int x = 8 * tx;
-      if (!TileColumnVisible(offsetX, x)) continue;
-      uint8_t tile = ReadStore(StoreFile::PictureMemory, base + 32 * ty + tx);
-      Pattern pattern = ReadPattern(patternTable, tile);
-      for (int j = 0; j < 8; ++j) {
-        int X = offsetX + x + 7 - j;
-        for (int r = 0; r < 8; ++r) {
-          int Y = offsetY + y + r;
-          if (!InPicture(X, Y)) continue;
-          SetPixel(kPreviewLeft + X, kPreviewTop + Y, kPreviewDarkGrey + PixelValue(pattern, j, r));
-        }
-      }
-    }
-  }
+void DrawNameTablePreview(const PreviewTarget& preview, int32_t base, int offsetX, int offsetY) {
+  ForEachTilePixel(
+      base, offsetX, offsetY, nullptr, [](int) {},
+      [&preview](int X, int Y, int, int v) {
+        SetPixel(preview.left + X, preview.top + Y, preview.firstGrey + v);
+      });
 }
 
 // The unscrolled preview leaves the transparent pixels in the box colour.
-void DrawUnscrolledPreview(int32_t base) {
-  int32_t patternTable = BackgroundPatternTable();
-  for (int ty = 0; ty < kTileRows; ++ty) {
-    for (int tx = 0; tx < kTileColumns; ++tx) {
-      uint8_t tile = ReadStore(StoreFile::PictureMemory, base + 32 * ty + tx);
-      Pattern pattern = ReadPattern(patternTable, tile);
-      for (int j = 0; j < 8; ++j) {
-        for (int r = 0; r < 8; ++r) {
-          int v = PixelValue(pattern, j, r);
-          if (v == 0) continue;
-          SetPixel(kPreviewLeft + 8 * tx + 7 - j, kPreviewTop + 8 * ty + r, kPreviewDarkGrey + v);
-        }
-      }
-    }
-  }
+void DrawUnscrolledPreview(const PreviewTarget& preview, int32_t base) {
+  ForEachTilePixel(
+      base, 0, 0, nullptr, [](int) {},
+      [&preview](int X, int Y, int, int v) {
+        if (v != 0) SetPixel(preview.left + X, preview.top + Y, preview.firstGrey + v);
+      });
 }
 
 void DrawBackground() {
@@ -262,12 +262,12 @@ void DrawSpritesConsole() {
 // The preview stays inside its area: columns past the picture, which the
 // console screen shows in its right border, would land on the panel's
 // bevel, and nothing refills them.
-void DrawSpritesPreview() {
+void DrawSpritesPreview(const PreviewTarget& preview) {
   ppu.status |= kSpriteZeroFlag;
   ForEachSpritePixel([](int) {},
-                     [](int px, int py, int, int v) {
+                     [&preview](int px, int py, int, int v) {
                        if (px >= kPictureWidth) return;
-                       SetPixel(kPreviewLeft + px, kPreviewTop + py, kPreviewDarkGrey + v);
+                       SetPixel(preview.left + px, preview.top + py, preview.firstGrey + v);
                      });
 }
 
@@ -280,34 +280,24 @@ void FillPage(uint8_t colour) {
 
 }  // namespace
 
-int32_t MapNameTable(int32_t base) {
-  switch (ppu.mirroring) {
-    case 0:
-      return base & ~0x0400;  // horizontal: 2400h -> 2000h, 2C00h -> 2800h
-    case 1:
-      return base & ~0x0800;  // vertical: 2800h -> 2000h, 2C00h -> 2400h
-    default:
-      return base;  // four-screen
-  }
-}
-
 void DrawNameTable(int32_t base, int16_t offsetX, int16_t offsetY) {
   base = MapNameTable(base);
-  if (debuggerMode == 0) {
+  if (currentTarget.consolePage) {
     DrawNameTableConsole(base, offsetX, offsetY);
   } else {
-    DrawNameTablePreview(base, offsetX, offsetY);
+    DrawNameTablePreview(currentTarget.preview, base, offsetX, offsetY);
   }
 }
 
 void RenderConsoleFrame() {
+  currentTarget = kConsolePageTarget;
   FillPage(FillColour());
   if ((ppu.mask & 0x08) != 0) DrawBackground();
   if ((ppu.mask & 0x10) != 0) DrawSpritesConsole();
 }
 
 void FlipPages() {
-  OutPort(kCrtcIndex, kStartAddressHighIndex);
+  OutPort(kCrtcIndex, kCrtcStartAddressHigh);
   if (backPage != 0) {
     OutPort(kCrtcData, 79);  // page 1 was drawn: show it
     drawingPage = kPage0Segment;
@@ -318,17 +308,18 @@ void FlipPages() {
   backPage = static_cast<int16_t>(~backPage);
 }
 
-void RenderPreview() {
-  FillBox(kPreviewLeft, kPreviewTop, kPreviewLeft + kPictureWidth - 1,
-          kPreviewTop + kPictureHeight - 1, kPreviewBackground);
+void RenderPreview(const PreviewTarget& preview) {
+  FillBox(preview.left, preview.top, preview.left + kPictureWidth - 1,
+          preview.top + kPictureHeight - 1, preview.background);
   if ((ppu.mask & 0x08) != 0) {
     if (ppu.scrollX == 0 && ppu.scrollY == 0) {
-      DrawUnscrolledPreview(MapNameTable(SelectedNameTable(0)));
+      DrawUnscrolledPreview(preview, MapNameTable(SelectedNameTable(0)));
     } else {
+      const PreviewScope scope(preview);
       DrawBackground();
     }
   }
-  if ((ppu.mask & 0x10) != 0) DrawSpritesPreview();
+  if ((ppu.mask & 0x10) != 0) DrawSpritesPreview(preview);
 }
 
 }  // namespace quazmir

@@ -6,10 +6,21 @@
 
 namespace quazmir {
 
+// A grey copy of the picture on the 640x480 screen: its top-left corner, the
+// colour of its empty box, and the colour of pixel value 0 (values 1 to 3
+// take the next three colours).
+struct PreviewTarget {
+  int16_t left;
+  int16_t top;
+  int16_t background;
+  int16_t firstGrey;
+};
+
 void RenderConsoleFrame();
 void FlipPages();
-void RenderPreview();
+void RenderPreview(const PreviewTarget& preview);
+// One name table, drawn where the frame being rendered goes (the console
+// page outside RenderPreview).
 void DrawNameTable(int32_t base, int16_t offsetX, int16_t offsetY);
-int32_t MapNameTable(int32_t base);
 
 }  // namespace quazmir

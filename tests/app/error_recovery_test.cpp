@@ -18,7 +18,6 @@ class ErrorRecoveryTest : public test::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     SetVideoMode(VideoMode::Vga640x480);
-    for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
   }
 
   // The exit status when the recovery ends the program, -1 when it returns.
@@ -149,6 +148,24 @@ TEST_F(ErrorRecoveryTest, DirectoryFailureOutsideTheSetUpEnds) {
   recovery.titleShown = true;
   EXPECT_EQ(Recover(kErrorPathNotFound), kStatusAfterError);
   EXPECT_EQ(Recover(kErrorFontMissing), kStatusAfterError);
+}
+
+// A nested context gives the outer one's value back, and an end of the
+// program that unwinds through a context clears its flag.
+TEST_F(ErrorRecoveryTest, ContextFlagsLastAsLongAsTheirScope) {
+  try {
+    RecoveryContext settingUp(&RecoveryState::settingUp);
+    {
+      RecoveryContext cleaningUp(&RecoveryState::cleaningUp);
+      RecoveryContext again(&RecoveryState::settingUp);
+      EXPECT_TRUE(recovery.cleaningUp);
+    }
+    EXPECT_TRUE(recovery.settingUp);
+    EXPECT_FALSE(recovery.cleaningUp);
+    EndProgram(kStatusAfterError);
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_FALSE(recovery.settingUp);
 }
 
 // Inside the set-up, the answer is written as record 2 and the program

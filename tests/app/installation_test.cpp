@@ -69,6 +69,15 @@ TEST_F(InstallationTest, FirstStartWithExitLeavesAnEmptyDataFile) {
   EXPECT_NE(ScreenText().find("**** First time setup ****"), std::string::npos);
 }
 
+// EXIT ends the program inside the set-up; the set-up's context flags do
+// not outlive it.
+TEST_F(InstallationTest, AnEndInsideTheSetUpLeavesNoContextFlagSet) {
+  WriteDataFile("C:\\NOWHERE");
+  ASSERT_EQ(Run("type EXIT\nkey ENTER\n", SetUpOnly), kStatusOrderlyEnd);
+  EXPECT_FALSE(recovery.settingUp);
+  EXPECT_FALSE(recovery.openingDataFile);
+}
+
 TEST_F(InstallationTest, FirstStartStoresTheDirectoryAndLoadsTheFonts) {
   InstallCompanion("GAMES/EMU");
   ASSERT_EQ(Run("type c:\\games\\emu \nkey ENTER\n", SetUpOnly), kSetUpDone);
@@ -78,7 +87,8 @@ TEST_F(InstallationTest, FirstStartStoresTheDirectoryAndLoadsTheFonts) {
   EXPECT_TRUE(promptCodes.empty());
   for (int16_t handle : {kDataFileHandle, kFont0Handle, kFont1Handle}) EXPECT_FALSE(IsOpen(handle));
   const test::Bytes font1 = ReadFile("GAMES/EMU/FONT0001.DSF");
-  EXPECT_TRUE(std::equal(std::begin(fontStore.glyphs[1]['A']), std::end(fontStore.glyphs[1]['A']),
+  EXPECT_TRUE(std::equal(std::begin(fontStore.glyphs[1][uint8_t{'A'}]),
+                         std::end(fontStore.glyphs[1][uint8_t{'A'}]),
                          font1.begin() + 50 + 'A' * 16));
 }
 

@@ -1,5 +1,6 @@
 #include "app/shared_state.h"
 
+#include "cpu/cpu_state.h"
 #include "support/fixture.h"
 
 namespace quazmir {

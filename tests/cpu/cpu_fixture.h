@@ -22,7 +22,6 @@ class CpuTest : public QuazmirTest {
     QuazmirTest::SetUp();
     errors().clear();
     InstallErrorHandler([](int16_t code) { errors().push_back(code); });
-    for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
     OpenStoreFiles();
   }
   void TearDown() override {

@@ -38,7 +38,6 @@ std::vector<int> Pixels(const ScreenArea& area) {
 
 void DebuggerScreenTest::SetUp() {
   QuazmirTest::SetUp();
-  for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
   LoadFont(0, "FONT0000.DSF");
   LoadFont(1, "FONT0001.DSF");
   SetVideoMode(VideoMode::Vga640x480);

@@ -22,48 +22,12 @@
 #include "platform/keyboard.h"
 #include "platform/system.h"
 #include "support/golden.h"
+#include "support/scripted_host.h"
 
 namespace quazmir {
 namespace {
 
 // Thrown by the host when the program wants a key and the script is over.
-struct ScriptOver {};
-
-// Gives the next scripted key whenever the keyboard buffer is empty at a
-// keyboard read; an entry may also be an action run at that moment (the
-// screen then shows what the program has drawn before reading the key).
-class ScriptedHost : public Host {
- public:
-  struct Entry {
-    std::string key;
-    std::function<void()> action;
-  };
-  void PollKeyboard(bool) override {
-    if (KeyBufferCount() > 0) return;
-    while (!entries.empty() && entries.front().action) {
-      auto action = entries.front().action;
-      entries.pop_front();
-      action();
-    }
-    if (entries.empty()) throw ScriptOver{};
-    PushKey(entries.front().key);
-    entries.pop_front();
-  }
-  void Pump() override {}
-  bool InRetrace() override { return retrace = !retrace; }
-  double ClockSeconds() override { return 43200.0; }
-  void WaitUntilClock(double) override {}
-
-  void Key(const std::string& key) { entries.push_back({key, nullptr}); }
-  void Keys(const std::string& text) {
-    for (char c : text) Key(std::string(1, c));
-  }
-  void Then(std::function<void()> action) { entries.push_back({"", std::move(action)}); }
-
-  std::deque<Entry> entries;
-  bool retrace = false;
-};
-
 std::vector<uint8_t> ReadHostFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -108,11 +72,11 @@ class DebuggerSessionTest : public test::DebuggerScreenTest {
     debuggerMode = -1;
     try {
       for (;;) ProcessorPass();
-    } catch (const ScriptOver&) {
+    } catch (const test::ScriptOver&) {
     }
   }
 
-  ScriptedHost host;
+  test::ScriptedHost host;
 };
 
 TEST_F(DebuggerSessionTest, EveryKeyRunsOneInstruction) {
@@ -143,15 +107,15 @@ TEST_F(DebuggerSessionTest, SteppingTogglingAndWatching) {
   host.Key("S");
   host.Key("1");
   host.Key(ExtendedKey(kScanF1 + 3));  // F4: the counter at $0010
-  host.Keys("c0010\r");
+  host.Type("c0010\r");
   host.Key(ExtendedKey(kScanF1 + 4));  // F5: the palette's first entry
-  host.Keys("p3f00\r");
+  host.Type("p3f00\r");
   host.Key(ExtendedKey(kScanF1 + 5));  // F6: sprite byte 0
-  host.Keys("s\r");
+  host.Type("s\r");
   host.Key(ExtendedKey(kScanF1 + 6));  // F7: the reset vector
-  host.Keys("CfFfC\r");
+  host.Type("CfFfC\r");
   host.Key(ExtendedKey(kScanF1 + 7));  // F8: an entry of 1G
-  host.Keys("c1G\r");
+  host.Type("c1G\r");
   host.Then([] {
     EXPECT_TRUE(test::MatchesGolden(CaptureShownPicture(), "debugger_toggles_and_watch"));
   });

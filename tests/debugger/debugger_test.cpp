@@ -15,6 +15,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
+#include "support/scripted_host.h"
 
 namespace quazmir {
 namespace {
@@ -302,26 +303,17 @@ TEST_F(DebuggerTest, CtrlF6ActsAsF9AfterUpperCaseConversion) {
   EXPECT_EQ(watchSlots[5].address, 7);
 }
 
-// A host that gives the keyboard no key for the first few polls.
-class LateKeyHost : public Host {
- public:
-  void PollKeyboard(bool) override {
-    if (++polls == 50) PushKey("V");
-  }
-  void Pump() override {}
-  bool InRetrace() override { return false; }
-  double ClockSeconds() override { return 0; }
-  void WaitUntilClock(double) override {}
-  int polls = 0;
-};
-
+// The keyboard gets no key for the first 49 reads.
 TEST_F(DebuggerTest, WaitsUntilAKeyArrives) {
-  LateKeyHost host;
+  test::ScriptedHost host;
+  host.clock = 0;
+  host.Idle(49);
+  host.Key("V");
   SetHost(&host);
   debuggerMode = 1;
   DebuggerStep();
   SetHost(nullptr);
-  EXPECT_GE(host.polls, 50);
+  EXPECT_GE(host.keyboardReads, 50);
   EXPECT_EQ(controllers.buttons1, 4);
 }
 

@@ -31,7 +31,8 @@ class DemoCartridgeTest : public test::QuazmirTest {
   void SetUp() override {
     QuazmirTest::SetUp();
     std::ifstream in(test::RomPath("DEMO"), std::ios::binary);
-    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
     ASSERT_EQ(image.size(), 16u + 0x8000 + 0x2000);
     ASSERT_EQ(image[4], 2);  // 32 KB program ROM
     ASSERT_EQ(image[6], 1);  // vertical mirroring, mapper 0
@@ -43,7 +44,6 @@ class DemoCartridgeTest : public test::QuazmirTest {
     WriteStore(StoreFile::WorkRam, 0, std::span(zeros).first(0x800));
     WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(0x100));
     ppu.mirroring = 1;
-    for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
     EnterConsoleScreen();
     ResetProcessor();
     // The set-up (two waits for vertical blank, both name tables) takes a
@@ -68,7 +68,8 @@ class DemoCartridgeTest : public test::QuazmirTest {
 
   static std::string NameTableText(int32_t address, int length) {
     std::string text;
-    for (int i = 0; i < length; ++i) text += static_cast<char>(ReadStore(StoreFile::PictureMemory, address + i));
+    for (int i = 0; i < length; ++i)
+      text += static_cast<char>(ReadStore(StoreFile::PictureMemory, address + i));
     return text;
   }
 
@@ -108,7 +109,9 @@ class DemoCartridgeTest : public test::QuazmirTest {
   static int FaceY() { return Sprite(kFaceSprite, 0); }
   static int FacePalette() { return Sprite(kFaceSprite, 2); }
 
-  static uint8_t Sprite(int number, int field) { return ReadStore(StoreFile::SpriteMemory, 4 * number + field); }
+  static uint8_t Sprite(int number, int field) {
+    return ReadStore(StoreFile::SpriteMemory, 4 * number + field);
+  }
 };
 
 TEST_F(DemoCartridgeTest, DrawsTitleHelpAndPaletteBeforeTheFirstShownFrame) {

@@ -42,7 +42,8 @@ std::vector<fs::path> Inputs(const NamedTarget& target) {
 
 std::vector<uint8_t> Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 }
 
 TEST_P(FuzzCorpusTest, EveryInputRunsThrough) {

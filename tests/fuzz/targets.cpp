@@ -69,7 +69,7 @@ void StartProgram(const fs::path& driveC) {
   ResetAllState();
   SetDriveCRoot(driveC.string());
   InstallErrorHandler(RecoverFromError);
-  for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
+  FillBitMasks();
   SetVideoMode(VideoMode::Vga640x480);
 }
 
@@ -180,7 +180,8 @@ Outcome FuzzHeadlessScript(const uint8_t* data, size_t size) {
   ResetAllState();
   Outcome outcome;
   std::string messages;
-  outcome.status = RunHeadlessScript(script, writesFiles ? [] { return 0; } : PollingProgram, &messages);
+  outcome.status =
+      RunHeadlessScript(script, writesFiles ? [] { return 0; } : PollingProgram, &messages);
   ResetAllState();
   return outcome;
 }

@@ -50,7 +50,6 @@ class CartridgeLoaderTest : public test::QuazmirTest {
   void SetUp() override {
     QuazmirTest::SetUp();
     InstallErrorHandler(RecoverFromError);
-    for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
     SetVideoMode(VideoMode::Vga640x480);
     recovery.titleShown = true;
     LoadFonts();

@@ -4,6 +4,7 @@
 #include "platform/keyboard.h"
 #include "platform/system.h"
 #include "support/fixture.h"
+#include "support/scripted_host.h"
 
 namespace quazmir {
 namespace {
@@ -30,21 +31,15 @@ TEST_F(KeyboardTest, KeysComeOutInOrderAndTheBufferHoldsFifteen) {
 }
 
 TEST_F(KeyboardTest, TheHostIsPolledBeforeTheBufferIsLookedAt) {
-  struct TypingHost : VirtualHost {
-    void PollKeyboard(bool waiting) override {
-      VirtualHost::PollKeyboard(waiting);
-      lastWaiting = waiting;
-      if (++polls == 3) PushKey("\r");
-    }
-    int polls = 0;
-    bool lastWaiting = false;
-  } host;
+  test::ScriptedHost host;  // Enter at the third read
+  host.Idle(2);
+  host.Key("\r");
   SetHost(&host);
   EXPECT_EQ(ReadKey(), "");
-  EXPECT_FALSE(host.lastWaiting);
+  EXPECT_FALSE(host.lastReadWaited);
   EXPECT_EQ(WaitKeyText(), "\r");
-  EXPECT_TRUE(host.lastWaiting);
-  EXPECT_EQ(host.polls, 3);
+  EXPECT_TRUE(host.lastReadWaited);
+  EXPECT_EQ(host.keyboardReads, 3);
   SetHost(nullptr);
 }
 

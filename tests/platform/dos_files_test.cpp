@@ -17,6 +17,7 @@
 #include "platform/host.h"
 #include "platform/system.h"
 #include "support/fixture.h"
+#include "support/scripted_host.h"
 
 namespace quazmir {
 namespace {
@@ -262,10 +263,7 @@ TEST_F(DosFilesTest, StoreReadsZerosPastTheEndAndIsCounted) {
 }
 
 TEST_F(DosFilesTest, StoreAccessesPumpTheHost) {
-  struct CountingHost : VirtualHost {
-    void Pump() override { ++pumps; }
-    int pumps = 0;
-  } host;
+  test::ScriptedHost host;
   SetHost(&host);
   ASSERT_TRUE(OpenFile(1, "RAM.TMP", FileMode::Binary));
   uint8_t byte[1] = {1};

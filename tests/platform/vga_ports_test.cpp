@@ -3,6 +3,7 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "support/fixture.h"
+#include "support/scripted_host.h"
 
 namespace quazmir {
 namespace {
@@ -18,18 +19,13 @@ TEST_F(VgaPortsTest, RetraceWaitsFinishWithTheBuiltInHost) {
   }
 }
 
-class FixedRetraceHost : public VirtualHost {
- public:
-  bool InRetrace() override { return inRetrace; }
-  bool inRetrace = false;
-};
-
 TEST_F(VgaPortsTest, InputStatusShowsTheHostsRetrace) {
-  FixedRetraceHost host;
+  test::ScriptedHost host;
+  host.retraceFromScript = true;
+  host.retraceScript = {false, false, true};
   SetHost(&host);
   EXPECT_EQ(InPort(0x3DA) & 0x08, 0);
   EXPECT_EQ(InPort(0x3DA) & 0x08, 0);
-  host.inRetrace = true;
   EXPECT_EQ(InPort(0x3DA) & 0x08, 0x08);
   SetHost(nullptr);
 }

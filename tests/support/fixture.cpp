@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "app/shared_state.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
 
@@ -14,16 +13,16 @@ void QuazmirTest::SetUp() {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  driveC_ = std::filesystem::temp_directory_path() /
-            ("quazmir-test-" + std::to_string(getpid())) / name;
+  driveC_ =
+      std::filesystem::temp_directory_path() / ("quazmir-test-" + std::to_string(getpid())) / name;
   std::filesystem::remove_all(driveC_);
   std::filesystem::create_directories(driveC_);
-  ResetAllState();
+  ResetTestState();
   SetDriveCRoot(driveC_.string());
 }
 
 void QuazmirTest::TearDown() {
-  ResetAllState();
+  ResetTestState();
   std::error_code ignored;
   std::filesystem::remove_all(driveC_, ignored);
 }
@@ -36,6 +35,8 @@ int CountColour(int colour, int x1, int y1, int x2, int y2) {
   return count;
 }
 
-std::string RomPath(const std::string& name) { return std::string(QUAZMIR_ROM_DIR) + "/" + name + ".nes"; }
+std::string RomPath(const std::string& name) {
+  return std::string(QUAZMIR_ROM_DIR) + "/" + name + ".nes";
+}
 
 }  // namespace quazmir::test

@@ -1,5 +1,6 @@
-// The fixture every test starts from: all module-wide state reset, and a
-// fresh temporary folder as drive C (also the current directory).
+// The fixture every test starts from: all module-wide state reset (the bit
+// masks filled), and a fresh temporary folder as drive C (also the current
+// directory).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <string>
 
 namespace quazmir::test {
+
+// Resets the module-wide state of the layers the test program links.
+void ResetTestState();
 
 class QuazmirTest : public ::testing::Test {
  protected:

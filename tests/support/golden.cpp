@@ -44,15 +44,17 @@ Rgb PixelAt(const ShownPicture& picture, int x, int y) {
   ShownPicture expected;
   if (!std::filesystem::exists(reference)) {
     WritePng(reference, picture);
-    return ::testing::AssertionFailure() << "no golden image " << reference << "; written now, check it";
+    return ::testing::AssertionFailure()
+           << "no golden image " << reference << "; written now, check it";
   }
   if (!LoadPng(reference, expected)) {
     return ::testing::AssertionFailure() << "cannot read " << reference;
   }
   if (expected.width != picture.width || expected.height != picture.height) {
     WritePng(actual, picture);
-    return ::testing::AssertionFailure() << name << ": size " << picture.width << "x" << picture.height
-                                         << ", expected " << expected.width << "x" << expected.height;
+    return ::testing::AssertionFailure()
+           << name << ": size " << picture.width << "x" << picture.height << ", expected "
+           << expected.width << "x" << expected.height;
   }
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {

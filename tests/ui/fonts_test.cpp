@@ -45,8 +45,8 @@ TEST_F(FontsTest, LoadsBothFontsFromByteFifty) {
       ASSERT_EQ(fontStore.glyphs[0][c][r], c) << "font 0, glyph " << c << ", row " << r;
     }
   }
-  EXPECT_EQ(fontStore.glyphs[1]['A'][2], 'A');
-  EXPECT_EQ(fontStore.glyphs[1]['A'][3], 0x5A);
+  EXPECT_EQ(fontStore.glyphs[1][uint8_t{'A'}][2], 'A');
+  EXPECT_EQ(fontStore.glyphs[1][uint8_t{'A'}][3], 0x5A);
   EXPECT_EQ(fontStore.glyphs[1][255][15], 255);
   EXPECT_TRUE(errors().empty());
 }
@@ -77,7 +77,7 @@ TEST_F(FontsTest, TheProgramsFontFilesHoldTheShapesItUses) {
       EXPECT_GT(ink, 0) << "font " << font << " code " << code;
     }
     int blank = 0;
-    for (uint8_t row : fontStore.glyphs[font][' ']) blank += row;
+    for (uint8_t row : fontStore.glyphs[font][uint8_t{' '}]) blank += row;
     EXPECT_EQ(blank, 0);
   }
   // The double vertical runs through every row, so the frames join.
@@ -93,10 +93,10 @@ TEST_F(FontsTest, TheProgramsFontFilesHoldTheShapesItUses) {
 
 TEST_F(FontsTest, InterfaceScreenTextSetsOnlyInkPixels) {
   FillBox(0, 0, 639, 479, 7);
-  for (auto& row : fontStore.glyphs[1]['A']) row = 0x81;  // leftmost and rightmost column
-  fontStore.glyphs[1]['B'][0] = 0x80;
-  fontStore.glyphs[1]['B'][15] = 0x01;
-  fontStore.glyphs[0]['A'][0] = 0xFF;  // must not be used by selector 1
+  for (auto& row : fontStore.glyphs[1][uint8_t{'A'}]) row = 0x81;  // leftmost and rightmost column
+  fontStore.glyphs[1][uint8_t{'B'}][0] = 0x80;
+  fontStore.glyphs[1][uint8_t{'B'}][15] = 0x01;
+  fontStore.glyphs[0][uint8_t{'A'}][0] = 0xFF;  // must not be used by selector 1
   const auto before = Screen();
 
   DrawText(1, "AB", 100, 50, 0);
@@ -112,7 +112,7 @@ TEST_F(FontsTest, InterfaceScreenTextSetsOnlyInkPixels) {
 
 TEST_F(FontsTest, CodeZeroIsAGlyphAndTheTextGoesOn) {
   fontStore.glyphs[0][0][4] = 0x10;
-  fontStore.glyphs[0]['x'][4] = 0x10;
+  fontStore.glyphs[0][uint8_t{'x'}][4] = 0x10;
   const auto before = Screen();
 
   DrawText(0, std::string("\0x", 2), 10, 20, 15);
@@ -142,8 +142,8 @@ TEST_F(FontsTest, OtherSelectorsAndEmptyTextsDrawNothing) {
 // Column j goes through plane j mod 4 at offset 80 y + j div 4.
 TEST_F(FontsTest, ConsoleScreenTextGoesThroughThePlaneOfEachColumn) {
   EnterUnchainedPage();
-  fontStore.glyphs[1]['X'][0] = 0xFF;
-  fontStore.glyphs[1]['X'][1] = 0x81;
+  fontStore.glyphs[1][uint8_t{'X'}][0] = 0xFF;
+  fontStore.glyphs[1][uint8_t{'X'}][1] = 0x81;
 
   DrawText(3, "X", 5, 10, 0x1234);
 
@@ -162,7 +162,7 @@ TEST_F(FontsTest, ConsoleScreenTextGoesThroughThePlaneOfEachColumn) {
 
 TEST_F(FontsTest, ConsoleScreenTextGoesToTheDrawingPage) {
   EnterUnchainedPage();
-  fontStore.glyphs[0]['Q'][15] = 0x80;
+  fontStore.glyphs[0][uint8_t{'Q'}][15] = 0x80;
   drawingPage = kPage1Segment;
 
   DrawText(2, "Q", 40, 200, 66);

@@ -16,7 +16,7 @@ class TextFieldTest : public test::UiTest {
     SetHost(&host_);
   }
   std::string Type(std::initializer_list<std::string> keys, int16_t capacity = 60) {
-    host_.keys.assign(keys.begin(), keys.end());
+    host_.Keys(keys);
     return ReadTextField(80, 272, capacity);
   }
   test::ScriptedHost host_;
@@ -54,7 +54,7 @@ TEST_F(TextFieldTest, AFullFieldIgnoresFurtherKeys) {
   }
   keys.push_back("\b");
   keys.push_back("\r");
-  host_.keys.assign(keys.begin(), keys.end());
+  host_.Keys(keys);
   EXPECT_EQ(ReadTextField(80, 272, 60), typed.substr(0, 59));
   EXPECT_TRUE(ShowsText(1, std::string(1, kLightShade), 80 + 8 * 59, 272, 10, 13))
       << "the last cell is empty again";
@@ -82,7 +82,7 @@ TEST_F(TextFieldTest, OnlyPrintableCodesAreTyped) {
   const std::string keys[] = {
       "x", "\x7f", "\xe9", "\xff", ExtendedKey(kScanF1), ExtendedKey(kScanLeft), "\x1b", "\t",
       "~", " ",    "Y",    "\r"};
-  host_.keys.assign(std::begin(keys), std::end(keys));
+  host_.Keys({std::begin(keys), std::end(keys)});
   EXPECT_EQ(ReadTextField(80, 272, 60), "x~ Y");
 }
 

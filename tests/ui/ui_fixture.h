@@ -16,45 +16,16 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "support/fixture.h"
+#include "support/scripted_host.h"
 #include "ui/fonts.h"
 #include "ui/interface_palette.h"
 
 namespace quazmir::test {
 
-// Feeds keys to the keyboard buffer as the program reads it, and counts
-// the vertical retraces the program waits for (the bit is set on every
-// other read of the status port).
-class ScriptedHost : public Host {
- public:
-  std::deque<std::string> keys;
-  int retraceReads = 0;
-  int retracesEnded = 0;
-  // Called at the end of every retrace, with its number counted from 1.
-  void (*onRetraceEnd)(int number) = nullptr;
-
-  void PollKeyboard(bool) override {
-    if (keys.empty() && KeyBufferCount() == 0)
-      throw std::runtime_error("the program wants more keys than the test gave");
-    while (!keys.empty() && PushKey(keys.front())) keys.pop_front();
-  }
-  void Pump() override {}
-  bool InRetrace() override {
-    const bool inRetrace = (retraceReads++ % 2) == 0;
-    if (!inRetrace && retraceReads > 1) {
-      ++retracesEnded;
-      if (onRetraceEnd) onRetraceEnd(retracesEnded);
-    }
-    return inRetrace;
-  }
-  double ClockSeconds() override { return 43200.0; }
-  void WaitUntilClock(double) override {}
-};
-
 class UiTest : public QuazmirTest {
  protected:
   void SetUp() override {
     QuazmirTest::SetUp();
-    for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
     SetVideoMode(VideoMode::Vga640x480);
     SetInterfacePalette();
     InstallErrorHandler(&UiTest::RecordError);

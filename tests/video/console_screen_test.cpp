@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
+#include "support/scripted_host.h"
 #include "ui/fonts.h"
 #include "video/video_fixture.h"
 
@@ -99,57 +100,41 @@ TEST_F(ConsoleScreenTest, LoadsTheConsoleColoursIntoDacEntriesOneToSeventy) {
   }
 }
 
-// A host whose retrace bit follows a script and counts its reads.
-class RetraceHost : public Host {
- public:
-  std::vector<bool> script;
-  size_t reads = 0;
-  // A wait that goes on this far past the script never ends.
-  static constexpr size_t kReadsPastScript = 1000;
-  void PollKeyboard(bool) override {}
-  void Pump() override {}
-  bool InRetrace() override {
-    if (reads > script.size() + kReadsPastScript)
-      throw std::runtime_error("retrace wait never ends");
-    bool bit = reads < script.size() && script[reads];
-    ++reads;
-    return bit;
-  }
-  double ClockSeconds() override { return 0; }
-  void WaitUntilClock(double) override {}
-};
-
 TEST_F(ConsoleScreenTest, WaitRetracesWaitsForTheStartAndEndOfEachRetrace) {
-  RetraceHost host;
+  test::ScriptedHost host;
+  host.clock = 0;
+  host.retraceFromScript = true;
   SetHost(&host);
   // Already in a retrace: it counts as the first one.
-  host.script = {true, true, false, false, false, true, true, false, true};
+  host.retraceScript = {true, true, false, false, false, true, true, false, true};
   WaitRetraces(2);
-  EXPECT_EQ(host.reads, 8u);
+  EXPECT_EQ(host.retraceReads, 8u);
 
   for (int16_t count : {int16_t{0}, int16_t{-5}}) {
-    host.reads = 0;
+    host.retraceReads = 0;
     WaitRetraces(count);
-    EXPECT_EQ(host.reads, 0u) << count;
+    EXPECT_EQ(host.retraceReads, 0u) << count;
   }
   SetHost(nullptr);
 }
 
 TEST_F(ConsoleScreenTest, WaitRetracesReturnsAfterTheLargestCount) {
-  RetraceHost host;
+  test::ScriptedHost host;
+  host.clock = 0;
+  host.retraceFromScript = true;
   SetHost(&host);
   for (int i = 0; i < 32767; ++i) {
-    host.script.push_back(true);
-    host.script.push_back(false);
+    host.retraceScript.push_back(true);
+    host.retraceScript.push_back(false);
   }
   EXPECT_NO_THROW(WaitRetraces(32767));
-  EXPECT_EQ(host.reads, host.script.size());
+  EXPECT_EQ(host.retraceReads, host.retraceScript.size());
   SetHost(nullptr);
 }
 
 TEST_F(ConsoleScreenTest, DrawTextWritesTheDrawingPageColumnByColumn) {
   EnterConsoleScreen();
-  for (auto& row : fontStore.glyphs[1]['A']) row = 0x81;  // first and last column
+  for (auto& row : fontStore.glyphs[1][uint8_t{'A'}]) row = 0x81;  // first and last column
   DrawText(3, "AA", 5, 10, 0x1C8);
   // Column 5 lies in plane 1 at 80y + 1, column 12 in plane 0 at 80y + 3.
   EXPECT_EQ(DrawnPixel(5, 10), 0xC8);

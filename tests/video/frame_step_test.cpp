@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
+#include "support/scripted_host.h"
 #include "ui/fonts.h"
 #include "video/console_screen.h"
 #include "video/renderer.h"
@@ -24,21 +26,6 @@ namespace {
 constexpr uint8_t kRateColour = 69;
 constexpr uint8_t kShadowColour = 70;
 constexpr uint8_t kWarningColour = 66;
-
-// A host with a clock under the test's control that records the waits.
-class ClockHost : public Host {
- public:
-  double clock = 0;
-  std::vector<double> waits;
-  void PollKeyboard(bool) override {}
-  void Pump() override {}
-  bool InRetrace() override { return false; }
-  double ClockSeconds() override { return clock; }
-  void WaitUntilClock(double target) override {
-    waits.push_back(target);
-    clock = std::max(clock, target);
-  }
-};
 
 class FrameStepTest : public VideoTest {
  protected:
@@ -55,6 +42,7 @@ class FrameStepTest : public VideoTest {
     SetHost(&host_);
     cpu.frameStartTime = frameStart;
     host_.clock = now;
+    host_.waitsMoveTheClock = true;
   }
   // How many pixels of the colour the shown page holds in rows from..to.
   static int CountShown(uint8_t colour, int fromRow, int toRow) {
@@ -64,7 +52,7 @@ class FrameStepTest : public VideoTest {
     }
     return count;
   }
-  ClockHost host_;
+  test::ScriptedHost host_;
 };
 
 struct KeyCase {
@@ -72,6 +60,24 @@ struct KeyCase {
   int16_t buttons1;
   int16_t buttons2;
 };
+
+// "KeyV" for a letter, "Key00x48" for an extended key: the bytes that are
+// not letters or digits in hex.
+std::string KeyCaseName(const std::string& key) {
+  if (key.empty()) return "NoKey";
+  std::string name = "Key";
+  for (char c : key) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+    } else {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      name += 'x';
+      name += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+      name += kDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+  }
+  return name;
+}
 
 class KeyTableTest : public FrameStepTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -103,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"d", 0, 0x80},  // right
                       KeyCase{"1", 0, 0x04}, KeyCase{"2", 0, 0x08}, KeyCase{"3", 0, 0x02},
                       KeyCase{"4", 0, 0x01}, KeyCase{"X", 0, 0}, KeyCase{ExtendedKey(61), 0, 0},
-                      KeyCase{std::string(1, '\0'), 0, 0}, KeyCase{"", 0, 0}));
+                      KeyCase{std::string(1, '\0'), 0, 0}, KeyCase{"", 0, 0}),
+    [](const auto& info) { return KeyCaseName(info.param.key); });
 
 TEST_F(FrameStepTest, KeysTypedTogetherActInLaterFrames) {
   PushKey("V");
@@ -292,7 +299,17 @@ INSTANTIATE_TEST_SUITE_P(Intervals, FrameRateTest,
                                            RateCase{1 / 18.2, 18.2f, "Watch ZEBU go! 18.2/60 fps"},
                                            RateCase{1 / 59.999, 59.99f,
                                                     "Watch ZEBU go! 59.99/60 fps"},
-                                           RateCase{0.0125, 80, "Watch ZEBU go! 80/60 fps"}));
+                                           RateCase{0.0125, 80, "Watch ZEBU go! 80/60 fps"}),
+                         [](const auto& info) {
+                           // "Rate_25_60" for ".25/60 fps"
+                           std::string name = "Rate";
+                           const std::string text = info.param.text;
+                           const size_t from = text.find("go! ") + 4;
+                           for (char c : text.substr(from, text.rfind(" fps") - from)) {
+                             name += std::isdigit(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
 
 TEST_F(FrameStepTest, AnIntervalOfZeroOrLessKeepsTheLastRate) {
   frameRate = 12.5f;

@@ -7,6 +7,7 @@
 
 #include "app/shared_state.h"
 #include "cpu/address_space.h"
+#include "debugger/debugger.h"
 #include "platform/display.h"
 #include "video/console_screen.h"
 #include "video/video_fixture.h"
@@ -293,7 +294,7 @@ class PreviewTest : public RendererTest {
 TEST_F(PreviewTest, UnscrolledBackgroundLeavesTransparentPixelsInTheBoxColour) {
   ppu.mask = 0x08;
   int64_t flips = PageFlipCount();
-  RenderPreview();
+  RenderPreview(kDebuggerPreview);
   EXPECT_EQ(GetPixel(6, 24), 13);
   EXPECT_EQ(GetPixel(6, 31), 13);
   EXPECT_EQ(GetPixel(7, 24), 0);
@@ -311,7 +312,7 @@ TEST_F(PreviewTest, ScrolledBackgroundPaintsTransparentPixelsDarkGrey) {
   ppu.scrollX = 1;
   Poke(StoreFile::PictureMemory, kNameTable0 + 1, {1});
   Poke(StoreFile::PictureMemory, kNameTable1, {1});
-  RenderPreview();
+  RenderPreview(kDebuggerPreview);
   EXPECT_EQ(GetPixel(6, 24), 12);      // table 0 at x = 1
   EXPECT_EQ(GetPixel(6 + 7, 24), 13);  // table 0 at x = 8
   EXPECT_EQ(GetPixel(6 + 8, 24), 12);
@@ -323,7 +324,7 @@ TEST_F(PreviewTest, SpritesAreDrawnInGreysOverTheBox) {
   ppu.mask = 0x10;
   PokeTile(0, 2, 0xFF, 0xFF);
   PokeSprite(3, 10, 2, 0xC3, 20);
-  RenderPreview();
+  RenderPreview(kDebuggerPreview);
   EXPECT_EQ(GetPixel(6 + 20, 24 + 11), 15);
   EXPECT_EQ(GetPixel(6 + 27, 24 + 18), 15);
   EXPECT_EQ(GetPixel(6 + 20, 24 + 10), 0);
@@ -342,7 +343,7 @@ TEST_F(PreviewTest, SpritesAtTheRightEdgeLeaveTheScreenOutsideTheAreaUnchanged) 
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) before.push_back(GetPixel(x, y));
   }
-  RenderPreview();
+  RenderPreview(kDebuggerPreview);
   for (int x = 252; x <= 255; ++x) EXPECT_EQ(GetPixel(6 + x, 24 + 101), 15) << x;
   EXPECT_EQ(GetPixel(6 + 255, 24 + 201), 15);
   int changed = 0;

@@ -12,7 +12,6 @@ namespace quazmir::test {
 
 void VideoTest::SetUp() {
   QuazmirTest::SetUp();
-  for (int k = 0; k < 8; ++k) BitMasks[k] = static_cast<int16_t>(1 << k);
   OpenStoreFiles();
 }
 
