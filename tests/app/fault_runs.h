@@ -530,8 +530,10 @@ inline std::vector<FileFault> SweepInjections(const Baseline& baseline) {
   return faults;
 }
 
-// The limit of a run's operations: a run that goes this far beyond the
-// run without a fault is taken as hanging.
-inline int64_t OperationLimit(const Baseline& baseline) { return 3 * baseline.total + 100000; }
+// The limit of a run's operations, beyond which it is taken as hanging. A
+// game that a failed read sent elsewhere may touch memory several times
+// per instruction where the run without the fault idled in a loop (a frame
+// holds at most some 60,000 accesses), so the bound is wide.
+inline int64_t OperationLimit(const Baseline& baseline) { return 20 * baseline.total + 4000000; }
 
 }  // namespace quazmir::test
