@@ -8,7 +8,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build player install run test sanitize bench clean
+.PHONY: all setup configure build player install run test sanitize bench soak clean
 
 all: build
 
@@ -48,6 +48,13 @@ bench: build
 	@bench/run.sh $(BUILD)
 	@bench/window.sh $(BUILD)
 	@bench/sound.sh $(BUILD)
+
+# The soak (bench/soak.sh, outside make bench and CI): the busy cartridge and
+# the demo for FRAMES frames each, with their memory, descriptors and frame
+# rate over the run.
+FRAMES ?= 100000
+soak: build
+	@FRAMES=$(FRAMES) bench/soak.sh $(BUILD)
 
 clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD) build-release-gcc build-release-clang

@@ -15,7 +15,9 @@
 # picture prints the saved picture's path and shows it in the title. The
 # typo's reason goes to standard error; a second copy started on the same
 # drive C while the first plays is refused ("QUAZMIR is already running in
-# C:\QUAZMIR", status 1) and the first plays on.
+# C:\QUAZMIR", status 1) and the first plays on. A held cursor key moves the
+# demo's face on every frame, well past what the keyboard's repeat gives,
+# and two held cursor keys take turns.
 #
 #   scripts/window-test.sh [BUILD]
 set -euo pipefail
@@ -210,6 +212,52 @@ before=$(tick)
 sleep 0.5
 [ "$(tick)" != "$before" ] || fail "the first copy's frame tick stands still after the second was refused"
 echo "window test: a second copy on the same drive C is refused and the first plays on"
+
+# A held cursor key moves the demo's face 4 pixels on every frame, not at the
+# keyboard's repeat rate (which moved it about 10 times in a second): the
+# frames are counted by the demo's tick. Right, held, takes the face to the
+# right edge; then Left is held for 0.8 s, less than the 60 frames that would
+# take it to the left edge.
+face_x() { od -An -tu1 -j8 -N1 "$window_drive/QUAZMIR/NES-RAM.tmp" | tr -d ' '; }
+face_y() { od -An -tu1 -j9 -N1 "$window_drive/QUAZMIR/NES-RAM.tmp" | tr -d ' '; }
+hold_until() {  # KEYS PLACE: holds the keys until the face is at PLACE ("x y"), at most 5 s
+  xdotool keydown $1
+  for _ in $(seq 50); do [ "$(face_x) $(face_y)" = "$2" ] && break; sleep 0.1; done
+  xdotool keyup $1
+  sleep 0.2
+  [ "$(face_x) $(face_y)" = "$2" ] || fail "$1 held for 5 s left the face at $(face_x) $(face_y), not $2"
+}
+hold_until Right "240 $(face_y)"
+xdotool keydown Left
+first_tick=$(tick)
+sleep 0.8
+last_tick=$(tick)
+xdotool keyup Left
+sleep 0.2
+moves=$(( (240 - $(face_x)) / 4 ))
+frames=$(( (last_tick - first_tick + 256) % 256 ))
+[ "$moves" -ge 20 ] && [ "$moves" -ge $((frames - 1)) ] ||
+  fail "Left held for 0.8 s moved the face $moves times in $frames frames"
+echo "window test: Left held for 0.8 s moved the face $moves times in $frames frames"
+
+# Two keys held take turns, one a frame. The keyboard repeats only the last
+# key pressed (Up here); its repeats are dropped on the console picture, or
+# Up would win most frames once the repeat sets in after its delay. From the
+# bottom right corner (x 240, y 223), both held for 1.5 s.
+hold_until "Right Down" "240 223"
+xdotool keydown Left Up
+first_tick=$(tick)
+sleep 1.5
+last_tick=$(tick)
+xdotool keyup Left Up
+sleep 0.2
+lefts=$(( (240 - $(face_x)) / 4 ))
+ups=$(( (223 - $(face_y)) / 4 ))
+frames=$(( (last_tick - first_tick + 256) % 256 ))
+difference=$(( lefts > ups ? lefts - ups : ups - lefts ))
+[ $((lefts + ups)) -ge $((frames - 2)) ] && [ "$difference" -le 3 ] ||
+  fail "Left and Up held for 1.5 s moved the face $lefts times left and $ups times up in $frames frames"
+echo "window test: Left and Up held together took turns: $lefts moves left, $ups up in $frames frames"
 xdotool key Escape
 sleep 1
 kill -0 "$app" 2>/dev/null || fail "escape: the window closed without the last key"

@@ -20,6 +20,7 @@
 #include "ui/text_field.h"
 #include "ui/title_screen.h"
 #include "video/console_screen.h"
+#include "video/frame_step.h"
 
 namespace quazmir {
 
@@ -62,6 +63,8 @@ void WaitForStartingKey() {
 [[noreturn]] void RunSequence() {
   InstallErrorHandler(RecoverFromError);
   InstallCloseHandler(RemoveStoreFiles);
+  // A held joypad key holds its button on every frame of the console picture.
+  SetJoypadKeyTest(PressesJoypadButton);
   FillBitMasks();
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();

@@ -34,6 +34,8 @@ void PrintUsage() {
             << "Keys:\n"
             << "  joypad 1      cursor keys, V Select, B Start, N B, M A\n"
             << "  joypad 2      W A S D, 1 Select, 2 Start, 3 B, 4 A\n"
+            << "                (held down, a joypad key presses its button on every frame)\n"
+            << "  gamepads      the first is joypad 1, the second joypad 2\n"
             << "  F1            the debugger and back (a key runs one instruction, F2 the frame)\n"
             << "  F2            frame-rate text on and off\n"
             << "  Esc           end (one more key closes the window)\n"

@@ -1,5 +1,9 @@
 // The keyboard buffer of the machine's firmware: 15 keys in the order they
 // were pressed, each one character or a zero and a scan code.
+#include <algorithm>
+#include <vector>
+
+#include "platform/display.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 
@@ -14,6 +18,29 @@ struct KeyboardState {
 };
 KeyboardState keyboard;
 
+struct HeldKey {
+  std::string key;
+  int holders;  // the sources that hold it down
+};
+
+struct HeldKeys {
+  std::vector<HeldKey> keys;  // in the order they went down
+  unsigned turn;              // the refills so far, for taking turns
+  KeyTest isJoypadKey;
+};
+HeldKeys held;
+
+// The next held joypad key in turn, "" when none is held.
+std::string NextHeldJoypadKey() {
+  if (!HeldKeysRepeat()) return {};
+  std::vector<const std::string*> joypadKeys;
+  for (const HeldKey& entry : held.keys) {
+    if (IsJoypadKey(entry.key)) joypadKeys.push_back(&entry.key);
+  }
+  if (joypadKeys.empty()) return {};
+  return *joypadKeys[held.turn++ % joypadKeys.size()];
+}
+
 std::string TakeKey() {
   std::string key = std::move(keyboard.keys[keyboard.first]);
   keyboard.keys[keyboard.first].clear();
@@ -26,7 +53,7 @@ std::string TakeKey() {
 
 std::string ReadKey() {
   CurrentHost().PollKeyboard(false);
-  if (keyboard.count == 0) return {};
+  if (keyboard.count == 0) return NextHeldJoypadKey();
   return TakeKey();
 }
 
@@ -56,6 +83,37 @@ void ResetKeyboard() {
   for (std::string& key : keyboard.keys) key.clear();
   keyboard.first = 0;
   keyboard.count = 0;
+  held = HeldKeys{};
 }
+
+void SetJoypadKeyTest(KeyTest isJoypadKey) { held.isJoypadKey = isJoypadKey; }
+
+bool IsJoypadKey(const std::string& key) {
+  return held.isJoypadKey != nullptr && held.isJoypadKey(key);
+}
+
+// The console picture is the only one drawn in the 256-colour mode.
+bool HeldKeysRepeat() { return CurrentVideoMode() == VideoMode::Mode13h; }
+
+void HoldKey(const std::string& key) {
+  if (key.empty()) return;
+  const auto found = std::find_if(held.keys.begin(), held.keys.end(),
+                                  [&key](const HeldKey& entry) { return entry.key == key; });
+  if (found != held.keys.end()) {
+    ++found->holders;
+  } else {
+    held.keys.push_back(HeldKey{key, 1});
+  }
+}
+
+bool ReleaseKey(const std::string& key) {
+  const auto found = std::find_if(held.keys.begin(), held.keys.end(),
+                                  [&key](const HeldKey& entry) { return entry.key == key; });
+  if (found == held.keys.end()) return false;
+  if (--found->holders == 0) held.keys.erase(found);
+  return true;
+}
+
+int HeldKeyCount() { return static_cast<int>(held.keys.size()); }
 
 }  // namespace quazmir

@@ -18,10 +18,12 @@ int RunWindow(ProgramMain program);
 std::string ScreenshotFolder();
 
 // quazmir-headless SCRIPT. Script commands, one a line, '#' starts a
-// comment: type TEXT, key NAME..., polls N, screenshot FILE, stats FILE,
-// audio FILE (every frame's sound from then on, as a WAV file), stop. Exit status: the program's
-// own (0), 2 for a bad script (with the line number on standard error), 3 when the program reads
-// the keyboard after the script has run out, 0 after stop.
+// comment: type TEXT, key NAME..., hold NAME... (pressed, then held down),
+// release NAME..., polls N, screenshot FILE, stats FILE, audio FILE (every
+// frame's sound from then on, as a WAV file), stop. Exit status: the
+// program's own (0), 2 for a bad script (with the line number on standard
+// error), 3 when the program reads the keyboard after the script has run
+// out, 0 after stop.
 int RunHeadless(int argc, char** argv, ProgramMain program);
 
 // The same runner in-process, on a script given as text; what the runner

@@ -28,12 +28,12 @@ constexpr int kStatusBadScript = 2;
 constexpr int kStatusScriptEnded = 3;
 constexpr std::string_view kScriptEndedMessage = "script ended while the program waits for a key";
 
-enum class StepKind { Keys, Polls, Screenshot, Stats, Audio, Stop };
+enum class StepKind { Keys, Hold, Release, Polls, Screenshot, Stats, Audio, Stop };
 
 struct ScriptStep {
   StepKind kind;
   int line;
-  std::vector<std::string> keys;  // Keys
+  std::vector<std::string> keys;  // Keys, Hold, Release
   int64_t polls = 0;              // Polls
   std::string file;               // Screenshot, Stats, Audio
 };
@@ -104,6 +104,10 @@ bool KeyForName(std::string_view word, std::string& key) {
   return false;
 }
 
+// A held character key is known by its upper case, as the window reports
+// it; an extended key by its scan code as it is.
+std::string HeldName(const std::string& key) { return key.size() == 1 ? UpperAscii(key) : key; }
+
 bool Complain(std::string& complaint, std::string text) {
   complaint = std::move(text);
   return false;
@@ -149,8 +153,11 @@ bool ParseLine(std::string_view line, int number, ScriptStep& step, bool& hasSte
     return true;
   }
   const std::vector<std::string> words = Words(rest);
-  if (command == "key") {
-    if (words.empty()) return Complain(complaint, "key needs at least one key name");
+  if (command == "key" || command == "hold" || command == "release") {
+    step.kind = command == "hold"      ? StepKind::Hold
+                : command == "release" ? StepKind::Release
+                                       : StepKind::Keys;
+    if (words.empty()) return Complain(complaint, command + " needs at least one key name");
     for (const std::string& word : words) {
       std::string key;
       if (!KeyForName(word, key)) return Complain(complaint, "unknown key " + word);
@@ -301,6 +308,16 @@ class HeadlessHost : public VirtualHost {
     switch (step.kind) {
       case StepKind::Keys:
         queued_.insert(queued_.end(), step.keys.begin(), step.keys.end());
+        break;
+      case StepKind::Hold:
+        // The keys go down: each is pressed once and stays held.
+        queued_.insert(queued_.end(), step.keys.begin(), step.keys.end());
+        for (const std::string& key : step.keys) HoldKey(HeldName(key));
+        break;
+      case StepKind::Release:
+        for (const std::string& key : step.keys) {
+          if (!ReleaseKey(HeldName(key))) Fail(step, "release of a key that is not held");
+        }
         break;
       case StepKind::Polls:
         pollsLeft_ = step.polls;

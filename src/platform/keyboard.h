@@ -41,4 +41,22 @@ std::string ExtendedKey(uint8_t scanCode);  // "\0" + scan code
 int KeyBufferCount();
 void ResetKeyboard();
 
+// Held keys. The front ends say which keys are down (letters and digits as
+// their upper-case character, extended keys as ExtendedKey); the program
+// says which of them stand for joypad buttons. While the console picture is
+// shown, a non-blocking read that finds the buffer empty gives one of the
+// held joypad keys, each in turn, so a held key holds its button on every
+// frame. That key never enters the buffer: a key wait never takes it, and
+// the other screens see only the keys pressed.
+using KeyTest = bool (*)(const std::string& key);
+void SetJoypadKeyTest(KeyTest isJoypadKey);
+bool IsJoypadKey(const std::string& key);  // false until a test is set
+// Whether held joypad keys stand in for the system's key repeat now: the
+// console picture is shown. The window drops its repeated joypad keys then.
+bool HeldKeysRepeat();
+// A key held by two sources (a key and a pad) is down until both let go.
+void HoldKey(const std::string& key);
+bool ReleaseKey(const std::string& key);  // false when it was not held
+int HeldKeyCount();
+
 }  // namespace quazmir

@@ -14,10 +14,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "platform/front_ends.h"
+#include "platform/gamepad_sdl.h"
 #include "platform/host.h"
 #include "platform/host_folders.h"
 #include "platform/keyboard.h"
@@ -131,6 +133,19 @@ uint8_t ExtendedScanCode(const SDL_Keysym& key) {
   }
 }
 
+// The key text by which a key is held down: its extended key, or the upper
+// case of a letter or digit; "" for the others.
+std::string HeldKeyText(const SDL_Keysym& key) {
+  if (const uint8_t scanCode = ExtendedScanCode(key); scanCode != 0) return ExtendedKey(scanCode);
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
+    return std::string(1, static_cast<char>('A' + (key.sym - SDLK_a)));
+  }
+  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) {
+    return std::string(1, static_cast<char>('0' + (key.sym - SDLK_0)));
+  }
+  return {};
+}
+
 // The character of a key that SDL's text input does not deliver, 0 for
 // none: Enter, Esc, Backspace, Tab and Ctrl with a letter.
 char ControlCharacter(const SDL_Keysym& key) {
@@ -181,6 +196,7 @@ class WindowHost : public Host {
   void WaitForEvent(int milliseconds);
   void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
+  void HandleKeyUp(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
   void ToggleFullscreen();
   void SaveScreenshot();
@@ -206,6 +222,9 @@ class WindowHost : public Host {
   std::string title_;
   Clock::time_point titleUntil_{};  // a screenshot's path shows until then
   bool titleTimed_ = false;
+  // The character of a repeated joypad key that was dropped: its text
+  // input, which follows the key event, is dropped too.
+  char droppedText_ = 0;
   int idlePolls_ = 0;
   int64_t lastWork_ = -1;
   int spinReads_ = 0;
@@ -261,6 +280,10 @@ bool WindowHost::Open() {
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
   retraceSchedule_.Start(retraceStart_);
   SDL_StartTextInput();
+  // Without game-controller support the window runs with the keyboard only.
+  if (!OpenGamepads()) {
+    std::cerr << "quazmir: no gamepads: " << SDL_GetError() << std::endl;
+  }
   OpenWindowSound();
   Present();
   return true;
@@ -268,6 +291,7 @@ bool WindowHost::Open() {
 
 void WindowHost::Close() {
   CloseWindowSound();
+  CloseGamepads();
   SDL_StopTextInput();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -346,10 +370,14 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
       HandleKey(event.key);
       break;
+    case SDL_KEYUP:
+      HandleKeyUp(event.key);
+      break;
     case SDL_TEXTINPUT:
       HandleText(event.text.text);
       break;
     default:
+      HandleGamepadEvent(event);
       break;
   }
 }
@@ -368,6 +396,17 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) ToggleWindowSound();
     return;
   }
+  // On the console picture a held joypad key gives its key on every frame
+  // by itself, so the system's repeat of it is dropped there.
+  droppedText_ = 0;
+  if (const std::string held = HeldKeyText(key.keysym); !held.empty()) {
+    if (key.repeat == 0) {
+      HoldKey(held);
+    } else if (HeldKeysRepeat() && IsJoypadKey(held)) {
+      if (held.size() == 1) droppedText_ = held[0];
+      return;
+    }
+  }
   if (const uint8_t scanCode = ExtendedScanCode(key.keysym); scanCode != 0) {
     PushKey(ExtendedKey(scanCode));
   } else if (const char character = ControlCharacter(key.keysym); character != 0) {
@@ -375,9 +414,18 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   }
 }
 
+void WindowHost::HandleKeyUp(const SDL_KeyboardEvent& key) {
+  if (const std::string held = HeldKeyText(key.keysym); !held.empty()) ReleaseKey(held);
+}
+
 // Printable keys arrive as text; characters outside ASCII have no key of
 // their own on the program's keyboard and are dropped.
 void WindowHost::HandleText(const char* text) {
+  const char dropped = droppedText_;
+  droppedText_ = 0;
+  if (dropped != 0 && text[0] != '\0' && text[1] == '\0') {
+    if (UpperAscii(text[0]) == dropped) return;  // the repeat of a held joypad key
+  }
   for (const char* at = text; *at != '\0'; ++at) {
     const unsigned char c = static_cast<unsigned char>(*at);
     if (c >= 32 && c < 127) PushKey(std::string(1, static_cast<char>(c)));

@@ -185,6 +185,10 @@ bool ReadJoypadKeys() {
   return action == KeyAction::Debugger;
 }
 
+bool PressesJoypadButton(const std::string& key) {
+  return FindJoypadKey(UpperAscii(key)) != nullptr;
+}
+
 void DrawFrameRate() {
   double interval = ClockSeconds() - cpu.frameStartTime;
   // A zero interval (within one clock tick) or a negative one (midnight)

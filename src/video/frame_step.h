@@ -11,6 +11,8 @@ void FrameStep();
 // most one key. True after F1, which ends the frame step there.
 bool ReadJoypadKeys();
 void DrawFrameRate();
+// Whether the key (in any letter case) is one of the sixteen joypad keys.
+bool PressesJoypadButton(const std::string& key);
 // "Watch ZEBU go!", the rate in its shortest form with at most seven
 // significant digits (a blank for its sign, no zero before the point) and
 // "/60 fps".

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "app/shared_state.h"
 #include "fuzz/targets.h"
 #include "support/fixture.h"
 
@@ -76,6 +77,31 @@ TEST_P(FuzzCorpusTest, GoodSeedsAreReadThroughAndBadOnesEndTheProgram) {
     }
   }
   EXPECT_TRUE(sawGood) << "every target needs a seed that is read through";
+}
+
+// A target keeps its set-up from one input to the next: an input must end
+// the same way and leave the same digest whether it runs first in a fresh
+// program or after every other input of its target, in either order.
+TEST_P(FuzzCorpusTest, AnInputRunsAfterOthersAsItDoesFirst) {
+  const NamedTarget& target = GetParam();
+  std::vector<std::vector<uint8_t>> inputs;
+  for (const fs::path& path : Inputs(target)) inputs.push_back(Contents(path));
+  std::vector<Outcome> first;
+  for (const std::vector<uint8_t>& data : inputs) {
+    ResetAllState();
+    first.push_back(target.run(data.data(), data.size()));
+  }
+  for (const bool backwards : {false, true}) {
+    ResetAllState();
+    for (size_t k = 0; k < inputs.size(); ++k) {
+      const size_t i = backwards ? inputs.size() - 1 - k : k;
+      SCOPED_TRACE(Inputs(target)[i].string() + (backwards ? " (backwards)" : ""));
+      const Outcome again = target.run(inputs[i].data(), inputs[i].size());
+      EXPECT_EQ(again.ended, first[i].ended);
+      EXPECT_EQ(again.status, first[i].status);
+      EXPECT_EQ(again.digest, first[i].digest);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpusTest, ::testing::ValuesIn(kTargets),

@@ -1,8 +1,10 @@
 #include "fuzz/targets.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "app/error_recovery.h"
 #include "app/installation.h"
 #include "app/shared_state.h"
+#include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
 #include "cpu/run_loop.h"
 #include "memory/cartridge_loader.h"
@@ -19,11 +22,14 @@
 #include "platform/display.h"
 #include "platform/dos_files.h"
 #include "platform/front_ends.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
 #include "ui/fonts.h"
+#include "ui/interface_palette.h"
 #include "ui/picture.h"
 #include "video/console_screen.h"
+#include "video/frame_step.h"
 
 namespace quazmir::fuzz {
 
@@ -31,18 +37,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder of this process's drives C: a temporary folder, removed at
-// exit.
+constexpr std::string_view kFolderPrefix = "quazmir-fuzz-";
+
+// Folders left behind by fuzzing processes that are gone (a crash ends a
+// worker without its exit handlers).
+void RemoveFoldersOfEndedProcesses(const fs::path& root) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(root, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kFolderPrefix)) continue;
+    const std::string digits = name.substr(kFolderPrefix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), error);
+  }
+}
+
+// The folder of this process's drives C, removed at exit. It lives on a
+// memory-backed file system where the host has one (/dev/shm), so that the
+// store files, inputs and fonts never wait for a disk; otherwise in the
+// temporary folder.
 const fs::path& DriveFolders() {
   static const fs::path folder = [] {
-    fs::path path = fs::temp_directory_path() / ("quazmir-fuzz-" + std::to_string(getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(DriveFolders(), ignored);
-    });
-    return path;
+    const std::string name = std::string(kFolderPrefix) + std::to_string(getpid());
+    for (const fs::path& root : {fs::path("/dev/shm"), fs::temp_directory_path()}) {
+      std::error_code error;
+      if (!fs::is_directory(root, error)) continue;
+      RemoveFoldersOfEndedProcesses(root);
+      const fs::path path = root / name;
+      fs::remove_all(path, error);
+      if (fs::create_directories(path, error)) {
+        std::atexit([] {
+          std::error_code ignored;
+          fs::remove_all(DriveFolders(), ignored);
+        });
+        return path;
+      }
+    }
+    throw fs::filesystem_error("no folder for the fuzz drives",
+                               std::make_error_code(std::errc::read_only_file_system));
   }();
   return folder;
 }
@@ -63,6 +96,51 @@ void WriteHostFile(const fs::path& path, const uint8_t* data, size_t size) {
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
+// A file of drive C that gets each input's bytes. It stays open on the
+// host side: each input overwrites it from the start and cuts it to its
+// size, so the program sees the same file (and any handle of its own that
+// stays open sees the new contents). A file the program deleted (it removes
+// an empty picture) is made again.
+class InputFile {
+ public:
+  explicit InputFile(fs::path path) : path_(std::move(path)) {}
+  void Replace(const uint8_t* data, size_t size) {
+    if (!out_.is_open() || !fs::exists(path_, ignoredError)) {
+      out_.close();
+      WriteHostFile(path_, nullptr, 0);
+      out_.open(path_, std::ios::binary | std::ios::in | std::ios::out);
+    }
+    out_.seekp(0);
+    out_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out_.flush();
+    fs::resize_file(path_, size);
+  }
+
+ private:
+  fs::path path_;
+  std::fstream out_;
+};
+
+// The host of the targets that keep their set-up: the built-in test host's
+// behaviour (no keys; a wait for one ends the program), but one that each
+// input can start again, so its clock and retrace bit begin where they
+// began for the first input.
+class FuzzHost : public VirtualHost {
+ public:
+  void PollKeyboard(bool waiting) override {
+    VirtualHost::PollKeyboard(waiting);
+    if (waiting && KeyBufferCount() == 0) EndProgram(kStatusWaitsForever);
+  }
+  void Restart() {
+    clock_ = kStartSeconds;
+    retrace_ = false;
+  }
+
+ private:
+  static constexpr int kStatusWaitsForever = 3;
+};
+FuzzHost fuzzHost;
+
 // What the main sequence has done before any reader runs: fresh state, the
 // error recovery installed, the bit masks, the 640x480 screen.
 void StartProgram(const fs::path& driveC) {
@@ -73,27 +151,104 @@ void StartProgram(const fs::path& driveC) {
   SetVideoMode(VideoMode::Vga640x480);
 }
 
-// Runs one reader; the program may end on the way.
-template <typename Body>
-Outcome Run(Body body) {
+// The start of each input of a target that keeps its set-up.
+void StartInput() {
+  SetHost(&fuzzHost);
+  fuzzHost.Restart();
+}
+
+// Whether a target's set-up is still in force. Set-up is done once and
+// kept from input to input; a full reset of the program (after an input
+// that ended it, or a test fixture's) gives drive C back to its default
+// folder, and the next input sets up again.
+bool StillSetUp(const fs::path& driveC, VideoMode mode) {
+  return DriveCRoot() == driveC.string() && CurrentVideoMode() == mode;
+}
+
+void CloseEveryHandle() {
+  for (int16_t handle = 1; handle < kHandleCount; ++handle) CloseFile(handle);
+}
+
+// Outcome::digest: FNV-1a over the values a target sums up.
+class Digest {
+ public:
+  Digest& Add(uint64_t value) {
+    for (int k = 0; k < 8; ++k) Byte(static_cast<uint8_t>(value >> (8 * k)));
+    return *this;
+  }
+  Digest& Add(std::span<const uint8_t> bytes) {
+    for (uint8_t byte : bytes) Byte(byte);
+    return *this;
+  }
+  Digest& Add(std::string_view text) {
+    Add(text.size());
+    return Add(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
+  uint64_t value() const { return value_; }
+
+ private:
+  void Byte(uint8_t byte) { value_ = (value_ ^ byte) * 0x100000001B3; }
+  uint64_t value_ = 0xCBF29CE484222325;
+};
+
+std::span<const uint8_t> Glyphs() {
+  return std::span(reinterpret_cast<const uint8_t*>(&fontStore.glyphs), sizeof fontStore.glyphs);
+}
+
+// Counters that only grow, read before a run so that the digest holds what
+// the run added.
+struct Counts {
+  int64_t reads = fileCounters.reads;
+  int64_t writes = fileCounters.writes;
+  uint64_t changes = DisplayChangeCount();
+  int64_t flips = PageFlipCount();
+  Digest& AddTo(Digest& digest) const {
+    return digest.Add(static_cast<uint64_t>(fileCounters.reads - reads))
+        .Add(static_cast<uint64_t>(fileCounters.writes - writes))
+        .Add(DisplayChangeCount() - changes)
+        .Add(static_cast<uint64_t>(PageFlipCount() - flips));
+  }
+};
+
+// Runs one reader and sums up what it left behind; the program may end on
+// the way, and then everything is reset, so the next input starts as the
+// first one did. Otherwise the caller puts back what its reader changes.
+template <typename Body, typename Summary>
+Outcome Run(Body body, Summary summary) {
   Outcome outcome;
+  const Counts counts;
   try {
     body();
   } catch (const ProgramEnd& end) {
     outcome.ended = true;
     outcome.status = end.status;
   }
-  ResetAllState();
+  Digest digest;
+  counts.AddTo(digest);
+  summary(digest);
+  outcome.digest = digest.value();
+  if (outcome.ended) ResetAllState();
   return outcome;
 }
 
 }  // namespace
 
 Outcome FuzzCartridgeLoader(const uint8_t* data, size_t size) {
-  const fs::path driveC = DriveC("cartridge");
-  StartProgram(driveC);
-  WriteHostFile(driveC / "FUZZ.NES", data, size);
-  return Run([] { LoadCartridge("FUZZ.NES"); });
+  static const fs::path driveC = DriveC("cartridge");
+  static InputFile input(driveC / "FUZZ.NES");
+  if (!StillSetUp(driveC, VideoMode::Vga640x480)) StartProgram(driveC);
+  StartInput();
+  input.Replace(data, size);
+  const Outcome outcome =
+      Run([] { LoadCartridge("FUZZ.NES"); },
+          [](Digest& digest) { digest.Add(static_cast<uint64_t>(ppu.mirroring)); });
+  // What a load changes: the store files stay behind (the next load opens
+  // them again), everything it opened is closed.
+  CloseEveryHandle();
+  ResetMemoryStore();
+  ResetAddressSpace();
+  ResetErrorRecovery();
+  return outcome;
 }
 
 Outcome FuzzPicture(const uint8_t* data, size_t size) {
@@ -104,31 +259,56 @@ Outcome FuzzPicture(const uint8_t* data, size_t size) {
     return size >= at + 2 ? static_cast<int16_t>(data[at] | data[at + 1] << 8) : 0;
   };
   if (claimed(18) > kLargestPicture || claimed(22) > kLargestPicture) return {};
-  const fs::path driveC = DriveC("picture");
-  StartProgram(driveC);
-  WriteHostFile(driveC / "FUZZ.BMP", data, size);
-  return Run([] {
-    DrawPicture(1, "FUZZ.BMP", 15, 100, 50);
-    DrawPicture(2, "FUZZ.BMP", 15, 0, 0);
-  });
+  static const fs::path driveC = DriveC("picture");
+  static InputFile input(driveC / "FUZZ.BMP");
+  if (!StillSetUp(driveC, VideoMode::Vga640x480)) StartProgram(driveC);
+  StartInput();
+  // A picture sets as many colours as its table holds; the rest keep the
+  // interface colours, as on the program's screens.
+  SetInterfacePalette();
+  input.Replace(data, size);
+  const Outcome outcome = Run(
+      [] {
+        DrawPicture(1, "FUZZ.BMP", 15, 100, 50);
+        DrawPicture(2, "FUZZ.BMP", 15, 0, 0);
+      },
+      [](Digest& digest) {
+        for (int entry = 0; entry < 16; ++entry) {
+          for (int component = 0; component < 3; ++component)
+            digest.Add(DacComponent(entry, component));
+        }
+      });
+  CloseEveryHandle();
+  ResetErrorRecovery();
+  return outcome;
 }
 
 Outcome FuzzFontGlyphs(const uint8_t* data, size_t size) {
-  const fs::path driveC = DriveC("font");
-  StartProgram(driveC);
-  WriteHostFile(driveC / "FONT0000.DSF", data, size);
-  WriteHostFile(driveC / "FONT0001.DSF", data, size);
-  return Run([] {
+  // Both font files stay open on their handles from one input to the next;
+  // only their contents change.
+  static const fs::path driveC = DriveC("font");
+  static InputFile font0(driveC / "FONT0000.DSF");
+  static InputFile font1(driveC / "FONT0001.DSF");
+  if (!StillSetUp(driveC, VideoMode::Vga640x480)) {
+    StartProgram(driveC);
     OpenFile(kFont0Handle, "FONT0000.DSF", FileMode::Binary);
     OpenFile(kFont1Handle, "FONT0001.DSF", FileMode::Binary);
-    LoadFontGlyphs();
-    CloseFile(kFont0Handle);
-    CloseFile(kFont1Handle);
-    std::string every(256, '\0');
-    for (int c = 0; c < 256; ++c) every[c] = static_cast<char>(c);
-    DrawText(0, every.substr(0, 80), 0, 0, 15);
-    DrawText(1, every.substr(80, 80), 0, 464, 7);
-  });
+  }
+  StartInput();
+  font0.Replace(data, size);
+  font1.Replace(data, size);
+  const Outcome outcome = Run(
+      [] {
+        LoadFontGlyphs();
+        std::string every(256, '\0');
+        for (int c = 0; c < 256; ++c) every[c] = static_cast<char>(c);
+        DrawText(0, every.substr(0, 80), 0, 0, 15);
+        DrawText(1, every.substr(80, 80), 0, 464, 7);
+      },
+      [](Digest& digest) { digest.Add(Glyphs()); });
+  ResetFonts();
+  ResetErrorRecovery();
+  return outcome;
 }
 
 Outcome FuzzDataFile(const uint8_t* data, size_t size) {
@@ -156,7 +336,13 @@ Outcome FuzzDataFile(const uint8_t* data, size_t size) {
     }
   }
   WriteHostFile(driveC / "QUAZMIR.DAT", data, size);
-  return Run([] { SetUpInstallation(); });
+  // The set-up changes drives, directories and the text screen: each input
+  // starts the program afresh.
+  const Outcome outcome = Run(
+      [] { SetUpInstallation(); },
+      [](Digest& digest) { digest.Add(CurrentDirectory()).Add(installation.reply).Add(Glyphs()); });
+  ResetAllState();
+  return outcome;
 }
 
 namespace {
@@ -182,32 +368,66 @@ Outcome FuzzHeadlessScript(const uint8_t* data, size_t size) {
   std::string messages;
   outcome.status =
       RunHeadlessScript(script, writesFiles ? [] { return 0; } : PollingProgram, &messages);
-  ResetAllState();
+  outcome.digest = Digest().Add(messages).value();
   return outcome;
 }
 
 Outcome FuzzProcessor(const uint8_t* data, size_t size) {
-  StartProgram(DriveC("processor"));
+  // Set up once: the store files open and the console screen entered. Each
+  // input then refills the store files and starts the processor, the
+  // picture processor, the joypads and the frame step from fresh state on
+  // the page the screen was entered with.
+  static const fs::path driveC = DriveC("processor");
+  static int16_t enteredBackPage;
+  static uint16_t enteredDrawingPage;
+  if (!StillSetUp(driveC, VideoMode::Mode13h) || !memoryStore.open) {
+    StartProgram(driveC);
+    OpenStoreFiles();
+    EnterConsoleScreen();
+    enteredBackPage = backPage;
+    enteredDrawingPage = drawingPage;
+  }
+  StartInput();
+  backPage = enteredBackPage;
+  drawingPage = enteredDrawingPage;
+  debuggerMode = 0;
+  showFrameRate = 0;
+  ResetCpuState();
+  ResetAddressSpace();
+  ResetFrameStep();
+  ResetErrorRecovery();
+
   std::vector<uint8_t> programRom(0x8000, 0);
   std::copy_n(data, std::min<size_t>(size, 0x8000 - 6), programRom.begin());
   for (size_t vector = 0x7FFA; vector < 0x8000; vector += 2) {
     programRom[vector] = 0x00;
     programRom[vector + 1] = 0x80;
   }
-  const std::vector<uint8_t> zeros(0x4000, 0);
-  return Run([&] {
-    OpenStoreFiles();
-    WriteStore(StoreFile::ProgramRom, 0x8000, programRom);
-    WriteStore(StoreFile::PictureMemory, 0x0000, zeros);
-    WriteStore(StoreFile::WorkRam, 0x0000, std::span(zeros).first(0x800));
-    WriteStore(StoreFile::SpriteMemory, 0x0000, std::span(zeros).first(0x100));
-    EnterConsoleScreen();
-    ResetProcessor();
-    for (int pass = 0; pass < kProcessorPasses && cpu.frameCount < kProcessorFrames; ++pass) {
-      ProcessorPass();
-    }
-    CloseStoreFiles();
-  });
+  static const std::vector<uint8_t> zeros(0x4000, 0);
+  return Run(
+      [&] {
+        WriteStore(StoreFile::ProgramRom, 0x8000, programRom);
+        WriteStore(StoreFile::PictureMemory, 0x0000, zeros);
+        WriteStore(StoreFile::WorkRam, 0x0000, std::span(zeros).first(0x800));
+        WriteStore(StoreFile::SpriteMemory, 0x0000, std::span(zeros).first(0x100));
+        ResetProcessor();
+        for (int pass = 0; pass < kProcessorPasses && cpu.frameCount < kProcessorFrames; ++pass) {
+          ProcessorPass();
+        }
+      },
+      [](Digest& digest) {
+        for (int32_t value : {int32_t{cpu.a}, int32_t{cpu.x}, int32_t{cpu.y}, int32_t{cpu.s},
+                              int32_t{cpu.p}, cpu.pc, cpu.cycles, cpu.frameCount}) {
+          digest.Add(static_cast<uint64_t>(value));
+        }
+        if (!memoryStore.open) return;
+        std::vector<uint8_t> memory(0x4000);
+        ReadStore(StoreFile::PictureMemory, 0x0000, memory);
+        digest.Add(memory);
+        ReadStore(StoreFile::WorkRam, 0x0000, std::span(memory).first(0x800));
+        ReadStore(StoreFile::SpriteMemory, 0x0000, std::span(memory).subspan(0x800, 0x100));
+        digest.Add(std::span(memory).first(0x900));
+      });
 }
 
 const NamedTarget kTargets[6] = {

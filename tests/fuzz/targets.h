@@ -1,6 +1,9 @@
 // The fuzz targets: each one feeds one input of outside data to one reader
-// of the program, starting from fresh state. The same functions serve the
-// libFuzzer programs (tests/fuzz/libfuzzer) and the corpus regression test.
+// of the program. A target sets the program up once and keeps it (files
+// open, screen mode set) from input to input, putting back only what its
+// reader changes, so each input runs as if it were the first. The same
+// functions serve the libFuzzer programs (tests/fuzz/libfuzzer) and the
+// corpus regression test.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +13,14 @@
 namespace quazmir::fuzz {
 
 // How a run ended: the reader returned normally, or the program ended on
-// the way (with EndProgram's status).
+// the way (with EndProgram's status). The digest sums up what the reader
+// left behind (registers, glyphs, colours, access counts: what each target
+// can see cheaply), so that a run can be compared with another of the same
+// input.
 struct Outcome {
   bool ended = false;
   int status = 0;
+  uint64_t digest = 0;
 };
 
 // The iNES image as the file the user named.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
@@ -53,6 +57,89 @@ TEST_F(KeyboardTest, WaitingWithNobodyToPressAKeyEndsTheProgram) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 3);
   }
+}
+
+// Three keys stand in for the program's sixteen joypad keys.
+bool TestJoypadKey(const std::string& key) {
+  return key == ExtendedKey(kScanLeft) || key == "M" || key == "4";
+}
+
+class HeldKeyTest : public KeyboardTest {
+ protected:
+  void SetUp() override {
+    KeyboardTest::SetUp();
+    SetJoypadKeyTest(TestJoypadKey);
+    SetVideoMode(VideoMode::Mode13h);
+  }
+  static std::vector<std::string> Reads(int count) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) keys.push_back(ReadKey());
+    return keys;
+  }
+};
+
+TEST_F(HeldKeyTest, AHeldJoypadKeyFillsEveryEmptyReadAfterTheKeysTyped) {
+  const std::string left = ExtendedKey(kScanLeft);
+  HoldKey(left);
+  PushKey("x");
+  EXPECT_EQ(Reads(4), (std::vector<std::string>{"x", left, left, left}));
+  EXPECT_EQ(KeyBufferCount(), 0) << "a refilled key stays in the buffer";
+  EXPECT_TRUE(ReleaseKey(left));
+  EXPECT_EQ(ReadKey(), "");
+  EXPECT_FALSE(ReleaseKey(left));
+}
+
+TEST_F(HeldKeyTest, HeldJoypadKeysTakeTurnsAndOtherHeldKeysGiveNothing) {
+  HoldKey("");
+  HoldKey("M");
+  HoldKey(ExtendedKey(kScanF1));
+  HoldKey("4");
+  EXPECT_EQ(Reads(5), (std::vector<std::string>{"M", "4", "M", "4", "M"}));
+  ReleaseKey("M");
+  EXPECT_EQ(Reads(2), (std::vector<std::string>{"4", "4"}));
+  ReleaseKey("4");
+  EXPECT_EQ(ReadKey(), "");
+  EXPECT_EQ(HeldKeyCount(), 2);
+}
+
+TEST_F(HeldKeyTest, AKeyHeldTwiceIsDownUntilBothLetGo) {
+  HoldKey("M");
+  HoldKey("M");
+  EXPECT_EQ(HeldKeyCount(), 1);
+  ReleaseKey("M");
+  EXPECT_EQ(ReadKey(), "M");
+  ReleaseKey("M");
+  EXPECT_EQ(ReadKey(), "");
+}
+
+TEST_F(HeldKeyTest, TheOtherScreensSeeOnlyTheKeysPressed) {
+  HoldKey("M");
+  for (VideoMode mode : {VideoMode::Vga640x480, VideoMode::Text80x25}) {
+    SetVideoMode(mode);
+    EXPECT_FALSE(HeldKeysRepeat());
+    EXPECT_EQ(ReadKey(), "");
+  }
+  SetVideoMode(VideoMode::Mode13h);
+  EXPECT_TRUE(HeldKeysRepeat());
+  EXPECT_EQ(ReadKey(), "M");
+}
+
+TEST_F(HeldKeyTest, AKeyWaitNeverTakesAHeldKey) {
+  HoldKey("M");
+  // The built-in host has nobody to press a key: the wait ends the program.
+  try {
+    WaitForKey();
+    FAIL() << "the wait took the held key";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 3);
+  }
+}
+
+TEST_F(HeldKeyTest, WithoutTheProgramsTestNoKeyIsAJoypadKey) {
+  SetJoypadKeyTest(nullptr);
+  HoldKey("M");
+  EXPECT_FALSE(IsJoypadKey("M"));
+  EXPECT_EQ(ReadKey(), "");
 }
 
 }  // namespace

@@ -220,6 +220,9 @@ TEST_F(HeadlessTest, ABadScriptEndsWithTwoAndItsLineNumber) {
       {"type\n", "script line 1: type needs a text"},
       {"stop now\n", "script line 1: stop takes nothing after it"},
       {"key F11\n", "script line 1: unknown key F11"},
+      {"hold\n", "script line 1: hold needs at least one key name"},
+      {"release UP NOPE\n", "script line 1: unknown key NOPE"},
+      {"hold m\nrelease UP\n", "script line 2: release of a key that is not held"},
   };
   for (const auto& c : cases) {
     programFinished = false;

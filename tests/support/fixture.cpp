@@ -25,6 +25,9 @@ void QuazmirTest::TearDown() {
   ResetTestState();
   std::error_code ignored;
   std::filesystem::remove_all(driveC_, ignored);
+  // The process's folder goes too once its last test is done (remove
+  // leaves a folder that still holds another test's drive).
+  std::filesystem::remove(driveC_.parent_path(), ignored);
 }
 
 int CountColour(int colour, int x1, int y1, int x2, int y2) {

@@ -93,6 +93,9 @@ TEST_P(KeyTableTest, OneKeyPressesItsButtonForOneFrame) {
   FrameStep();
   EXPECT_EQ(controllers.buttons1, 0);
   EXPECT_EQ(controllers.buttons2, 0);
+  // The keys that a held key repeats are exactly those of the joypads.
+  EXPECT_EQ(PressesJoypadButton(GetParam().key),
+            GetParam().buttons1 != 0 || GetParam().buttons2 != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,6 +124,34 @@ TEST_F(FrameStepTest, KeysTypedTogetherActInLaterFrames) {
   FrameStep();
   EXPECT_EQ(controllers.buttons1, 0);
   EXPECT_EQ(controllers.buttons2, 0x01);
+}
+
+TEST_F(FrameStepTest, HeldJoypadKeysPressTheirButtonsOnEveryFrameInTurn) {
+  SetJoypadKeyTest(PressesJoypadButton);
+  HoldKey(ExtendedKey(kScanRight));
+  HoldKey("\x1b");  // Esc, F1 and F2 held do nothing by themselves
+  HoldKey(ExtendedKey(kScanF1));
+  HoldKey(ExtendedKey(kScanF1 + 1));
+  const int16_t showing = showFrameRate;
+  for (int frame = 0; frame < 3; ++frame) {
+    FrameStep();
+    EXPECT_EQ(controllers.buttons1, 0x80) << "frame " << frame;
+  }
+  HoldKey("M");
+  std::vector<int16_t> turns;
+  for (int frame = 0; frame < 4; ++frame) {
+    FrameStep();
+    turns.push_back(controllers.buttons1);
+  }
+  EXPECT_TRUE(turns == (std::vector<int16_t>{0x80, 0x01, 0x80, 0x01}) ||
+              turns == (std::vector<int16_t>{0x01, 0x80, 0x01, 0x80}))
+      << "Right and M do not take turns";
+  EXPECT_EQ(debuggerMode, 0);
+  EXPECT_EQ(showFrameRate, showing);
+  ReleaseKey(ExtendedKey(kScanRight));
+  ReleaseKey("M");
+  FrameStep();
+  EXPECT_EQ(controllers.buttons1, 0);
 }
 
 TEST_F(FrameStepTest, FrameStepDrawsAndFlipsOnePage) {

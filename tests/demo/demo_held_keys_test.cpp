@@ -1,0 +1,95 @@
+// Held keys on the whole program, headless, with the demo: a held cursor key
+// moves the face on every frame, two held keys take turns, and neither the
+// title screen's field nor the last key wait takes a held key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/main_sequence.h"
+#include "app/shared_state.h"
+#include "memory/memory_store.h"
+#include "platform/front_ends.h"
+#include "support/fixture.h"
+
+namespace quazmir {
+namespace {
+
+constexpr int kStartX = 120;
+constexpr int kStartY = 112;
+constexpr int kStep = 4;        // pixels a frame of a held direction
+constexpr int kFaceSprite = 6;  // its top-left quarter
+// The demo's set-up takes a few frames before it reads the joypads.
+constexpr const char* kToTheDemo =
+    "type C:\\QUAZMIR\nkey ENTER\ntype DEMO.NES\nkey ENTER\nkey F2\npolls 10\n";
+// The sprite page shown lags two frames behind the button's frame.
+constexpr const char* kSettle = "polls 5\n";
+
+class DemoHeldKeysTest : public test::QuazmirTest {
+ protected:
+  void SetUp() override {
+    QuazmirTest::SetUp();
+    const std::filesystem::path folder = DrivePath("QUAZMIR");
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(QUAZMIR_COMPANION_DIR)) {
+      std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+    }
+  }
+
+  int Run(const std::string& script) {
+    messages_.clear();
+    return RunHeadlessScript(script, RunMainSequence, &messages_);
+  }
+  // The power cut of `stop` leaves the store files open.
+  static int FaceX() { return ReadStore(StoreFile::SpriteMemory, 4 * kFaceSprite + 3); }
+  static int FaceY() { return ReadStore(StoreFile::SpriteMemory, 4 * kFaceSprite); }
+
+  std::string messages_;
+};
+
+TEST_F(DemoHeldKeysTest, AHeldKeyMovesTheFaceOnEveryFrame) {
+  // The press is read on the first frame, the hold on each of the 10 frames
+  // after it.
+  ASSERT_EQ(
+      Run(std::string(kToTheDemo) + "hold LEFT\npolls 10\nrelease LEFT\n" + kSettle + "stop\n"), 0)
+      << messages_;
+  EXPECT_EQ(FaceX(), kStartX - 11 * kStep);
+  EXPECT_EQ(FaceY(), kStartY);
+}
+
+TEST_F(DemoHeldKeysTest, TwoHeldKeysTakeTurnsFrameByFrame) {
+  // Both presses, then 20 frames of the two held.
+  ASSERT_EQ(Run(std::string(kToTheDemo) + "hold LEFT UP\npolls 20\nrelease UP LEFT\n" + kSettle +
+                "stop\n"),
+            0)
+      << messages_;
+  EXPECT_EQ(FaceX(), kStartX - 11 * kStep);
+  EXPECT_EQ(FaceY(), kStartY - 11 * kStep);
+}
+
+TEST_F(DemoHeldKeysTest, AKeyTypedWhileAKeyIsHeldActsOnItsFrame) {
+  // V puts the face back in the middle; Left, held on, moves it on again.
+  ASSERT_EQ(Run(std::string(kToTheDemo) + "hold LEFT\npolls 5\nkey V\npolls 3\nrelease LEFT\n" +
+                kSettle + "stop\n"),
+            0)
+      << messages_;
+  EXPECT_EQ(FaceX(), kStartX - 3 * kStep);
+}
+
+TEST_F(DemoHeldKeysTest, TheLastKeyWaitNeverTakesAHeldKey) {
+  // Esc ends the program, whose last picture waits for a key: the held
+  // Left is not one, so the script runs out while the program waits.
+  EXPECT_EQ(Run(std::string(kToTheDemo) + "hold LEFT\npolls 3\nkey ESC\n"), 3);
+  EXPECT_EQ(messages_, "script ended while the program waits for a key\n");
+}
+
+TEST_F(DemoHeldKeysTest, TheTitleScreensFieldTakesAHeldKeyOnce) {
+  ASSERT_EQ(Run("type C:\\QUAZMIR\nkey ENTER\ntype DEMO.NE\nhold S\npolls 30\nrelease S\n"
+                "key ENTER\nkey F2\npolls 1\nstop\n"),
+            0)
+      << messages_;
+  EXPECT_EQ(cartridgeName, "DEMO.NES");
+}
+
+}  // namespace
+}  // namespace quazmir
