@@ -41,7 +41,8 @@ sanitize: setup
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmark table (bench/run.sh): emulated frames per second and the
-# cost of the file accesses, on the demo and on a cartridge that never idles;
+# ratio to the raw file accesses, on the demo and on a cartridge that never
+# idles, with and without a picture every frame, and the profile's top ten;
 # then the window's frames a second under Xvfb (bench/window.sh), and the
 # demo with its sound recorded and without (bench/sound.sh).
 bench: build

@@ -2,6 +2,11 @@
 ; work loop over work RAM and the stack without end (no jump to itself, so
 ; every cycle of every frame is executed), and the vertical-blank interrupt
 ; is on and does a little work of its own.
+;
+; Assembled with DRAW defined (busy_draw.s) it also has a picture drawn at
+; every frame end: background and sprites shown, a name table of varied
+; tiles, every tile of pattern table 0 with mostly opaque pixels, and the
+; sprite page $0200 that the work loop keeps changing.
 .segment "HEADER"
     .byte "NES", $1A, 2, 1, $01, $00
     .res 8, 0
@@ -17,9 +22,50 @@ Reset:
     cld
     ldx #$FF
     txs
+.ifdef DRAW
+    ; the palettes, $3F00-$3F1F
+    lda #$3F
+    sta $2006
+    lda #$00
+    sta $2006
+    tax
+@palette:
+    txa
+    asl a
+    adc #$05
+    and #$3F
+    sta $2007
+    inx
+    cpx #32
+    bne @palette
+    ; name table $2000 and its attributes: 1024 bytes of varied tiles
+    lda #$20
+    sta $2006
+    lda #$00
+    sta $2006
+    tax
+    ldy #4
+@names:
+    txa
+    eor pointer
+    sta $2007
+    inx
+    bne @names
+    inc pointer
+    dey
+    bne @names
+    lda #$00
+    sta pointer
+    sta $2005                ; no scrolling
+    sta $2005
+    lda #$80                 ; interrupt at vertical blank
+    sta $2000
+    lda #$18                 ; background and sprites shown
+.else
     lda #$80                 ; interrupt at vertical blank
     sta $2000
     lda #$00
+.endif
     sta $2001
 Work:
     ; add up and rewrite the pages $0300-$07FF through a pointer
@@ -75,3 +121,17 @@ Irq:
 
 .segment "VECTORS"
     .word Nmi, Reset, Irq
+
+.ifdef DRAW
+.segment "CHARS"
+    ; pattern table 0: tile t, row r has two bit planes that differ from
+    ; tile to tile and seldom leave a pixel transparent
+.repeat 256, tile
+.repeat 8, row
+    .byte <(tile * 37 + row * 29) | $81
+.endrepeat
+.repeat 8, row
+    .byte <(tile * 53 + row * 71) | $18
+.endrepeat
+.endrepeat
+.endif

@@ -1,13 +1,24 @@
-// The cost of the one access every emulated memory byte costs: a one-byte
-// positioned read (GetBytesOrZero) and a one-byte positioned write
-// (PutBytes) on a scratch file, through the platform's file services.
+// The cost of the one access every emulated memory byte costs. The floor
+// of the benchmark table is the naive one: a one-byte pread and pwrite on a
+// file opened with a plain open(O_RDWR), nothing of the program's in
+// between (BM_RawRead, BM_RawWrite). Beside it the same accesses through
+// the platform's file services on a store-like scratch file (GetBytesOrZero,
+// PutBytes), which shows what the wrappers and the open flags add or save.
+//
+//   bench_file_access [--folder=DIR] [Google Benchmark flags]
+//
+// The files go to DIR (default: the system's temporary folder), so the
+// floor is measured on the file system the runs use.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos_files.h"
@@ -19,18 +30,54 @@ namespace fs = std::filesystem;
 constexpr int16_t kHandle = 11;
 constexpr int32_t kFileSize = 32768;  // as large as the program-ROM file
 
-// A scratch file in a drive C of its own, filled like a store file.
+fs::path benchFolder = fs::temp_directory_path();
+
+std::vector<uint8_t> FillBytes() {
+  std::vector<uint8_t> fill(kFileSize);
+  for (int32_t i = 0; i < kFileSize; ++i) fill[i] = static_cast<uint8_t>(i * 7);
+  return fill;
+}
+
+fs::path OwnFolder(std::string_view kind) {
+  fs::path folder =
+      benchFolder / ("quazmir-bench-" + std::string(kind) + "-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  return folder;
+}
+
+// A file of its own, created and filled, then opened with a plain
+// open(O_RDWR).
+class RawFile {
+ public:
+  RawFile() : folder_(OwnFolder("raw")) {
+    const std::string path = (folder_ / "RAW.TMP").string();
+    const int made = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const std::vector<uint8_t> fill = FillBytes();
+    const bool filled = made >= 0 && pwrite(made, fill.data(), fill.size(), 0) == kFileSize;
+    if (made >= 0) close(made);
+    if (filled) fd_ = open(path.c_str(), O_RDWR);
+  }
+  ~RawFile() {
+    if (fd_ >= 0) close(fd_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  fs::path folder_;
+  int fd_ = -1;
+};
+
+// A scratch file in a drive C of its own, opened and filled as the memory
+// store opens and fills its files.
 class ScratchFile {
  public:
-  ScratchFile()
-      : folder_(fs::temp_directory_path() / ("quazmir-bench-" + std::to_string(getpid()))) {
-    fs::create_directories(folder_);
+  ScratchFile() : folder_(OwnFolder("store")) {
     quazmir::ResetFiles();
     quazmir::SetDriveCRoot(folder_.string());
-    quazmir::OpenFile(kHandle, "BENCH.TMP", quazmir::FileMode::Binary);
-    std::vector<uint8_t> fill(kFileSize);
-    for (int32_t i = 0; i < kFileSize; ++i) fill[i] = static_cast<uint8_t>(i * 7);
-    quazmir::PutBytes(kHandle, 1, fill);
+    quazmir::OpenScratchFile(kHandle, "BENCH.TMP");
+    quazmir::PutBytes(kHandle, 1, FillBytes());
   }
   ~ScratchFile() {
     quazmir::CloseFile(kHandle);
@@ -46,6 +93,38 @@ class ScratchFile {
 // Positions walk through the file with a stride, as an emulated program
 // walks through memory, so the reads do not all hit one cache line.
 int32_t NextPosition(int32_t position) { return (position + 613) % kFileSize + 1; }
+
+void BM_RawRead(benchmark::State& state) {
+  RawFile file;
+  if (file.fd() < 0) {
+    state.SkipWithError("cannot create the raw file");
+    return;
+  }
+  uint8_t byte = 0;
+  int32_t position = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pread(file.fd(), &byte, 1, position - 1));
+    benchmark::DoNotOptimize(byte);
+    position = NextPosition(position);
+  }
+}
+BENCHMARK(BM_RawRead);
+
+void BM_RawWrite(benchmark::State& state) {
+  RawFile file;
+  if (file.fd() < 0) {
+    state.SkipWithError("cannot create the raw file");
+    return;
+  }
+  uint8_t byte = 0;
+  int32_t position = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pwrite(file.fd(), &byte, 1, position - 1));
+    ++byte;
+    position = NextPosition(position);
+  }
+}
+BENCHMARK(BM_RawWrite);
 
 void BM_PositionedRead(benchmark::State& state) {
   ScratchFile file;
@@ -86,4 +165,20 @@ BENCHMARK(BM_PositionedRead3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.starts_with("--folder=")) {
+      benchFolder = argument.substr(9);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

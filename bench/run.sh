@@ -1,75 +1,167 @@
 #!/usr/bin/env bash
-# The benchmarks: the cost of one positioned file access (Google Benchmark),
-# then quazmir-headless on the demo cartridge and on the busy cartridge for
-# FRAMES frames each (default 600), and a table of the results:
+# The benchmark table: quazmir-headless for FRAMES frames (default 600) on
+# the demo cartridge, on the busy cartridge (which draws nothing) and on its
+# variant that draws a picture every frame, against the naive floor of the
+# design, one positioned file access per emulated memory access:
 #
+#   floor           a raw one-byte pread and pwrite on a file opened with a
+#                   plain open(O_RDWR) in the runs' own folder (Google
+#                   Benchmark), measured before the runs, after each round
+#                   of them and so after the runs; the median of these
+#                   measurements (each the median of 5) is used
 #   frames/s        emulated frames per second (page flips / wall seconds)
 #   reads, writes   positioned store accesses per frame (the stats command)
-#   access cost     one-byte read and write, measured here beforehand
-#   ratio           wall time / (reads x read cost + writes x write cost):
-#                   how much more the run costs than its file accesses alone
+#   floor time      reads x floor read + writes x floor write, per frame
+#   ratio           wall time / floor time: below 1 the program beats the
+#                   naive floor (its store files are opened without access
+#                   times)
+#   spread          (slowest - fastest) / median of the runs' wall times
 #   peak memory     the largest resident set of the headless process
 #
-# The machine is shared with other work more often than not: the access
-# cost is measured before and after the runs (their mean is used), and each
-# cartridge runs RUNS times (default 3), the run of median wall time counts.
+# Each cartridge runs RUNS times (default 5), interleaved, and the median
+# counts: the machine is shared with other work more often than not. Then
+# one more run of each is profiled (PROFILE_FRAMES frames, default 300):
+# with perf where the kernel allows sampling, else with callgrind (user
+# space only), and the ten top symbols go to profile.txt beside table.md
+# in OUT (default BUILD/bench); PROFILE_FRAMES=0 skips the profile,
+# PROFILER=perf-clock or callgrind chooses the profiler.
+# CARTRIDGES="BUSY.NES DEMO.NES" runs only those.
 #
 #   bench/run.sh [BUILD] [FRAMES]       (make bench runs it on build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 frames=${2:-600}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
+profile_frames=${PROFILE_FRAMES:-300}
+out=${OUT:-$build/bench}
 headless="$build/bin/quazmir-headless"
-for needed in "$headless" "$build/bin/bench_file_access" "$build/companion/DEMO.NES" "$build/roms/BUSY.nes"; do
+read -r -a cartridges <<<"${CARTRIDGES:-DEMO.NES BUSY.NES BUSYDRAW.NES}"
+declare -A images=(
+  [DEMO.NES]="$build/companion/DEMO.NES"
+  [BUSY.NES]="$build/roms/BUSY.nes"
+  [BUSYDRAW.NES]="$build/roms/BUSYDRAW.nes"
+)
+for name in "${cartridges[@]}"; do
+  [ -n "${images[$name]:-}" ] || { echo "no such cartridge: $name" >&2; exit 1; }
+done
+for needed in "$headless" "$build/bin/bench_file_access" "${images[@]}"; do
   [ -e "$needed" ] || { echo "missing $needed: build first (make build)" >&2; exit 1; }
 done
+mkdir -p "$out"
 
 work=$(mktemp -d /tmp/quazmir-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
+# The floor, and beside it the same accesses through the store's path;
+# measurement 0 comes before the runs, measurement k after round k.
 measure_access() {
-  echo "Measuring one positioned access ..."
-  "$build/bin/bench_file_access" --benchmark_filter='BM_PositionedRead$|BM_PositionedWrite$' \
+  echo "Measuring one positioned access (measurement $1 of $runs) ..."
+  mkdir -p "$work/floor"
+  "$build/bin/bench_file_access" --folder="$work/floor" \
+    --benchmark_filter='BM_RawRead$|BM_RawWrite$|BM_PositionedRead$|BM_PositionedWrite$' \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_format=json >"$work/access-$1.json" 2>/dev/null
 }
-measure_access before
 
-# One headless run per cartridge, in a fresh drive C: the first-time answer,
-# the cartridge name, F2 (start with the frame rate hidden), then the
-# counters before and after FRAMES frames on the console screen.
-run_cartridge() {
-  local name=$1 image=$2 run=$3
-  local drive="$work/drive-$name-$run"
-  mkdir -p "$drive"
-  QUAZMIR_DRIVE_C="$drive" scripts/install-companion.sh "$build" >/dev/null
-  cp "$image" "$drive/QUAZMIR/$name"
-  cat >"$work/$name.script" <<SCRIPT
+# A script for one run: the first-time answer, the cartridge name, F2
+# (start with the frame rate hidden), then the counters before and after
+# the frames on the console screen.
+write_script() {
+  local name=$1 count=$2 tag=$3
+  cat >"$work/$tag.script" <<SCRIPT
 type C:\\QUAZMIR
 key ENTER
 type $name
 key ENTER
 key F2
-stats $work/$name.$run.start
-polls $frames
-stats $work/$name.$run.end
+stats $work/$tag.start
+polls $count
+stats $work/$tag.end
 stop
 SCRIPT
-  echo "Running $name for $frames frames (run $run of $runs) ..."
-  QUAZMIR_DRIVE_C="$drive" /usr/bin/time -f "%M" -o "$work/$name.$run.rss" \
-    "$headless" "$work/$name.script" >"$work/$name.log" 2>&1 || {
-      echo "quazmir-headless failed on $name:" >&2; cat "$work/$name.log" >&2; exit 1; }
 }
-for run in $(seq "$runs"); do
-  run_cartridge DEMO.NES "$build/companion/DEMO.NES" "$run"
-  run_cartridge BUSY.NES "$build/roms/BUSY.nes" "$run"
-done
-measure_access after
 
-python3 - "$work" "$(nproc)" "$runs" <<'PYTHON'
-import json, sys, platform
-work, cores, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+# A fresh drive C with the companion files and the cartridge.
+make_drive() {
+  local name=$1 drive=$2
+  mkdir -p "$drive"
+  QUAZMIR_DRIVE_C="$drive" scripts/install-companion.sh "$build" >/dev/null
+  cp "${images[$name]}" "$drive/QUAZMIR/$name"
+}
+
+run_cartridge() {
+  local name=$1 run=$2
+  local tag="$name.$run" drive="$work/drive-$name-$run"
+  make_drive "$name" "$drive"
+  write_script "$name" "$frames" "$tag"
+  echo "Running $name for $frames frames (run $run of $runs) ..."
+  QUAZMIR_DRIVE_C="$drive" /usr/bin/time -f "%M" -o "$work/$tag.rss" \
+    "$headless" "$work/$tag.script" >"$work/$tag.log" 2>&1 || {
+      echo "quazmir-headless failed on $name:" >&2; cat "$work/$tag.log" >&2; exit 1; }
+  rm -rf "$drive"
+}
+
+# The machine's load moves the floor too, so it is measured all along.
+measure_access 0
+for run in $(seq "$runs"); do
+  for name in "${cartridges[@]}"; do run_cartridge "$name" "$run"; done
+  measure_access "$run"
+done
+
+# The profiler: perf with hardware counters, perf with the kernel's clock
+# samples (virtual machines often have no counters), else callgrind.
+profiler=${PROFILER:-none}
+if [ "$profiler" = none ] && command -v perf >/dev/null; then
+  if perf stat -x, -e instructions true 2>&1 >/dev/null | grep -q '^[0-9]'; then
+    profiler=perf-cycles
+  elif perf record -q -e cpu-clock -o "$work/probe.data" true >/dev/null 2>&1; then
+    profiler=perf-clock
+  fi
+fi
+if [ "$profiler" = none ] && command -v valgrind >/dev/null; then profiler=callgrind; fi
+[ "$profile_frames" -gt 0 ] || profiler=skipped
+
+profile_cartridge() {
+  local name=$1 tag="$1.profile" drive="$work/drive-$1-profile"
+  make_drive "$name" "$drive"
+  write_script "$name" "$profile_frames" "$tag"
+  echo "Profiling $name for $profile_frames frames ($profiler) ..."
+  {
+    echo "## $name, $profile_frames frames, $profiler"
+    echo
+    case $profiler in
+      perf-cycles | perf-clock)
+        local event=cycles
+        [ "$profiler" = perf-clock ] && event=cpu-clock
+        QUAZMIR_DRIVE_C="$drive" perf record -q -e "$event" -o "$work/$tag.data" \
+          "$headless" "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
+        perf report -i "$work/$tag.data" --stdio --no-children --sort dso,sym 2>/dev/null |
+          awk 'NF && !/^#/ && shown++ < 10'
+        ;;
+      callgrind)
+        QUAZMIR_DRIVE_C="$drive" valgrind --tool=callgrind --callgrind-out-file="$work/$tag.cg" \
+          "$headless" "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
+        callgrind_annotate "$work/$tag.cg" 2>/dev/null | awk '/^ *[0-9,]+ +\(/ && !/PROGRAM TOTALS/ && shown++ < 10'
+        ;;
+      none)
+        echo "no profiler: neither perf nor valgrind is installed"
+        ;;
+      skipped)
+        echo "not profiled (PROFILE_FRAMES=0)"
+        ;;
+    esac
+    echo
+  } >>"$out/profile.txt"
+  rm -rf "$drive"
+}
+: >"$out/profile.txt"
+for name in "${cartridges[@]}"; do profile_cartridge "$name"; done
+
+python3 - "$work" "$(nproc)" "$runs" "$out/table.md" "${cartridges[@]}" <<'PYTHON'
+import json, sys, platform, statistics
+work, cores, runs, table = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+cartridges = sys.argv[5:]
 
 def median(name, when):
     for b in json.load(open(f"{work}/access-{when}.json"))["benchmarks"]:
@@ -78,9 +170,12 @@ def median(name, when):
     raise SystemExit(f"no result for {name}")
 
 def cost(name):
-    return (median(name, "before") + median(name, "after")) / 2
+    return statistics.median(median(name, when) for when in range(runs + 1))
 
-read_cost, write_cost = cost("BM_PositionedRead"), cost("BM_PositionedWrite")
+def ns(seconds):
+    return f"{seconds * 1e9:.0f} ns"
+
+read_cost, write_cost = cost("BM_RawRead"), cost("BM_RawWrite")
 
 def stats(path):
     return {k: float(v) for k, v in (line.split() for line in open(path))}
@@ -93,28 +188,46 @@ try:
             break
 except OSError:
     pass
-print()
-print(f"Machine: {cpu}, {cores} cores, {platform.system()} {platform.release()}")
-print(f"One positioned access: read {read_cost * 1e9:.0f} ns, write {write_cost * 1e9:.0f} ns "
-      f"(mean of the medians before and after the runs); the median of {runs} runs of each cartridge")
-print()
-print("| Cartridge | Frames | Seconds | Frames/s | Reads/frame | Writes/frame | File time/frame | Wall time/frame | Ratio | Peak memory |")
-print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
-def median_run(name):
+try:
+    load = open("/proc/loadavg").read().split()[0]
+except OSError:
+    load = "?"
+lines = [
+    f"Machine: {cpu}, {cores} cores, {platform.system()} {platform.release()}, load {load} at the end",
+    f"Floor, one raw positioned access: read {ns(read_cost)}, write {ns(write_cost)} "
+    f"(before the runs {ns(median('BM_RawRead', 0))} / {ns(median('BM_RawWrite', 0))}, "
+    f"after {ns(median('BM_RawRead', runs))} / {ns(median('BM_RawWrite', runs))}; "
+    f"median of {runs + 1} measurements)",
+    f"The store's own access: read {ns(cost('BM_PositionedRead'))}, "
+    f"write {ns(cost('BM_PositionedWrite'))}",
+    f"Median of {runs} runs of each cartridge; spread = (slowest - fastest) / median",
+    "",
+    "| Cartridge | Frames | Seconds | Spread | Frames/s | Reads/frame | Writes/frame "
+    "| Floor time/frame | Wall time/frame | Ratio | Peak memory |",
+    "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
+]
+
+for name in cartridges:
     def seconds(run):
         return stats(f"{work}/{name}.{run}.end")["seconds"] - stats(f"{work}/{name}.{run}.start")["seconds"]
     ordered = sorted(range(1, runs + 1), key=seconds)
-    return ordered[len(ordered) // 2]
-
-for name in ("DEMO.NES", "BUSY.NES"):
-    run = median_run(name)
+    run = ordered[len(ordered) // 2]
+    spread = (seconds(ordered[-1]) - seconds(ordered[0])) / seconds(run)
     a, b = stats(f"{work}/{name}.{run}.start"), stats(f"{work}/{name}.{run}.end")
     frames = b["flips"] - a["flips"]
-    seconds = b["seconds"] - a["seconds"]
+    wall = b["seconds"] - a["seconds"]
     reads, writes = b["reads"] - a["reads"], b["writes"] - a["writes"]
-    file_time = reads * read_cost + writes * write_cost
+    floor = reads * read_cost + writes * write_cost
     rss = max(int(open(f"{work}/{name}.{r}.rss").read().split()[-1]) for r in range(1, runs + 1))
-    print(f"| {name} | {frames:.0f} | {seconds:.2f} | {frames / seconds:.1f} | {reads / frames:.0f} | "
-          f"{writes / frames:.0f} | {file_time / frames * 1e3:.2f} ms | {seconds / frames * 1e3:.2f} ms | "
-          f"{seconds / file_time:.3f} | {rss / 1024:.1f} MB |")
+    lines.append(
+        f"| {name} | {frames:.0f} | {wall:.2f} | {spread * 100:.1f}% | {frames / wall:.1f} | "
+        f"{reads / frames:.0f} | {writes / frames:.0f} | {floor / frames * 1e3:.2f} ms | "
+        f"{wall / frames * 1e3:.2f} ms | {wall / floor:.3f} | {rss / 1024:.1f} MB |")
+
+text = "\n".join(lines) + "\n"
+open(table, "w").write(text)
+print()
+print(text, end="")
 PYTHON
+echo
+echo "Table: $out/table.md; profile (top ten symbols of each cartridge): $out/profile.txt"

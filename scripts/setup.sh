@@ -2,7 +2,8 @@
 # Installs the Debian packages QUAZMIR needs; does nothing when all of them
 # are present.
 #
-#   scripts/setup.sh          everything: building, running and testing
+#   scripts/setup.sh          everything: building, running, testing and
+#                             benchmarking (linux-perf for the profile)
 #   scripts/setup.sh player   only what building and running the program need
 set -euo pipefail
 
@@ -13,7 +14,7 @@ player=(
 # The tests, the benchmarks, the window test and the fuzz targets.
 developer=(
   libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev
+  xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev linux-perf
 )
 
 case "${1:-full}" in

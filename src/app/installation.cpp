@@ -50,24 +50,25 @@ void ChangeToDriveOf(const std::string& directory) {
   if (!directory.empty()) ChangeDrive(directory[0]);
 }
 
-// A directory that failed the set-up is asked for again: after an access
-// failure (75) the recovery has asked already; after any other, the set-up
-// raises its own code for missing files, so that a disk that fails every
-// operation cannot keep it going round without asking.
-void AskUnlessAsked(int32_t promptsBefore) {
+// The directory cannot be used: the stored one is read and tried again. A
+// failure of access (75) or a missing directory (76) has had the directory
+// prompt; one that the recovery passed over (an I/O error, a full disk)
+// gets it now, as a missing font does, so the same directory is never
+// tried again and again unasked.
+void RetryAfterFailure() {
   installation.retry = true;
-  if (installation.prompts == promptsBefore) RaiseError(kErrorFontMissing);
+  const int16_t code = LastFileFailure().code;
+  if (code != kErrorAccess && code != kErrorPathNotFound) RaiseError(kErrorFontMissing);
 }
 
 // Opening creates an absent font file; an empty one is removed again so
 // none is left behind. A font found good in an earlier pass is still open,
 // the open fails with 55 and the earlier file is the one tested. A font
-// that cannot be opened or created at all gets the directory prompt, and
-// the new answer is tried.
+// that cannot be opened or created at all costs a prompt; the new answer
+// is tried.
 void CheckFontFile(int16_t handle, std::string_view name) {
-  const int32_t promptsBefore = installation.prompts;
   if (!OpenFile(handle, name, FileMode::Binary) && !IsOpen(handle)) {
-    AskUnlessAsked(promptsBefore);
+    RetryAfterFailure();
     return;
   }
   if (FileLength(handle) != 0) return;
@@ -93,7 +94,6 @@ void PrintBannerLines() {
 
 void AskForDirectory() {
   SetTextColour(kWhite);
-  ++installation.prompts;
   installation.reply = UpperTrimmed(LineInput(kDirectoryPrompt));
   if (installation.reply == kExitReply) EndProgram(kStatusOrderlyEnd);
 }
@@ -112,9 +112,8 @@ void SetUpInstallation() {
       CheckFontFile(kFont0Handle, "FONT0000.DSF");
       CheckFontFile(kFont1Handle, "FONT0001.DSF");
       // The scratch files are made here later: a directory that refuses
-      // new files gets the directory prompt, and the answer is tried.
-      const int32_t promptsBefore = installation.prompts;
-      if (!installation.retry && !CheckCanCreateFiles()) AskUnlessAsked(promptsBefore);
+      // new files costs a prompt, and the answer is tried.
+      if (!installation.retry && !CheckCanCreateFiles()) RetryAfterFailure();
     } while (installation.retry);
     LoadFontGlyphs();
   }

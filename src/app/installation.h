@@ -20,8 +20,6 @@ struct InstallationState {
   bool retry;
   // The last answer to the directory prompt, upper-cased and trimmed.
   std::string reply;
-  // How often the directory prompt has been shown.
-  int32_t prompts;
   // The full name of a font file that the check found empty (or made)
   // until it is deleted again, "" when there is none.
   std::string emptyFont;

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
                  "  polls N           let the program find the keyboard empty N times\n"
                  "  screenshot FILE   save the shown picture as a PNG\n"
                  "  stats FILE        write flips, reads, writes and seconds\n"
+                 "  audio FILE        from here on, write all sound to FILE (WAV)\n"
                  "  stop              end at once\n"
                  "Exit status: the program's own, 2 for a bad script, 3 when the program\n"
                  "waits for a key after the script has run out.\n";

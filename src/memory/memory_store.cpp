@@ -57,11 +57,9 @@ void WriteStore(StoreFile file, int32_t address, uint8_t value) {
 }
 
 void OpenStoreFiles() {
-  // Binary mode keeps what a file left behind holds and creates a missing one.
+  // Byte access keeps what a file left behind holds and creates a missing one.
   memoryStore.made = true;
-  for (const StoreFileName& store : kStoreFiles) {
-    OpenFile(HandleOf(store.file), store.name, FileMode::Binary);
-  }
+  for (const StoreFileName& store : kStoreFiles) OpenScratchFile(HandleOf(store.file), store.name);
   memoryStore.open = true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,13 @@ uint8_t InPort(uint16_t port);
 // the byte sits at the address with its two low bits cleared). In text mode
 // the window is at B800h and the address's low bit chooses plane 0 or 1.
 void PokeVideo(uint16_t segment, uint16_t offset, uint8_t value);
+// A run of bytes: values[i] at offset + i * step, exactly as PokeVideo
+// would write them one after the other, but with the window, the memory
+// mode and the planes worked out once for the whole run.
+void PokeVideoRun(uint16_t segment, uint16_t offset, uint16_t step,
+                  std::span<const uint8_t> values);
+// count copies of value at offset, offset + 1, ...: as count PokeVideo calls.
+void FillVideo(uint16_t segment, uint16_t offset, int32_t count, uint8_t value);
 
 // 640x480 16-colour operations. Colour i shows DAC entry i. Points off the
 // screen are ignored; in the other modes these draw nothing. ClearScreen

@@ -470,7 +470,9 @@ void WatchFileOperations(FileOperationWatch watch) {
   UpdateWatched();
 }
 
-bool OpenFile(int16_t handle, std::string_view name, FileMode mode) {
+namespace {
+
+bool OpenWithFlags(int16_t handle, std::string_view name, FileMode mode, int extraFlags) {
   Begin(FileOperation::Open, handle, name);
   if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
   if (files.entries[handle].fd >= 0) return Fail(kErrorAlreadyOpen);
@@ -491,7 +493,11 @@ bool OpenFile(int16_t handle, std::string_view name, FileMode mode) {
   };
   int fd = -1;
   if (writable) {
-    fd = hostOpen(O_RDWR | O_CREAT | O_CLOEXEC);
+    constexpr int kReadWrite = O_RDWR | O_CREAT | O_CLOEXEC;
+    fd = hostOpen(kReadWrite | extraFlags);
+    // A kernel that refuses the extra flags (O_NOATIME on a file of
+    // another owner fails with EPERM) gets the plain open.
+    if (fd < 0 && extraFlags != 0 && errno == EPERM) fd = hostOpen(kReadWrite);
     // A file the user may read but not write (a cartridge on a read-only
     // medium) still opens; writing to it then fails with 75. The first
     // error is the one reported: the checks after it overwrite errno.
@@ -514,6 +520,18 @@ bool OpenFile(int16_t handle, std::string_view name, FileMode mode) {
   }
   files.entries[handle] = FileEntry{fd, mode, writable, 0, files.name};
   return true;
+}
+
+}  // namespace
+
+bool OpenFile(int16_t handle, std::string_view name, FileMode mode) {
+  return OpenWithFlags(handle, name, mode, 0);
+}
+
+// Nobody reads the access time of a scratch file, and keeping it costs the
+// kernel a check (and often an inode update) on every read after a write.
+bool OpenScratchFile(int16_t handle, std::string_view name) {
+  return OpenWithFlags(handle, name, FileMode::Binary, O_NOATIME);
 }
 
 int16_t FreeHandle() {
@@ -563,10 +581,11 @@ bool GetBytes(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
   return ReadWhole(*entry, position - 1, bytes);
 }
 
-// The memory store's hot path: one pread, no allocation.
-bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
-  ++fileCounters.reads;
-  CountAccess();
+namespace {
+
+// The checked forms of the store's accesses: every check before the host
+// call, armed faults counted, the reason of a failure found and reported.
+bool CheckedStoreRead(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
   constexpr FileOperation kRead = FileOperation::Read;
   FileEntry* entry = OpenEntry(handle);
   if (entry == nullptr) return FailAt(kRead, handle, kErrorBadFileName);
@@ -579,15 +598,54 @@ bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) 
   return true;
 }
 
-// Also the memory store's hot path: one pwrite.
-bool PutBytes(int16_t handle, int32_t position, std::span<const uint8_t> bytes) {
-  ++fileCounters.writes;
-  CountAccess();
+bool CheckedStoreWrite(int16_t handle, int32_t position, std::span<const uint8_t> bytes) {
   constexpr FileOperation kWrite = FileOperation::Write;
   FileEntry* entry = OpenEntry(handle);
   if (entry == nullptr) return FailAt(kWrite, handle, kErrorBadFileName);
   if (position <= 0) return FailAt(kWrite, handle, kErrorBadPosition);
   return WriteChecked(*entry, position - 1, bytes);
+}
+
+}  // namespace
+
+// The memory store's hot path: one pread straight to the host, checked
+// after the call. A handle that is not open has no descriptor, a position
+// of 0 or below gives a negative offset, so either makes the call fail;
+// a failed or short call (also at the end of the file) is done again by
+// the checked form, which finds the reason or reads the rest as zeros.
+bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
+  ++fileCounters.reads;
+  CountAccess();
+  if (!IsHandleNumber(handle) || !files.faults.empty()) [[unlikely]] {
+    return CheckedStoreRead(handle, position, bytes);
+  }
+  FileEntry& entry = files.entries[handle];
+  const int64_t offset = int64_t{position} - 1;
+  const ssize_t got = pread(entry.fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  if (got != static_cast<ssize_t>(bytes.size())) [[unlikely]] {
+    return CheckedStoreRead(handle, position, bytes);
+  }
+  entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+// Also the memory store's hot path: one pwrite, checked after the call (a
+// handle opened for reading only refuses it). Writing the bytes again
+// after a short or failed call leaves the same contents.
+bool PutBytes(int16_t handle, int32_t position, std::span<const uint8_t> bytes) {
+  ++fileCounters.writes;
+  CountAccess();
+  if (!IsHandleNumber(handle) || !files.faults.empty()) [[unlikely]] {
+    return CheckedStoreWrite(handle, position, bytes);
+  }
+  FileEntry& entry = files.entries[handle];
+  const int64_t offset = int64_t{position} - 1;
+  const ssize_t put = pwrite(entry.fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  if (put != static_cast<ssize_t>(bytes.size())) [[unlikely]] {
+    return CheckedStoreWrite(handle, position, bytes);
+  }
+  entry.nextOffset = offset + static_cast<int64_t>(bytes.size());
+  return true;
 }
 
 bool SeekFile(int16_t handle, int32_t position) {

@@ -56,6 +56,9 @@ enum class FileMode {
 };
 
 bool OpenFile(int16_t handle, std::string_view name, FileMode mode);
+// A Binary open for the program's own scratch files: reads leave the file's
+// access time alone wherever the host allows it (and are cheaper for it).
+bool OpenScratchFile(int16_t handle, std::string_view name);
 int16_t FreeHandle();  // the lowest handle not in use, 0 when none is free
 bool IsOpen(int16_t handle);
 bool CloseFile(int16_t handle);

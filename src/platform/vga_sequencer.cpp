@@ -1,5 +1,7 @@
 // The sequencer (ports 3C4h index, 3C5h data) and the processor's path into
 // the four planes that its map mask and memory mode decide.
+#include <cstring>
+
 #include "platform/vga_state.h"
 
 namespace quazmir {
@@ -84,6 +86,61 @@ void PokeVideo(uint16_t segment, uint16_t offset, uint8_t value) {
   if (address < 0 || address >= vga::state.window.size) return;
   const int32_t written = vga::WriteVideoMemory(address, value);
   if (written >= 0 && vga::ShowsPlaneOffset(written)) vga::NoteChange();
+}
+
+namespace {
+
+// The plane offset of the first byte of a run whose bytes all fall inside
+// the window at plane offsets first, first + step, ... with the 16-bit
+// offset not wrapping, in the unchained layout (every enabled plane takes
+// the byte at the address itself); -1 for any other run.
+int32_t UnchainedRunStart(uint16_t segment, uint16_t offset, int32_t step, int32_t count) {
+  const uint8_t memoryMode = vga::state.sequencer[0x04];
+  const uint8_t layout = vga::kMemoryModeChain4 | vga::kMemoryModeOddEvenOff;
+  if ((memoryMode & layout) != vga::kMemoryModeOddEvenOff) return -1;
+  const int32_t span = step * (count - 1);
+  if (int32_t{offset} + span > 0xFFFF) return -1;
+  const int32_t first = (int32_t{segment} - vga::state.window.segment) * 16 + offset;
+  if (first < 0 || first + span >= vga::state.window.size) return -1;
+  return first;
+}
+
+}  // namespace
+
+void PokeVideoRun(uint16_t segment, uint16_t offset, uint16_t step,
+                  std::span<const uint8_t> values) {
+  const auto count = static_cast<int32_t>(values.size());
+  if (count == 0) return;
+  const int32_t first = UnchainedRunStart(segment, offset, step, count);
+  if (first < 0) {
+    for (int32_t i = 0; i < count; ++i) {
+      PokeVideo(segment, static_cast<uint16_t>(offset + i * step), values[i]);
+    }
+    return;
+  }
+  const uint8_t mapMask = vga::state.sequencer[0x02];
+  for (int plane = 0; plane < vga::kPlaneCount; ++plane) {
+    if ((mapMask & (1 << plane)) == 0) continue;
+    uint8_t* target = vga::state.planes[plane] + first;
+    for (int32_t i = 0; i < count; ++i) target[i * step] = values[i];
+  }
+  vga::NoteChange();
+}
+
+void FillVideo(uint16_t segment, uint16_t offset, int32_t count, uint8_t value) {
+  if (count <= 0) return;
+  const int32_t first = UnchainedRunStart(segment, offset, 1, count);
+  if (first < 0) {
+    for (int32_t i = 0; i < count; ++i) {
+      PokeVideo(segment, static_cast<uint16_t>(offset + i), value);
+    }
+    return;
+  }
+  const uint8_t mapMask = vga::state.sequencer[0x02];
+  for (int plane = 0; plane < vga::kPlaneCount; ++plane) {
+    if ((mapMask & (1 << plane)) != 0) std::memset(vga::state.planes[plane] + first, value, count);
+  }
+  vga::NoteChange();
 }
 
 uint8_t PlaneByte(int plane, int offset) {

@@ -2,7 +2,9 @@
 // state at the frame's end, every byte read afresh from the store files.
 #include "video/renderer.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 #include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
@@ -69,6 +71,13 @@ void PokeConsolePixel(int consoleX, int consoleY, uint8_t colour) {
   PokeVideo(drawingPage, static_cast<uint16_t>(kRowBytes * consoleY + consoleX / 4), colour);
 }
 
+// Bytes into the plane the map mask already selects, one row apart from
+// console pixel (consoleX, consoleY) down, as one run.
+void PokeConsoleColumn(int consoleX, int consoleY, std::span<const uint8_t> colours) {
+  PokeVideoRun(drawingPage, static_cast<uint16_t>(kRowBytes * consoleY + consoleX / 4), kRowBytes,
+               colours);
+}
+
 // The console shows colour c through DAC entry c + 1.
 uint8_t ColourByte(uint8_t paletteByte) { return static_cast<uint8_t>(paletteByte + 1); }
 
@@ -130,15 +139,15 @@ AttributeGrid ReadAttributeGrid(int32_t base) {
 
 bool TileRowVisible(int offsetY, int y) { return offsetY + y >= -7 && offsetY + y <= 239; }
 bool TileColumnVisible(int offsetX, int x) { return offsetX + x >= -8 && offsetX + x <= 255; }
-bool InPicture(int X, int Y) { return X >= 0 && X < kPictureWidth && Y >= 0 && Y < kPictureHeight; }
 
 // Calls beforeColumn(X) once for each pixel column of each visible tile and
-// draw(X, Y, group, v) for each of its pixels inside the picture, X and Y
-// being picture coordinates; group is the attribute's palette group times 4,
-// 0 without a grid.
+// draw(X, Y, group, values) once for each such column inside the picture,
+// with the pixel values v of its rows inside the picture from row Y down;
+// X and Y are picture coordinates, group is the attribute's palette group
+// times 4, 0 without a grid.
 template <typename BeforeColumn, typename Draw>
-void ForEachTilePixel(int32_t base, int offsetX, int offsetY, const AttributeGrid* grid,
-                      BeforeColumn beforeColumn, Draw draw) {
+void ForEachTileColumn(int32_t base, int offsetX, int offsetY, const AttributeGrid* grid,
+                       BeforeColumn beforeColumn, Draw draw) {
   int32_t patternTable = BackgroundPatternTable();
   for (int ty = 0; ty < kTileRows; ++ty) {
     int y = 8 * ty;
@@ -149,14 +158,18 @@ void ForEachTilePixel(int32_t base, int offsetX, int offsetY, const AttributeGri
       int group = grid != nullptr ? (*grid)[y / 16][x / 16] : 0;
       uint8_t tile = ReadStore(StoreFile::PictureMemory, base + 32 * ty + tx);
       Pattern pattern = ReadPattern(patternTable, tile);
+      // The rows of the tile inside the picture, the same for every column.
+      const int firstRow = std::max(0, -(offsetY + y));
+      const int endRow = std::min(8, kPictureHeight - (offsetY + y));
       for (int j = 0; j < 8; ++j) {
         int X = offsetX + x + 7 - j;
         beforeColumn(X);
-        for (int r = 0; r < 8; ++r) {
-          int Y = offsetY + y + r;
-          if (!InPicture(X, Y)) continue;
-          draw(X, Y, group, PixelValue(pattern, j, r));
+        if (X < 0 || X >= kPictureWidth) continue;
+        std::array<uint8_t, 8> values;
+        for (int r = firstRow; r < endRow; ++r) {
+          values[r - firstRow] = static_cast<uint8_t>(PixelValue(pattern, j, r));
         }
+        draw(X, offsetY + y + firstRow, group, std::span(values).first(endRow - firstRow));
       }
     }
   }
@@ -166,29 +179,40 @@ void DrawNameTableConsole(int32_t base, int offsetX, int offsetY) {
   Palette bgPal = ReadPalette(kPaletteAddress);
   AttributeGrid grid = ReadAttributeGrid(base);
   // Colour 0 of a group is drawn too: it shows the group's own first
-  // palette byte.
-  ForEachTilePixel(
+  // palette byte. A column's pixels go to its plane as one run.
+  ForEachTileColumn(
       base, offsetX, offsetY, &grid, [](int X) { SetMapMaskForColumn(X + kBorderWidth); },
-      [&bgPal](int X, int Y, int group, int v) {
-        PokeConsolePixel(X + kBorderWidth, Y, ColourByte(bgPal[group + v]));
+      [&bgPal](int X, int Y, int group, std::span<const uint8_t> values) {
+        std::array<uint8_t, 8> colours;
+        for (size_t i = 0; i < values.size(); ++i) {
+          colours[i] = ColourByte(bgPal[group + values[i]]);
+        }
+        PokeConsoleColumn(X + kBorderWidth, Y, std::span(colours).first(values.size()));
       });
 }
 
 // The preview has no palette: the greys show the pixel values themselves.
 void DrawNameTablePreview(const PreviewTarget& preview, int32_t base, int offsetX, int offsetY) {
-  ForEachTilePixel(
+  ForEachTileColumn(
       base, offsetX, offsetY, nullptr, [](int) {},
-      [&preview](int X, int Y, int, int v) {
-        SetPixel(preview.left + X, preview.top + Y, preview.firstGrey + v);
+      [&preview](int X, int Y, int, std::span<const uint8_t> values) {
+        for (size_t i = 0; i < values.size(); ++i) {
+          SetPixel(preview.left + X, preview.top + Y + static_cast<int>(i),
+                   preview.firstGrey + values[i]);
+        }
       });
 }
 
 // The unscrolled preview leaves the transparent pixels in the box colour.
 void DrawUnscrolledPreview(const PreviewTarget& preview, int32_t base) {
-  ForEachTilePixel(
+  ForEachTileColumn(
       base, 0, 0, nullptr, [](int) {},
-      [&preview](int X, int Y, int, int v) {
-        if (v != 0) SetPixel(preview.left + X, preview.top + Y, preview.firstGrey + v);
+      [&preview](int X, int Y, int, std::span<const uint8_t> values) {
+        for (size_t i = 0; i < values.size(); ++i) {
+          if (values[i] == 0) continue;
+          SetPixel(preview.left + X, preview.top + Y + static_cast<int>(i),
+                   preview.firstGrey + values[i]);
+        }
       });
 }
 
@@ -273,9 +297,7 @@ void DrawSpritesPreview(const PreviewTarget& preview) {
 
 void FillPage(uint8_t colour) {
   SetMapMask(0x0F);
-  for (int offset = 0; offset < kPageBytes; ++offset) {
-    PokeVideo(drawingPage, static_cast<uint16_t>(offset), colour);
-  }
+  FillVideo(drawingPage, 0, kPageBytes, colour);
 }
 
 }  // namespace

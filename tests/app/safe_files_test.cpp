@@ -133,6 +133,9 @@ TEST_F(SafeFilesTest, UnusableDirectoryGetsThePromptInsteadOfAnEnd) {
       {"NoFileCanBeCreated", {FileOperation::Create, 1, kErrorAccess}, 1},
       // The data file is open 1, FONT0000.DSF open 2.
       {"FontCannotBeOpened", {FileOperation::Open, 2, kErrorAccess}, 1},
+      // A failure the recovery passes over (an I/O error, a full disk) asks
+      // as well, instead of trying the same directory again unasked.
+      {"FontCannotBeRead", {FileOperation::Open, 2, kErrorDeviceIo}, 1},
       // Not entered: the fonts are then looked for in C:\, where each one
       // that is missing asks once more.
       {"DirectoryCannotBeEntered", {FileOperation::ChangeDirectory, 1, kErrorAccess}, 3},

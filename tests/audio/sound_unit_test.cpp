@@ -122,6 +122,84 @@ TEST_F(SoundUnitTest, NothingIsMixedWhileNobodyListensButTheNoteRunsOn) {
   EXPECT_LT(loudest[1], 50);
 }
 
+TEST_F(SoundUnitTest, SweepSubtractsOneMoreOnPulse1ThanOnPulse2) {
+  WriteSoundRegister(0x4015, 0x03, kFrameStart);
+  for (int32_t base : {0x4000, 0x4004}) {
+    WriteSoundRegister(base + 0, 0xBF, kFrameStart);  // halted, so the length stays
+    WriteSoundRegister(base + 1, 0x89, kFrameStart);  // enabled, divider 0, negate, shift 1
+    WriteSoundRegister(base + 2, 0x00, kFrameStart);
+    WriteSoundRegister(base + 3, 0x09, kFrameStart);  // period $100
+  }
+  WriteSoundRegister(0x4017, 0x80, kFrameStart);  // one half frame at once
+  EXPECT_EQ(sound.pulse[0].period, 0x100 - 0x80 - 1) << "ones' complement";
+  EXPECT_EQ(sound.pulse[1].period, 0x100 - 0x80) << "two's complement";
+}
+
+// Pulse 1's envelope (period 0: one step down a quarter frame) and length
+// counter show when the sequencer clocks them. The first frame has 29,829
+// of the unit's cycles and the second 29,830, so positions given in those
+// lengths are the unit's cycles.
+TEST_F(SoundUnitTest, FrameSequencerClocksAtItsStepsAndAtOnceOnA5StepWrite) {
+  struct Case {
+    const char* mode;
+    int16_t value;  // written to $4017
+    int16_t decayAtOnce, lengthAtOnce;
+    std::vector<int32_t> quarters, halves;  // the cycles of the first four quarter frames
+  };
+  const Case cases[] = {
+      {"4-step", 0x00, 0, 254, {7457, 14913, 22371, 29829}, {14913, 29829}},
+      {"5-step", 0x80, 15, 253, {7457, 14913, 22371, 37281}, {14913, 37281}},
+  };
+  for (const Case& c : cases) {
+    ResetSoundUnit();
+    WriteSoundRegister(0x4015, 0x01, kFrameStart);
+    WriteSoundRegister(0x4000, 0x00, kFrameStart);  // envelope period 0, length counting
+    WriteSoundRegister(0x4003, 0x08, kFrameStart);  // length 254, envelope restart
+    WriteSoundRegister(0x4017, c.value, kFrameStart);
+    EXPECT_EQ(sound.pulse[0].envelope.decay, c.decayAtOnce) << c.mode;
+    EXPECT_EQ(sound.pulse[0].length, c.lengthAtOnce) << c.mode;
+    std::vector<int32_t> quarters, halves;
+    int16_t decay = sound.pulse[0].envelope.decay;
+    int16_t length = sound.pulse[0].length;
+    for (int32_t frameLength : {29829, 29830}) {
+      const int32_t before = frameLength == 29829 ? 0 : 29829;
+      for (int32_t cycle = 1; cycle <= frameLength; ++cycle) {
+        WriteSoundRegister(0x4011, 0, FramePosition{cycle, frameLength});
+        if (sound.pulse[0].envelope.decay != decay) quarters.push_back(before + cycle);
+        if (sound.pulse[0].length != length) halves.push_back(before + cycle);
+        decay = sound.pulse[0].envelope.decay;
+        length = sound.pulse[0].length;
+      }
+      EndSoundFrame();
+    }
+    quarters.resize(std::min<size_t>(quarters.size(), 4));
+    halves.resize(std::min<size_t>(halves.size(), 2));
+    EXPECT_EQ(quarters, c.quarters) << c.mode;
+    EXPECT_EQ(halves, c.halves) << c.mode;
+  }
+}
+
+// Control clear: the reload flag lasts one quarter frame, then the counter
+// counts down. Control set: the flag stays and every quarter frame reloads.
+TEST_F(SoundUnitTest, TriangleLinearCounterReloadFlagFollowsTheControlFlag) {
+  struct Case {
+    int16_t control;  // $4008 with a reload value of 5
+    int16_t afterEachQuarter[4];
+  };
+  const Case cases[] = {{0x05, {5, 4, 3, 2}}, {0x85, {5, 5, 5, 5}}};
+  for (const Case& c : cases) {
+    ResetSoundUnit();
+    WriteSoundRegister(0x4015, 0x04, kFrameStart);
+    WriteSoundRegister(0x4008, c.control, kFrameStart);
+    WriteSoundRegister(0x400B, 0x08, kFrameStart);  // sets the reload flag
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      WriteSoundRegister(0x4017, 0x80, kFrameStart);  // a quarter (and half) frame at once
+      EXPECT_EQ(sound.triangle.linear, c.afterEachQuarter[quarter])
+          << "$4008 = " << c.control << ", quarter frame " << quarter;
+    }
+  }
+}
+
 TEST_F(SoundUnitTest, SampleBytesAreCountedStoreReadsOfTheProgramRom) {
   OpenStoreFiles();
   const std::vector<uint8_t> sample(17, 0xFF);

@@ -71,6 +71,24 @@ TEST_F(DosFilesTest, BinaryOpenKeepsAnExistingFile) {
   EXPECT_EQ(FileLength(2), 8);
 }
 
+TEST_F(DosFilesTest, ScratchFilesOpenLikeBinaryWithoutAccessTimes) {
+  WriteHostFile(DrivePath("KEPT.TMP"), "kept");
+  ASSERT_TRUE(OpenScratchFile(11, "kept.tmp"));
+  ASSERT_TRUE(OpenScratchFile(12, "NEW.TMP"));
+  ASSERT_TRUE(OpenFile(1, "FONT.BIN", FileMode::Binary));
+  EXPECT_TRUE(test::OpenWithoutAccessTimes(DrivePath("KEPT.TMP")));
+  EXPECT_TRUE(test::OpenWithoutAccessTimes(DrivePath("NEW.TMP")));
+  EXPECT_FALSE(test::OpenWithoutAccessTimes(DrivePath("FONT.BIN")));
+  // Otherwise a byte file: contents kept, written and read by position.
+  EXPECT_EQ(FileLength(11), 4);
+  EXPECT_TRUE(PutBytes(12, 2, Bytes("ab")));
+  uint8_t three[3] = {9, 9, 9};
+  EXPECT_TRUE(GetBytesOrZero(12, 1, three));
+  EXPECT_EQ(std::vector<uint8_t>(three, three + 3), (std::vector<uint8_t>{0, 'a', 'b'}));
+  EXPECT_FALSE(OpenScratchFile(12, "OTHER.TMP"));
+  EXPECT_EQ(raised, std::vector<int16_t>{kErrorAlreadyOpen});
+}
+
 TEST_F(DosFilesTest, FailuresCarryTheirCodes) {
   WriteHostFile(DrivePath("FOUR.BIN"), "1234");
   std::filesystem::create_directories(DrivePath("FOLDER"));
@@ -97,6 +115,14 @@ TEST_F(DosFilesTest, FailuresCarryTheirCodes) {
       {"handle 16", [] { return OpenFile(kHandleCount, "X.BIN", FileMode::Binary); },
        kErrorBadFileName},
       {"a handle not open", [] { return GetBytes(9, 1, one); }, kErrorBadFileName},
+      {"a store read on a handle not open", [] { return GetBytesOrZero(9, 1, one); },
+       kErrorBadFileName},
+      {"a store write on a handle not open", [] { return PutBytes(9, 0, one); }, kErrorBadFileName},
+      {"a store read on handle 16", [] { return GetBytesOrZero(kHandleCount, 1, one); },
+       kErrorBadFileName},
+      {"a store write on handle -1", [] { return PutBytes(-1, 1, one); }, kErrorBadFileName},
+      {"an empty store read at 0", [] { return GetBytesOrZero(1, 0, {}); }, kErrorBadPosition},
+      {"a write at 0 to an input file", [] { return PutBytes(2, 0, one); }, kErrorBadPosition},
       {"an empty name", [] { return OpenFile(9, "", FileMode::Binary); }, kErrorBadFileName},
       {"a wildcard", [] { return OpenFile(9, "*.NES", FileMode::Binary); }, kErrorBadFileName},
       {"input of a missing file", [] { return OpenFile(9, "NONE.NES", FileMode::Input); },

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/display.h"
 #include "support/fixture.h"
 
@@ -77,6 +80,70 @@ TEST_F(VgaSequencerTest, WritesOutsideTheMemoryWindowGoNowhere) {
   for (int plane = 0; plane < 4; ++plane) {
     EXPECT_EQ(PlaneByte(plane, 0xFFFF), 0);
     EXPECT_EQ(PlaneByte(plane, 0x0000), 0);
+  }
+}
+
+std::vector<uint8_t> AllPlanes() {
+  std::vector<uint8_t> bytes;
+  for (int plane = 0; plane < 4; ++plane) {
+    for (int offset = 0; offset < 65536; ++offset) bytes.push_back(PlaneByte(plane, offset));
+  }
+  return bytes;
+}
+
+// A run and a fill land exactly where the same bytes written one at a time
+// land, in every memory layout, at the window's edges and across a wrap of
+// the 16-bit offset, and count as a change only when a byte landed.
+TEST_F(VgaSequencerTest, RunsAndFillsWriteWhatSinglePokesWrite) {
+  const std::vector<uint8_t> values = {1, 2, 3, 4, 5, 6, 7, 8};
+  struct Case {
+    const char* what;
+    VideoMode mode;
+    bool unchained;
+    uint8_t mapMask;
+    uint16_t segment;
+    uint16_t offset;
+    uint16_t step;  // 0: a fill of values.size() bytes of 0x6B
+    bool changes;
+  };
+  const Case cases[] = {
+      {"a tile column of page 0", VideoMode::Mode13h, true, 0x04, 0xA000, 80 * 5 + 9, 80, true},
+      {"a column in two planes of page 1", VideoMode::Mode13h, true, 0x05, 0xA4F0, 163, 80, true},
+      {"a row of bytes", VideoMode::Mode13h, true, 0x0F, 0xA000, 19190, 1, true},
+      {"a run off the window's end", VideoMode::Mode13h, true, 0x02, 0xAFF0, 0xFE, 1, true},
+      {"a run that wraps the offset", VideoMode::Mode13h, true, 0x08, 0xA000, 0xFFB0, 80, true},
+      {"a run below the window", VideoMode::Mode13h, true, 0x0F, 0x9FF0, 0, 16, false},
+      {"a run with chain-4", VideoMode::Mode13h, false, 0x0F, 0xA000, 0x3FFE, 1, true},
+      {"a run in text mode", VideoMode::Text80x25, false, 0x03, 0xB800, 10, 2, true},
+      {"a fill of page 0", VideoMode::Mode13h, true, 0x0F, 0xA000, 19196, 0, true},
+      {"a fill off the window's end", VideoMode::Mode13h, true, 0x09, 0xA000, 0xFFFD, 0, true},
+      {"a fill with chain-4", VideoMode::Mode13h, false, 0x0F, 0xA000, 317, 0, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> expected;
+    for (bool asRun : {false, true}) {
+      ResetDisplay();
+      SetVideoMode(c.mode);
+      if (c.unchained) WriteSequencer(0x04, 0x06);
+      WriteSequencer(0x02, c.mapMask);
+      const uint64_t before = DisplayChangeCount();
+      if (!asRun) {
+        const bool fill = c.step == 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+          PokeVideo(c.segment, static_cast<uint16_t>(c.offset + i * (fill ? 1 : c.step)),
+                    fill ? 0x6B : values[i]);
+        }
+        expected = AllPlanes();
+        continue;
+      }
+      if (c.step == 0) {
+        FillVideo(c.segment, c.offset, static_cast<int32_t>(values.size()), 0x6B);
+      } else {
+        PokeVideoRun(c.segment, c.offset, c.step, values);
+      }
+      EXPECT_EQ(DisplayChangeCount() != before, c.changes) << c.what;
+      EXPECT_TRUE(AllPlanes() == expected) << c.what;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "support/fixture.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/display.h"
@@ -36,6 +37,21 @@ int CountColour(int colour, int x1, int y1, int x2, int y2) {
     for (int x = x1; x <= x2; ++x) count += GetPixel(x, y) == colour;
   }
   return count;
+}
+
+bool OpenWithoutAccessTimes(const std::filesystem::path& hostFile) {
+  namespace fs = std::filesystem;
+  const fs::path target = fs::canonical(hostFile);
+  bool found = false;
+  std::error_code error;
+  for (const fs::directory_entry& link : fs::directory_iterator("/proc/self/fd", error)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(link.path(), unreadable) != target) continue;
+    const int flags = fcntl(std::stoi(link.path().filename().string()), F_GETFL);
+    if (flags < 0 || (flags & O_NOATIME) == 0) return false;
+    found = true;
+  }
+  return found;
 }
 
 std::string RomPath(const std::string& name) {

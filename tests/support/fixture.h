@@ -27,6 +27,11 @@ class QuazmirTest : public ::testing::Test {
 // colour.
 int CountColour(int colour, int x1, int y1, int x2, int y2);
 
+// Whether the process holds the host file open on at least one descriptor,
+// every one of them with reads that leave the access time alone (O_NOATIME
+// among its file status flags).
+bool OpenWithoutAccessTimes(const std::filesystem::path& hostFile);
+
 // The path of a cartridge assembled from tests/roms/NAME.s.
 std::string RomPath(const std::string& name);
 
