@@ -616,7 +616,7 @@ bool CheckedStoreWrite(int16_t handle, int32_t position, std::span<const uint8_t
 bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
   ++fileCounters.reads;
   CountAccess();
-  if (!IsHandleNumber(handle) || !files.faults.empty()) [[unlikely]] {
+  if (!IsHandleNumber(handle) || files.watched) [[unlikely]] {
     return CheckedStoreRead(handle, position, bytes);
   }
   FileEntry& entry = files.entries[handle];
@@ -635,7 +635,7 @@ bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) 
 bool PutBytes(int16_t handle, int32_t position, std::span<const uint8_t> bytes) {
   ++fileCounters.writes;
   CountAccess();
-  if (!IsHandleNumber(handle) || !files.faults.empty()) [[unlikely]] {
+  if (!IsHandleNumber(handle) || files.watched) [[unlikely]] {
     return CheckedStoreWrite(handle, position, bytes);
   }
   FileEntry& entry = files.entries[handle];
