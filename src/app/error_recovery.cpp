@@ -19,8 +19,7 @@ RecoveryState recovery;
 
 namespace {
 
-constexpr std::string_view kInvalidName = "Invalid filename, terminating program...";
-constexpr int16_t kInvalidNameFont = 0;
+constexpr int16_t kInvalidNameFont = kFont0OnScreen;
 constexpr int16_t kInvalidNameX = 80;
 constexpr int16_t kInvalidNameY = 254;
 constexpr int16_t kInvalidNameColour = kBlack;

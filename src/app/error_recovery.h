@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "ui/fonts.h"
 #include "ui/picture.h"
@@ -11,6 +12,10 @@ namespace quazmir {
 // right after an error message.
 constexpr int kStatusOrderlyEnd = 0;
 constexpr int kStatusAfterError = 1;
+
+// The message of a cartridge name that cannot be used, from the loader's
+// own checks and from the recovery alike.
+constexpr std::string_view kInvalidName = "Invalid filename, terminating program...";
 
 // Where the program stands, which decides what some failures mean.
 struct RecoveryState {

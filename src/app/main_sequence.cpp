@@ -65,6 +65,7 @@ void WaitForStartingKey() {
   InstallCloseHandler(RemoveStoreFiles);
   // A held joypad key holds its button on every frame of the console picture.
   SetJoypadKeyTest(PressesJoypadButton);
+  SetJoypadButtonKey(KeyOfJoypadButton);
   FillBitMasks();
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();

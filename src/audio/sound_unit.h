@@ -14,12 +14,13 @@
 
 #include <cstdint>
 
+#include "cpu/cpu_state.h"
 #include "platform/sound_output.h"
 
 namespace quazmir {
 
 constexpr int32_t kSoundClockHz = 1789773;  // the unit's cycles per second
-constexpr int32_t kSoundFramesPerSecond = 60;
+constexpr int32_t kSoundFramesPerSecond = kFramesPerSecond;
 
 // Where the processor stands in its frame: the cycles counted so far out of
 // the frame's length.

@@ -11,7 +11,6 @@ ControllerState controllers;
 
 namespace {
 
-constexpr int32_t kWorkRamMask = 0x07FF;  // 2 KB of work RAM repeat through $0000-$1FFF
 constexpr int32_t kPictureMask = 0x3FFF;  // the picture processor's 16 KB address space
 constexpr int32_t kStackPage = 0x0100;
 constexpr int32_t kReportRestart = 23;  // last report position before the report repeats
@@ -43,7 +42,7 @@ void FoldVramAddress() {
 
 int16_t ReadStatus() {
   const int16_t value = static_cast<int16_t>(ppu.status);
-  ppu.status &= ~0x80;
+  ppu.status &= ~kVblankFlag;
   ppu.writeToggle = 0;
   return value;
 }
@@ -144,7 +143,8 @@ int16_t CpuRead(int32_t& address) {
   if (address == 0x2007) return ReadPictureData();
   if (address == 0x4016) return ReadJoypad(controllers.readPosition1, controllers.buttons1, 19);
   if (address == 0x4017) return ReadJoypad(controllers.readPosition2, controllers.buttons2, 18);
-  if (address >= 0x8000 && address <= 0xFFFF) return ReadStore(StoreFile::ProgramRom, address);
+  if (address >= kProgramRomBase && address <= 0xFFFF)
+    return ReadStore(StoreFile::ProgramRom, address);
   // Write-only registers, unmapped ports and addresses past $FFFF.
   return 0;
 }

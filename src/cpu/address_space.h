@@ -24,6 +24,13 @@ struct PpuState {
 };
 extern PpuState ppu;
 
+// The flags of PpuState::status.
+constexpr int32_t kVblankFlag = 0x80;
+constexpr int32_t kSpriteZeroFlag = 0x40;
+
+// 2 KB of work RAM repeat through $0000-$1FFF.
+constexpr int32_t kWorkRamMask = 0x07FF;
+
 struct ControllerState {
   int16_t buttons1;  // bit 0 A, 1 B, 2 Select, 3 Start, 4 Up, 5 Down, 6 Left, 7 Right
   int16_t buttons2;

@@ -33,6 +33,7 @@ constexpr int32_t kFrameEndCycles = 29606;     // the frame ends past this count
 constexpr int32_t kFrameLengthCycles = 29599;  // taken off the counter at the frame end
 constexpr int32_t kIdleSkipCycles = 27347;     // where a jump-to-itself puts the counter
 constexpr int32_t kInterruptCycles = 7;
+constexpr int32_t kFramesPerSecond = 60;  // the console's frames in a second
 
 constexpr int16_t kFlagN = 0x80;
 constexpr int16_t kFlagV = 0x40;

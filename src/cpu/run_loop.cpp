@@ -19,14 +19,10 @@ constexpr int32_t kResetVector = 0xFFFC;
 constexpr int32_t kInterruptVector = 0xFFFA;
 constexpr int16_t kResetStatus = kStatusBit5;
 constexpr int16_t kResetStack = 0xFF;
-constexpr int32_t kResetPpuStatus = 0x40;  // the sprite-0 flag reads as set from the start
-constexpr int32_t kProgramRomStart = 0x8000;
+constexpr int32_t kResetPpuStatus = kSpriteZeroFlag;  // reads as set from the start
 constexpr int32_t kWorkRamEnd = 0x1FFF;
-constexpr int32_t kWorkRamMask = 0x07FF;
 constexpr int32_t kAddressMask = 0xFFFF;  // PC wraps like the 6502's 16-bit counter
 constexpr int16_t kJumpAbsolute = 0x4C;
-constexpr int32_t kVblankFlag = 0x80;
-constexpr int32_t kSpriteZeroFlag = 0x40;
 constexpr int32_t kInterruptEnable = 0x80;  // control bit 7
 
 // Below $8000 the bytes come through the address space's decoding: one
@@ -87,7 +83,7 @@ void SkipIdleLoop() {
 }  // namespace
 
 void FetchInstruction() {
-  if (cpu.pc >= kProgramRomStart) {
+  if (cpu.pc >= kProgramRomBase) {
     ReadStore(StoreFile::ProgramRom, cpu.pc, std::span<uint8_t>(cpu.instructionBytes, 3));
   } else {
     FetchOutsideProgramRom();

@@ -25,8 +25,8 @@
 namespace quazmir {
 namespace {
 
-constexpr int16_t kHeadingFont = 0;
-constexpr int16_t kFont = 1;
+constexpr int16_t kHeadingFont = kFont0OnScreen;
+constexpr int16_t kFont = kFont1OnScreen;
 constexpr int16_t kTextColour = kBlack;
 constexpr int16_t kTitleColour = kTan;
 constexpr int16_t kPanelStyleFrame = kThickRaisedStyle;
@@ -154,7 +154,7 @@ void BuildDebuggerScreen() {
   SetVideoMode(VideoMode::Vga640x480);
   ClearScreen();
   SetInterfacePalette();
-  DrawPicture(1, "QUAZMIR.bmp", 11, 320, 344);
+  DrawPicture(kActualSize, "QUAZMIR.bmp", 11, 320, 344);
   DrawText(kHeadingFont, "QUAZMIR v0.20 -- " + std::string(kMakersNotice), 0, 464, kTitleColour);
   DrawPanel(kWindowStyle, 0, 0, 267, 287);
   DrawPanel(kPanelStyleFrame, 288, 0, 639, 79);

@@ -175,7 +175,7 @@ FormattedInstruction FormatInstruction(int16_t operation, int16_t opcodeGroup, i
 }
 
 void DrawInstructionLine() {
-  constexpr int16_t kFont = 1;
+  constexpr int16_t kFont = kFont1OnScreen;
   constexpr int16_t kColour = 0;
   constexpr int16_t kLineY = 24;
   const FormattedInstruction line =

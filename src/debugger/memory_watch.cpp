@@ -20,7 +20,7 @@ WatchSlot watchSlots[6];
 
 namespace {
 
-constexpr int16_t kFont = 1;
+constexpr int16_t kFont = kFont1OnScreen;
 constexpr int16_t kTextColour = kBlack;
 
 constexpr int32_t kKindNone = 0;
@@ -69,7 +69,7 @@ std::string WatchText(const WatchSlot& slot) {
         uint8_t value = ReadStore(StoreFile::WorkRam, slot.address & 0x7FF);
         return "ram$" + HexWord(slot.address) + ":" + HexByte(value);
       }
-      if (slot.address >= 0x8000 && slot.address <= 0xFFFF) {
+      if (slot.address >= kProgramRomBase && slot.address <= 0xFFFF) {
         uint8_t value = ReadStore(StoreFile::ProgramRom, slot.address);
         return "rom$" + HexWord(slot.address) + ":" + HexByte(value);
       }

@@ -22,8 +22,7 @@ namespace {
 constexpr int32_t kBlockSize = 2048;
 constexpr int32_t kBankSize = 16384;  // one program-ROM bank
 constexpr int32_t kHeaderSize = 16;
-constexpr int32_t kTrainerSize = 512;  // skipped: nothing here runs it
-constexpr int32_t kProgramRomBase = 0x8000;
+constexpr int32_t kTrainerSize = 512;        // skipped: nothing here runs it
 constexpr int32_t kBlocksInProgramRom = 16;  // 32 KB
 constexpr int32_t kBlocksInBank = 8;
 constexpr int32_t kCharacterRomBlocks = 4;   // 8 KB at $0000-$1FFF
@@ -38,7 +37,7 @@ constexpr int16_t kFourScreen = 2;
 constexpr std::array<uint8_t, 4> kMagic = {'N', 'E', 'S', 0x1A};
 
 // The messages stand on the title screen above the loading bar.
-constexpr int16_t kMessageFont = 1;
+constexpr int16_t kMessageFont = kFont1OnScreen;
 constexpr int16_t kMessageX = 80;
 constexpr int16_t kMessageY = 256;
 constexpr int16_t kMessageColour = kRed;
@@ -182,7 +181,6 @@ bool OpenCartridgeFile(std::string_view fileName) {
 }  // namespace
 
 void LoadCartridge(std::string_view fileName) {
-  constexpr std::string_view kInvalidName = "Invalid filename, terminating program...";
   if (NamesNoFile(fileName)) Refuse(kInvalidName, fileName);
   // Opened read-only, so a name that does not exist creates nothing; it is
   // refused here like an empty file, which is the user's own and stays

@@ -10,8 +10,6 @@ MemoryStore memoryStore;
 
 namespace {
 
-constexpr int32_t kProgramRomBase = 0x8000;  // ProgramRom starts with the byte for $8000
-
 // The platform counts file positions from 1.
 int32_t PositionOf(StoreFile file, int32_t address) {
   const int32_t offset = file == StoreFile::ProgramRom ? address - kProgramRomBase : address;

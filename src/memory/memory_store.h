@@ -16,6 +16,9 @@ enum class StoreFile : int16_t {
   SpriteMemory = 14,   // "SPR-RAM.tmp", $00-$FF
 };
 
+// The processor address of the first program-ROM byte.
+constexpr int32_t kProgramRomBase = 0x8000;
+
 struct MemoryStore {
   bool open;  // true from OpenStoreFiles until CloseStoreFiles
   bool made;  // the files may exist: from OpenStoreFiles until DeleteStoreFiles

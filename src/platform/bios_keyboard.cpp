@@ -27,6 +27,7 @@ struct HeldKeys {
   std::vector<HeldKey> keys;  // in the order they went down
   unsigned turn;              // the refills so far, for taking turns
   KeyTest isJoypadKey;
+  ButtonKey keyOfButton;
 };
 HeldKeys held;
 
@@ -90,6 +91,12 @@ void SetJoypadKeyTest(KeyTest isJoypadKey) { held.isJoypadKey = isJoypadKey; }
 
 bool IsJoypadKey(const std::string& key) {
   return held.isJoypadKey != nullptr && held.isJoypadKey(key);
+}
+
+void SetJoypadButtonKey(ButtonKey keyOf) { held.keyOfButton = keyOf; }
+
+std::string JoypadButtonKey(int pad, int bit) {
+  return held.keyOfButton != nullptr ? held.keyOfButton(pad, bit) : std::string();
 }
 
 // The console picture is the only one drawn in the 256-colour mode.

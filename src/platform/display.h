@@ -20,6 +20,10 @@ enum class VideoMode {
   Vga640x480,  // 640x480 16 colours
 };
 
+// The 640x480 screen, in pixels.
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
 void SetVideoMode(VideoMode mode);
 VideoMode CurrentVideoMode();
 

@@ -218,7 +218,7 @@ std::string DefaultDriveCRoot() {
       setting != nullptr && *setting != '\0') {
     return setting;
   }
-  return HomeFolder() + "/.local/share/quazmir/drive_c";
+  return DataFolder() + "/drive_c";
 }
 
 std::string WithoutTrailingSlashes(std::string path) {

@@ -10,29 +10,25 @@ namespace quazmir {
 
 namespace {
 
-// A key of the program's keyboard: a character, or an extended key's scan
-// code.
-struct PadKeyCode {
-  bool extended;
-  char code;
-};
-
-struct PadButtonKeys {
+// Which console button each control is, by the button's bit in the
+// console's report; the key that holds it comes from the program
+// (JoypadButtonKey).
+struct PadControl {
   SDL_GameControllerButton button;
-  PadKeyCode keys[kGamepadCount];  // first pad, second pad
+  int bit;
 };
 
 // By place, as on the console's pad: the east face button is the console's
 // A, the south one its B.
-constexpr PadButtonKeys kPadLayout[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, {{true, static_cast<char>(kScanUp)}, {false, 'W'}}},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {{true, static_cast<char>(kScanDown)}, {false, 'S'}}},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {{true, static_cast<char>(kScanLeft)}, {false, 'A'}}},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {{true, static_cast<char>(kScanRight)}, {false, 'D'}}},
-    {SDL_CONTROLLER_BUTTON_B, {{false, 'M'}, {false, '4'}}},      // A
-    {SDL_CONTROLLER_BUTTON_A, {{false, 'N'}, {false, '3'}}},      // B
-    {SDL_CONTROLLER_BUTTON_START, {{false, 'B'}, {false, '2'}}},  // Start
-    {SDL_CONTROLLER_BUTTON_BACK, {{false, 'V'}, {false, '1'}}},   // Select
+constexpr PadControl kPadLayout[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, 4},     // Up
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 5},   // Down
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 6},   // Left
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 7},  // Right
+    {SDL_CONTROLLER_BUTTON_B, 0},           // A
+    {SDL_CONTROLLER_BUTTON_A, 1},           // B
+    {SDL_CONTROLLER_BUTTON_START, 3},       // Start
+    {SDL_CONTROLLER_BUTTON_BACK, 2},        // Select
 };
 constexpr int kControls = sizeof kPadLayout / sizeof kPadLayout[0];
 
@@ -54,15 +50,11 @@ struct Pad {
   SDL_JoystickID id = -1;
   bool buttons[kControls] = {};       // by kPadLayout's rows
   bool stick[kStickDirections] = {};  // the stick's directions
-  bool held[kControls] = {};          // the keys this pad holds down
+  std::string held[kControls];        // the key each row holds down, or ""
 };
 
 Pad pads[kGamepadCount];
 bool opened = false;
-
-std::string KeyText(const PadKeyCode& code) {
-  return code.extended ? ExtendedKey(static_cast<uint8_t>(code.code)) : std::string(1, code.code);
-}
 
 int RowOf(SDL_GameControllerButton button) {
   for (int row = 0; row < kControls; ++row) {
@@ -80,20 +72,22 @@ Pad* PadOf(SDL_JoystickID id) {
 
 // Holds or lets go of each key whose controls have changed. A key that goes
 // down on the console picture is pressed once as well, so a short tap that
-// ends before the next frame is not lost.
+// ends before the next frame is not lost. The key let go is the one held,
+// whatever the program says now.
 void UpdateKeys(Pad& pad) {
-  const int slot = static_cast<int>(&pad - pads);
+  const int joypad = static_cast<int>(&pad - pads) + 1;
   for (int row = 0; row < kControls; ++row) {
     bool down = pad.buttons[row];
     if (row < kStickDirections) down = down || pad.stick[row];
-    if (down == pad.held[row]) continue;
-    pad.held[row] = down;
-    const std::string key = KeyText(kPadLayout[row].keys[slot]);
+    std::string& held = pad.held[row];
+    if (down == !held.empty()) continue;
     if (down) {
-      HoldKey(key);
-      if (HeldKeysRepeat()) PushKey(key);
+      held = JoypadButtonKey(joypad, kPadLayout[row].bit);
+      HoldKey(held);
+      if (HeldKeysRepeat()) PushKey(held);
     } else {
-      ReleaseKey(key);
+      ReleaseKey(held);
+      held.clear();
     }
   }
 }

@@ -56,6 +56,10 @@ void ResetPlatform() {
   ResetKeyboard();
   InstallCloseHandler(nullptr);
   SetSoundSink(nullptr);
+  RestartBuiltInHost();
+}
+
+void RestartBuiltInHost() {
   builtInHost.Restart();
   SetHost(nullptr);
 }

@@ -46,6 +46,9 @@ class VirtualHost : public Host {
 // The built-in host used when no front end is set (tests) is a VirtualHost
 // with no keys of its own: a wait for a key while the buffer is empty could
 // never end, so it ends the program with status 3 (ProgramEnd) instead.
+// RestartBuiltInHost makes it the current host with its clock and retrace
+// bit where they start, and leaves every other platform service as it is.
+void RestartBuiltInHost();
 
 // Resets every platform service: files, display, keyboard, host.
 void ResetPlatform();

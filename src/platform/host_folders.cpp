@@ -16,6 +16,8 @@ std::string HomeFolder() {
   return home != nullptr && *home != '\0' ? home : "/tmp";
 }
 
+std::string DataFolder() { return HomeFolder() + "/.local/share/quazmir"; }
+
 void MakeDirectories(const std::string& path) {
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at == path.size() || path[at] == '/') mkdir(path.substr(0, at).c_str(), 0777);

@@ -51,6 +51,14 @@ void ResetKeyboard();
 using KeyTest = bool (*)(const std::string& key);
 void SetJoypadKeyTest(KeyTest isJoypadKey);
 bool IsJoypadKey(const std::string& key);  // false until a test is set
+// The key that stands for a joypad's button, for controls that hold the
+// buttons (the gamepads): the pad (1 or 2) and the button's bit in the
+// console's report (0 A, 1 B, 2 Select, 3 Start, 4 Up, 5 Down, 6 Left,
+// 7 Right). The program says which key that is; "" until it has, and for a
+// button without a key.
+using ButtonKey = std::string (*)(int pad, int bit);
+void SetJoypadButtonKey(ButtonKey keyOf);
+std::string JoypadButtonKey(int pad, int bit);
 // Whether held joypad keys stand in for the system's key repeat now: the
 // console picture is shown. The window drops its repeated joypad keys then.
 bool HeldKeysRepeat();

@@ -239,7 +239,7 @@ void ClearScreen() {
   switch (state.mode) {
     case VideoMode::Vga640x480:
       for (auto& plane : state.planes)
-        std::memset(plane, 0, vga::kScreenHeight * vga::kScreenBytesPerRow);
+        std::memset(plane, 0, kScreenHeight * vga::kScreenBytesPerRow);
       std::memset(state.screenText, ' ', sizeof(state.screenText));
       break;
     case VideoMode::Mode13h:
@@ -257,7 +257,7 @@ void ClearScreen() {
 }
 
 void SetPixel(int x, int y, int colour) {
-  if (!vga::On640x480() || x < 0 || y < 0 || x >= vga::kScreenWidth || y >= vga::kScreenHeight) {
+  if (!vga::On640x480() || x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) {
     return;
   }
   vga::PutPixel(x, y, colour);
@@ -291,8 +291,8 @@ void FillBox(int x1, int y1, int x2, int y2, int colour) {
   if (y1 > y2) std::swap(y1, y2);
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
-  x2 = std::min(x2, vga::kScreenWidth - 1);
-  y2 = std::min(y2, vga::kScreenHeight - 1);
+  x2 = std::min(x2, kScreenWidth - 1);
+  y2 = std::min(y2, kScreenHeight - 1);
   if (x1 > x2 || y1 > y2) return;
   for (int y = y1; y <= y2; ++y) vga::FillSpan(y, x1, x2, colour);
   vga::NoteChange();
@@ -333,7 +333,7 @@ std::string LineInput(std::string_view prompt) {
 }
 
 int GetPixel(int x, int y) {
-  if (!vga::On640x480() || x < 0 || y < 0 || x >= vga::kScreenWidth || y >= vga::kScreenHeight) {
+  if (!vga::On640x480() || x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) {
     return -1;
   }
   const int offset = y * vga::kScreenBytesPerRow + x / 8;

@@ -14,8 +14,8 @@ namespace vga {
 
 namespace {
 
-constexpr int kPictureWidth = 640;
-constexpr int kGraphicsHeight = 480;
+constexpr int kPictureWidth = kScreenWidth;
+constexpr int kGraphicsHeight = kScreenHeight;
 constexpr int kTextHeight = 400;
 constexpr int kDotsPerClock = 8;
 constexpr uint8_t kScreenOffBit = 0x20;  // sequencer clocking mode

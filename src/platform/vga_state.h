@@ -16,8 +16,6 @@ constexpr int kCrtcCount = 25;
 constexpr int kDacEntries = 256;
 
 // The 640x480 16-colour screen: one bit of each plane per pixel.
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr int kScreenBytesPerRow = kScreenWidth / 8;
 // Text cells: 8x16 glyphs, 80 columns, 30 rows there and 25 in text mode.
 constexpr int kCellWidth = 8;

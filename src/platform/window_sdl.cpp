@@ -32,8 +32,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLogicalWidth = 640;
-constexpr int kLogicalHeight = 480;
+constexpr int kLogicalWidth = kScreenWidth;
+constexpr int kLogicalHeight = kScreenHeight;
 constexpr int kMinimumWidth = 320;
 constexpr int kMinimumHeight = 240;
 // The display's refresh: one retrace every 1/60 s, lasting the last
@@ -614,7 +614,7 @@ void WindowHost::HoldUntilKey() {
 
 }  // namespace
 
-std::string ScreenshotFolder() { return HomeFolder() + "/.local/share/quazmir/screenshots"; }
+std::string ScreenshotFolder() { return DataFolder() + "/screenshots"; }
 
 int RunWindow(ProgramMain program) {
   WindowHost host;

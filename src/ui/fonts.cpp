@@ -16,8 +16,6 @@ FontStore fontStore;
 namespace {
 
 constexpr int32_t kGlyphsPosition = 51;  // byte offset 50: after the header
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
 constexpr int kConsoleRowBytes = 80;
 
 // A block that runs past the end of a short file fails through the error

@@ -11,6 +11,13 @@ struct FontStore {
 };
 extern FontStore fontStore;
 
+// A glyph's cell, in pixels.
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+
+// The light shade (code page 437) that marks an empty cell of a text field.
+constexpr char kLightShade = static_cast<char>(176);
+
 // The handles the installation set-up opens the two font files on.
 constexpr int16_t kFont0Handle = 2;
 constexpr int16_t kFont1Handle = 3;
@@ -21,8 +28,13 @@ constexpr int16_t kErrorFontMissing = 255;
 // Reads the glyphs of both open font files.
 void LoadFontGlyphs();
 
-// Selector 0/1: font 0/1 on the 640x480 screen; 2/3: font 0/1 on the console
-// screen's drawing page; anything else draws nothing.
+// The selectors of DrawText: font 0 or 1 on the 640x480 screen, or on the
+// console screen's drawing page. Any other selector draws nothing.
+constexpr int16_t kFont0OnScreen = 0;
+constexpr int16_t kFont1OnScreen = 1;
+constexpr int16_t kFont0OnConsole = 2;
+constexpr int16_t kFont1OnConsole = 3;
+
 void DrawText(int16_t selector, std::string_view text, int16_t x, int16_t y, int16_t colour);
 
 void ResetFonts();

@@ -72,13 +72,14 @@ void ShowLoadProgress() {
   int blocks = static_cast<int>(std::rint(fraction * kBarCells));
   if (blocks < 0) blocks = 0;
   if (blocks > kBarCells) blocks = kBarCells;
-  DrawText(1, std::string(blocks, kDarkShade), kBarX, kBarY, kBarColour);
+  DrawText(kFont1OnScreen, std::string(blocks, kDarkShade), kBarX, kBarY, kBarColour);
 
   FillBox(kPercentX, kPercentY, kPercentBoxRight, kPercentBoxBottom, kGrey);
   // In whole numbers: the floating fraction of 29 bytes in 100 times 100 is
   // a hair below 29, which would show 28 per cent.
   const int64_t percent = length > 0 ? int64_t{consumed} * 100 / length : 0;
-  DrawText(1, " " + std::to_string(percent) + "%", kPercentX, kPercentY, kPercentColour);
+  DrawText(kFont1OnScreen, " " + std::to_string(percent) + "%", kPercentX, kPercentY,
+           kPercentColour);
 }
 
 }  // namespace quazmir

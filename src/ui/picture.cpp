@@ -25,10 +25,6 @@ constexpr int32_t kWidthField = 18;
 constexpr int32_t kHeightField = 22;
 constexpr int32_t kColourTableOffset = 54;
 constexpr int kColourTableEntries = 256;  // the 1,024 bytes read
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
-constexpr int16_t kActualSize = 1;
-constexpr int16_t kDoubleSize = 2;
 
 struct PictureFile {
   int16_t handle;

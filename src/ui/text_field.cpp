@@ -11,10 +11,8 @@ namespace quazmir {
 
 namespace {
 
-constexpr char kLightShade = static_cast<char>(176);
 constexpr int16_t kEmptyColour = kTan;
 constexpr int16_t kTextColour = kBlack;
-constexpr int kCellWidth = 8;
 
 uint8_t NextKeyCode() {
   std::string key;
@@ -30,7 +28,8 @@ uint8_t NextKeyCode() {
 std::string ReadTextField(int16_t x, int16_t y, int16_t capacity) {
   const int right = x + kCellWidth * capacity;
   DrawPanel(kSunkenStyle, x - 2, y - 2, right + 1, y + 17);
-  DrawText(1, std::string(capacity > 0 ? capacity : 0, kLightShade), x, y, kEmptyColour);
+  DrawText(kFont1OnScreen, std::string(capacity > 0 ? capacity : 0, kLightShade), x, y,
+           kEmptyColour);
 
   std::string text;
   int16_t cursor = x;
@@ -42,12 +41,12 @@ std::string ReadTextField(int16_t x, int16_t y, int16_t capacity) {
         text.pop_back();
         cursor -= kCellWidth;
         FillBox(cursor, y, cursor + 7, y + 15, kGrey);
-        DrawText(1, std::string(1, kLightShade), cursor, y, kEmptyColour);
+        DrawText(kFont1OnScreen, std::string(1, kLightShade), cursor, y, kEmptyColour);
       }
     } else if (code >= 32 && code <= 126) {
       if (cursor < right) {
         text.push_back(static_cast<char>(code));
-        DrawText(0, text.substr(text.size() - 1), cursor, y, kTextColour);
+        DrawText(kFont0OnScreen, text.substr(text.size() - 1), cursor, y, kTextColour);
         cursor += kCellWidth;
       }
     }

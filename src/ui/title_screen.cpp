@@ -17,8 +17,6 @@ namespace quazmir {
 
 namespace {
 
-constexpr int16_t kFont0 = 0;
-constexpr int16_t kFont1 = 1;
 constexpr int16_t kPictureColours = 11;  // the picture owns entries 0 to 11
 
 // Code page 437 pieces used by the frames and the key layouts.
@@ -26,7 +24,6 @@ constexpr char kUpArrow = 24;
 constexpr char kDownArrow = 25;
 constexpr char kRightArrow = 26;
 constexpr char kLeftArrow = 27;
-constexpr char kLightShade = static_cast<char>(176);
 constexpr char kDoubleVertical = static_cast<char>(186);
 constexpr char kDoubleTopRight = static_cast<char>(187);
 constexpr char kDoubleBottomRight = static_cast<char>(188);
@@ -48,15 +45,15 @@ constexpr FlashEntry kFlashEntries[] = {{3, 14399}, {4, 16191}, {5, 16184}};
 std::string Repeat(char c, int count) { return std::string(count, c); }
 
 void DrawNameFrame() {
-  DrawText(kFont1,
+  DrawText(kFont1OnScreen,
            kDoubleTopLeft + (kSingleHorizontal + Repeat(' ', 7) + kSingleHorizontal) +
                Repeat(kDoubleHorizontal, 53) + kDoubleTopRight,
            64, 240, 1);
-  DrawText(kFont1, std::string(1, kDoubleVertical), 64, 256, 1);
-  DrawText(kFont1, std::string(1, kDoubleVertical), 568, 256, 1);
-  DrawText(kFont1, kDoubleVertical + Repeat(' ', 62) + kDoubleVertical, 64, 272, 1);
-  DrawText(kFont1, kDoubleBottomLeft + Repeat(kDoubleHorizontal, 62) + kDoubleBottomRight, 64, 288,
-           1);
+  DrawText(kFont1OnScreen, std::string(1, kDoubleVertical), 64, 256, 1);
+  DrawText(kFont1OnScreen, std::string(1, kDoubleVertical), 568, 256, 1);
+  DrawText(kFont1OnScreen, kDoubleVertical + Repeat(' ', 62) + kDoubleVertical, 64, 272, 1);
+  DrawText(kFont1OnScreen, kDoubleBottomLeft + Repeat(kDoubleHorizontal, 62) + kDoubleBottomRight,
+           64, 288, 1);
 }
 
 void FlashTitle() {
@@ -68,32 +65,33 @@ void FlashTitle() {
 }
 
 void DrawKeyLayouts() {
-  DrawText(kFont1, "Controller 1", 18, 328, 0);
-  DrawText(kFont1, std::string(1, kUpArrow), 42, 344, 0);
-  DrawText(kFont1, kLeftArrow + std::string("   ") + kRightArrow + "    V  B    N  M", 26, 360, 0);
-  DrawText(kFont1, std::string(1, kDownArrow), 42, 376, 0);
-  DrawText(kFont1, "Controller 2", 238, 328, 0);
-  DrawText(kFont1, "W", 262, 344, 0);
-  DrawText(kFont1, "A   D    1  2    3  4", 246, 360, 0);
-  DrawText(kFont1, "S", 262, 376, 0);
+  DrawText(kFont1OnScreen, "Controller 1", 18, 328, 0);
+  DrawText(kFont1OnScreen, std::string(1, kUpArrow), 42, 344, 0);
+  DrawText(kFont1OnScreen, kLeftArrow + std::string("   ") + kRightArrow + "    V  B    N  M", 26,
+           360, 0);
+  DrawText(kFont1OnScreen, std::string(1, kDownArrow), 42, 376, 0);
+  DrawText(kFont1OnScreen, "Controller 2", 238, 328, 0);
+  DrawText(kFont1OnScreen, "W", 262, 344, 0);
+  DrawText(kFont1OnScreen, "A   D    1  2    3  4", 246, 360, 0);
+  DrawText(kFont1OnScreen, "S", 262, 376, 0);
 }
 
 }  // namespace
 
 void DrawTitleScreen() {
-  DrawPicture(2, "QUAZMIR.BMP", kPictureColours, 0, 0);
-  DrawText(kFont1, kVersionLine, 0, 464, 10);
-  DrawText(kFont0, kMakersNotice, 152, 464, 10);
+  DrawPicture(kDoubleSize, "QUAZMIR.BMP", kPictureColours, 0, 0);
+  DrawText(kFont1OnScreen, kVersionLine, 0, 464, 10);
+  DrawText(kFont0OnScreen, kMakersNotice, 152, 464, 10);
   WaitRetraces(15);
   FlashTitle();
   WaitRetraces(30);
-  DrawText(kFont1, kWebSiteLine, 16, 448, 4);
+  DrawText(kFont1OnScreen, kWebSiteLine, 16, 448, 4);
 
   FillBox(56, 240, 583, 303, kGrey);
   DrawPanel(kThickRaisedStyle, 54, 236, 587, 307);
   DrawNameFrame();
-  DrawText(kFont1, "QUAZMIR", 80, 240, 0);
-  DrawText(kFont1, "Enter *.NES ROM filename (including path)....", 80, 254, 0);
+  DrawText(kFont1OnScreen, "QUAZMIR", 80, 240, 0);
+  DrawText(kFont1OnScreen, "Enter *.NES ROM filename (including path)....", 80, 254, 0);
 }
 
 // Clears the entry field and the lower rows of the prompt, leaving the
@@ -101,7 +99,7 @@ void DrawTitleScreen() {
 void DrawProgressTrack() {
   FillBox(72, 256, 567, 287, kGrey);
   DrawPanel(kSunkenStyle, 78, 270, 561, 289);
-  DrawText(kFont1, Repeat(kLightShade, 60), 80, 272, 10);
+  DrawText(kFont1OnScreen, Repeat(kLightShade, 60), 80, 272, 10);
 }
 
 void DrawControlsScreen() {
@@ -110,16 +108,16 @@ void DrawControlsScreen() {
   DrawPanel(kThickRaisedStyle, 10, 320, 209, 399);
   DrawPanel(kThickRaisedStyle, 230, 320, 429, 399);
   DrawKeyLayouts();
-  DrawText(kFont1,
+  DrawText(kFont1OnScreen,
            kBracketLeft + Repeat(kSingleHorizontal, 17) + "Keyboard Controls" +
                Repeat(kSingleHorizontal, 16) + kBracketRight,
            10, 408, 10);
-  DrawText(kFont0, "Press any key to start...", 440, 320, 4);
-  DrawText(kFont1, "[F1] toggles between the", 440, 336, 10);
-  DrawText(kFont1, "debugger/NES screen", 440, 352, 10);
-  DrawText(kFont1, "[F2] toggles the FPS", 440, 368, 10);
-  DrawText(kFont1, "counter & messages", 440, 384, 10);
-  DrawText(kFont1, "[Esc] exits", 440, 400, 10);
+  DrawText(kFont0OnScreen, "Press any key to start...", 440, 320, 4);
+  DrawText(kFont1OnScreen, "[F1] toggles between the", 440, 336, 10);
+  DrawText(kFont1OnScreen, "debugger/NES screen", 440, 352, 10);
+  DrawText(kFont1OnScreen, "[F2] toggles the FPS", 440, 368, 10);
+  DrawText(kFont1OnScreen, "counter & messages", 440, 384, 10);
+  DrawText(kFont1OnScreen, "[Esc] exits", 440, 400, 10);
 }
 
 }  // namespace quazmir

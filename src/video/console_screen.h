@@ -20,6 +20,14 @@ struct ConsoleColour {
 // program's own fill and text colours at 65-70.
 extern const ConsoleColour ConsolePalette[71];
 
+// The program's own entries of ConsolePalette.
+constexpr uint8_t kFillBlack = 65;
+constexpr uint8_t kFillRed = 66;
+constexpr uint8_t kFillGreen = 67;
+constexpr uint8_t kFillBlue = 68;
+constexpr uint8_t kRateText = 69;
+constexpr uint8_t kRateShadow = 70;
+
 void EnterConsoleScreen();
 void WaitRetraces(int16_t count);
 

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "ui/fonts.h"
+#include "video/console_screen.h"
 #include "video/renderer.h"
 
 namespace quazmir {
@@ -27,15 +28,14 @@ float frameRate;
 namespace {
 
 // The console shows 60 frames a second; a faster host waits for the rest.
-constexpr double kFramePeriod = 1.0 / 60.0;
+constexpr double kFramePeriod = 1.0 / kFramesPerSecond;
 
 // When each console frame is due to be shown.
 FrameSchedule frameSchedule(kFramePeriod);
 
-constexpr int16_t kFontOneOnConsole = 3;
-constexpr int16_t kRateColour = 69;
-constexpr int16_t kRateShadowColour = 70;
-constexpr int16_t kWarningColour = 66;
+constexpr int16_t kRateColour = kRateText;
+constexpr int16_t kRateShadowColour = kRateShadow;
+constexpr int16_t kWarningColour = kFillRed;
 
 // Joypad 2 follows the controls screen: W up, A left, S down, D right.
 constexpr JoypadKey kJoypadKeys[] = {
@@ -167,6 +167,15 @@ const JoypadKey* FindJoypadKey(const std::string& key) {
   return nullptr;
 }
 
+std::string KeyOfJoypadButton(int pad, int bit) {
+  for (const JoypadKey& joypadKey : kJoypadKeys) {
+    if (joypadKey.pad != pad || joypadKey.button != 1 << bit) continue;
+    return joypadKey.extended ? ExtendedKey(static_cast<uint8_t>(joypadKey.code))
+                              : std::string(1, joypadKey.code);
+  }
+  return {};
+}
+
 int16_t& JoypadButtons(const JoypadKey& key) {
   return key.pad == 1 ? controllers.buttons1 : controllers.buttons2;
 }
@@ -198,10 +207,10 @@ void DrawFrameRate() {
     frameRate = std::floor(frameRate * 100.0f) / 100.0f;
   }
   std::string text = FrameRateText(frameRate);
-  DrawText(kFontOneOnConsole, text, 1, 223, kRateShadowColour);
-  DrawText(kFontOneOnConsole, text, 0, 224, kRateColour);
+  DrawText(kFont1OnConsole, text, 1, 223, kRateShadowColour);
+  DrawText(kFont1OnConsole, text, 0, 224, kRateColour);
   if ((cpu.p & kFlagD) != 0)
-    DrawText(kFontOneOnConsole, "Warning: decimal mode is set", 0, 208, kWarningColour);
+    DrawText(kFont1OnConsole, "Warning: decimal mode is set", 0, 208, kWarningColour);
 }
 
 void FrameStep() {

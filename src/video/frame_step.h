@@ -32,6 +32,9 @@ struct JoypadKey {
 };
 // The row of the key, or nullptr.
 const JoypadKey* FindJoypadKey(const std::string& key);
+// The key text of the pad's (1 or 2) button with the bit number (0 A to
+// 7 Right), "" when no key has it.
+std::string KeyOfJoypadButton(int pad, int bit);
 // buttons1 or buttons2 of the key's pad.
 int16_t& JoypadButtons(const JoypadKey& key);
 

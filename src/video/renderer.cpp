@@ -29,7 +29,6 @@ constexpr int kTileRows = 30;
 constexpr int kTileColumns = 32;
 
 constexpr int kSpriteCount = 64;
-constexpr int32_t kSpriteZeroFlag = 0x40;
 
 // Where the frame being drawn goes: the console screen's drawing page in
 // the console's colours, or a grey preview on the 640x480 screen.
@@ -39,20 +38,6 @@ struct RenderTarget {
 };
 
 constexpr RenderTarget kConsolePageTarget = {true, {}};
-
-// Set by RenderConsoleFrame and RenderPreview while they draw, so that
-// DrawNameTable, called between them, draws where the frame goes.
-RenderTarget currentTarget = kConsolePageTarget;
-
-// Points DrawNameTable at the preview for its lifetime, and back at the
-// console page when it ends, also when a failure ends the program.
-class PreviewScope {
- public:
-  explicit PreviewScope(const PreviewTarget& preview) { currentTarget = {false, preview}; }
-  ~PreviewScope() { currentTarget = kConsolePageTarget; }
-  PreviewScope(const PreviewScope&) = delete;
-  PreviewScope& operator=(const PreviewScope&) = delete;
-};
 
 using Pattern = std::array<uint8_t, 16>;
 using Palette = std::array<uint8_t, 16>;
@@ -84,13 +69,13 @@ uint8_t ColourByte(uint8_t paletteByte) { return static_cast<uint8_t>(paletteByt
 uint8_t FillColour() {
   switch (ppu.mask & 0xE0) {
     case 0x00:
-      return 65;
+      return kFillBlack;
     case 0x20:
-      return 66;  // red emphasis
+      return kFillRed;  // red emphasis
     case 0x40:
-      return 67;  // green emphasis
+      return kFillGreen;  // green emphasis
     case 0x80:
-      return 68;  // blue emphasis
+      return kFillBlue;  // blue emphasis
     default:
       return 0;  // two or three bits: black
   }
@@ -216,20 +201,28 @@ void DrawUnscrolledPreview(const PreviewTarget& preview, int32_t base) {
       });
 }
 
-void DrawBackground() {
+void DrawNameTableOn(const RenderTarget& target, int32_t base, int offsetX, int offsetY) {
+  base = MapNameTable(base);
+  if (target.consolePage) {
+    DrawNameTableConsole(base, offsetX, offsetY);
+  } else {
+    DrawNameTablePreview(target.preview, base, offsetX, offsetY);
+  }
+}
+
+void DrawBackground(const RenderTarget& target) {
   if (ppu.scrollX == 0 && ppu.scrollY == 0) {
-    DrawNameTable(SelectedNameTable(0), 0, 0);
+    DrawNameTableOn(target, SelectedNameTable(0), 0, 0);
     return;
   }
   // The selected table moved left and up, continued on the right, below
   // and below right by its neighbours.
-  int16_t sx = ppu.scrollX;
-  int16_t sy = ppu.scrollY;
-  DrawNameTable(SelectedNameTable(3), static_cast<int16_t>(256 - sx),
-                static_cast<int16_t>(240 - sy));
-  DrawNameTable(SelectedNameTable(2), static_cast<int16_t>(-sx), static_cast<int16_t>(240 - sy));
-  DrawNameTable(SelectedNameTable(1), static_cast<int16_t>(256 - sx), static_cast<int16_t>(-sy));
-  DrawNameTable(SelectedNameTable(0), static_cast<int16_t>(-sx), static_cast<int16_t>(-sy));
+  const int sx = ppu.scrollX;
+  const int sy = ppu.scrollY;
+  DrawNameTableOn(target, SelectedNameTable(3), 256 - sx, 240 - sy);
+  DrawNameTableOn(target, SelectedNameTable(2), -sx, 240 - sy);
+  DrawNameTableOn(target, SelectedNameTable(1), 256 - sx, -sy);
+  DrawNameTableOn(target, SelectedNameTable(0), -sx, -sy);
 }
 
 struct SpritePixel {
@@ -303,18 +296,12 @@ void FillPage(uint8_t colour) {
 }  // namespace
 
 void DrawNameTable(int32_t base, int16_t offsetX, int16_t offsetY) {
-  base = MapNameTable(base);
-  if (currentTarget.consolePage) {
-    DrawNameTableConsole(base, offsetX, offsetY);
-  } else {
-    DrawNameTablePreview(currentTarget.preview, base, offsetX, offsetY);
-  }
+  DrawNameTableOn(kConsolePageTarget, base, offsetX, offsetY);
 }
 
 void RenderConsoleFrame() {
-  currentTarget = kConsolePageTarget;
   FillPage(FillColour());
-  if ((ppu.mask & 0x08) != 0) DrawBackground();
+  if ((ppu.mask & 0x08) != 0) DrawBackground(kConsolePageTarget);
   if ((ppu.mask & 0x10) != 0) DrawSpritesConsole();
 }
 
@@ -337,8 +324,7 @@ void RenderPreview(const PreviewTarget& preview) {
     if (ppu.scrollX == 0 && ppu.scrollY == 0) {
       DrawUnscrolledPreview(preview, MapNameTable(SelectedNameTable(0)));
     } else {
-      const PreviewScope scope(preview);
-      DrawBackground();
+      DrawBackground({false, preview});
     }
   }
   if ((ppu.mask & 0x10) != 0) DrawSpritesPreview(preview);

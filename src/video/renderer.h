@@ -19,8 +19,8 @@ struct PreviewTarget {
 void RenderConsoleFrame();
 void FlipPages();
 void RenderPreview(const PreviewTarget& preview);
-// One name table, drawn where the frame being rendered goes (the console
-// page outside RenderPreview).
+// One name table on the console screen's drawing page (RenderPreview draws
+// its own through the same steps, on its preview).
 void DrawNameTable(int32_t base, int16_t offsetX, int16_t offsetY);
 
 }  // namespace quazmir

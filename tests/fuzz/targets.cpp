@@ -121,26 +121,6 @@ class InputFile {
   std::fstream out_;
 };
 
-// The host of the targets that keep their set-up: the built-in test host's
-// behaviour (no keys; a wait for one ends the program), but one that each
-// input can start again, so its clock and retrace bit begin where they
-// began for the first input.
-class FuzzHost : public VirtualHost {
- public:
-  void PollKeyboard(bool waiting) override {
-    VirtualHost::PollKeyboard(waiting);
-    if (waiting && KeyBufferCount() == 0) EndProgram(kStatusWaitsForever);
-  }
-  void Restart() {
-    clock_ = kStartSeconds;
-    retrace_ = false;
-  }
-
- private:
-  static constexpr int kStatusWaitsForever = 3;
-};
-FuzzHost fuzzHost;
-
 // What the main sequence has done before any reader runs: fresh state, the
 // error recovery installed, the bit masks, the 640x480 screen.
 void StartProgram(const fs::path& driveC) {
@@ -151,11 +131,10 @@ void StartProgram(const fs::path& driveC) {
   SetVideoMode(VideoMode::Vga640x480);
 }
 
-// The start of each input of a target that keeps its set-up.
-void StartInput() {
-  SetHost(&fuzzHost);
-  fuzzHost.Restart();
-}
+// The start of each input of a target that keeps its set-up: the built-in
+// test host (no keys; a wait for one ends the program) starts again, so its
+// clock and retrace bit begin where they began for the first input.
+void StartInput() { RestartBuiltInHost(); }
 
 // Whether a target's set-up is still in force. Set-up is done once and
 // kept from input to input; a full reset of the program (after an input

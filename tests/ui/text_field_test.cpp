@@ -5,7 +5,7 @@
 namespace quazmir {
 namespace {
 
-constexpr char kLightShade = static_cast<char>(176);
+constexpr char kEmptyCell = static_cast<char>(176);  // the light shade
 
 class TextFieldTest : public test::UiTest {
  protected:
@@ -24,7 +24,7 @@ class TextFieldTest : public test::UiTest {
 
 TEST_F(TextFieldTest, EnterFirstGivesTheEmptyTextAndAnEmptyField) {
   EXPECT_EQ(Type({"\r"}), "");
-  EXPECT_TRUE(ShowsText(1, std::string(60, kLightShade), 80, 272, 10, 13));
+  EXPECT_TRUE(ShowsText(1, std::string(60, kEmptyCell), 80, 272, 10, 13));
   // The sunken edge sits just outside the cells: (78, 270)-(561, 289).
   EXPECT_EQ(GetPixel(78, 270), 0);
   EXPECT_EQ(GetPixel(79, 271), 12);
@@ -42,7 +42,7 @@ TEST_F(TextFieldTest, TypedCharactersGoOverTheShade) {
     return (row & (0x80 >> ((x - 80) % 8))) ? 10 : 13;
   };
   EXPECT_TRUE(ShowsText(0, "Qz", 80, 272, 0, shade));
-  EXPECT_TRUE(ShowsText(1, std::string(58, kLightShade), 96, 272, 10, 13));
+  EXPECT_TRUE(ShowsText(1, std::string(58, kEmptyCell), 96, 272, 10, 13));
 }
 
 TEST_F(TextFieldTest, AFullFieldIgnoresFurtherKeys) {
@@ -56,7 +56,7 @@ TEST_F(TextFieldTest, AFullFieldIgnoresFurtherKeys) {
   keys.push_back("\r");
   host_.Keys(keys);
   EXPECT_EQ(ReadTextField(80, 272, 60), typed.substr(0, 59));
-  EXPECT_TRUE(ShowsText(1, std::string(1, kLightShade), 80 + 8 * 59, 272, 10, 13))
+  EXPECT_TRUE(ShowsText(1, std::string(1, kEmptyCell), 80 + 8 * 59, 272, 10, 13))
       << "the last cell is empty again";
   EXPECT_EQ(CountColour(0, 562, 272, 639, 287), 0) << "nothing was drawn past the field";
 }

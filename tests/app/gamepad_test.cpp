@@ -1,6 +1,7 @@
 // The gamepads through SDL's virtual joysticks, which SDL treats like pads
-// plugged in: every control of both pads, the left stick, plugging out and
-// in, and the console picture as the only screen the pads reach.
+// plugged in: every control of both pads holding its key from the program's
+// key table, the left stick, plugging out and in, and the console picture as
+// the only screen the pads reach.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,11 +12,10 @@
 #include "platform/gamepad_sdl.h"
 #include "platform/keyboard.h"
 #include "support/fixture.h"
+#include "video/frame_step.h"
 
 namespace quazmir {
 namespace {
-
-bool AnyKey(const std::string& key) { return !key.empty(); }
 
 class GamepadTest : public test::QuazmirTest {
  protected:
@@ -23,7 +23,9 @@ class GamepadTest : public test::QuazmirTest {
     QuazmirTest::SetUp();
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_TRUE(OpenGamepads()) << SDL_GetError();
-    SetJoypadKeyTest(AnyKey);
+    // The hooks the main sequence installs.
+    SetJoypadKeyTest(PressesJoypadButton);
+    SetJoypadButtonKey(KeyOfJoypadButton);
     SetVideoMode(VideoMode::Mode13h);
   }
   void TearDown() override {
