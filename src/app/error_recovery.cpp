@@ -26,6 +26,7 @@ constexpr int16_t kInvalidNameColour = kBlack;
 
 [[noreturn]] void EndAfterError() {
   RemoveStoreFiles();
+  RemoveEmptyFontFile();
   EndProgram(kStatusAfterError);
 }
 
@@ -167,10 +168,25 @@ void AskAgainForDirectory() {
   PutRecordText(kDataFileHandle, kDirectoryRecord, installation.reply);
 }
 
+// A scratch file whose deletion failed and is passed over stays on the
+// disk, holding the last game's memory: the user is told which, so it can
+// be removed by hand. One that was not there (53, 76) leaves nothing.
+void TellOfScratchFileLeft(int16_t code) {
+  const FileFailure& failure = LastFileFailure();
+  if (failure.operation != FileOperation::Delete || !IsStoreFileName(failure.name)) return;
+  if (code == kErrorFileNotFound || code == kErrorPathNotFound) return;
+  const size_t slash = failure.name.find_last_of('\\');
+  WriteErrorLine("QUAZMIR cannot delete " + failure.name.substr(slash + 1) + ": " +
+                 std::string(CauseOf(code)) + ", so it is left behind " + CodeNote(code));
+}
+
 }  // namespace
 
 void RecoverFromError(int16_t code) {
-  if (recovery.cleaningUp) return;
+  if (recovery.cleaningUp) {
+    TellOfScratchFileLeft(code);
+    return;
+  }
   // The loader refuses a missing cartridge itself, as it does an empty one.
   if (recovery.openingCartridge && code == kErrorFileNotFound) return;
   if (recovery.openingDataFile) EndWithReason(code);
@@ -198,6 +214,7 @@ void RecoverFromError(int16_t code) {
     case kErrorPictureMissing:
       EndWithMissingFiles();
     default:
+      TellOfScratchFileLeft(code);
       return;
   }
 }

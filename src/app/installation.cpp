@@ -72,8 +72,10 @@ void CheckFontFile(int16_t handle, std::string_view name) {
     return;
   }
   if (FileLength(handle) != 0) return;
+  installation.emptyFont = FullName(name);
   CloseFile(handle);
   DeleteFile(name);
+  installation.emptyFont.clear();
   installation.retry = true;
   RaiseError(kErrorFontMissing);
 }
@@ -97,25 +99,38 @@ void AskForDirectory() {
 }
 
 void SetUpInstallation() {
-  RecoveryContext context(&RecoveryState::settingUp);
-  OpenDataFile();
-  if (FileLength(kDataFileHandle) == 0) RunFirstTimeSetUp();
-  std::string directory;
-  do {
-    installation.retry = false;
-    GetRecordText(kDataFileHandle, kDirectoryRecord, directory);
-    ChangeToDriveOf(directory);
-    ChangeDirectory(directory);
-    CheckFontFile(kFont0Handle, "FONT0000.DSF");
-    CheckFontFile(kFont1Handle, "FONT0001.DSF");
-    // The scratch files are made here later: a directory that refuses new
-    // files costs a prompt, and the answer is tried.
-    if (!installation.retry && !CheckCanCreateFiles()) RetryAfterFailure();
-  } while (installation.retry);
-  LoadFontGlyphs();
+  {
+    RecoveryContext context(&RecoveryState::settingUp);
+    OpenDataFile();
+    if (FileLength(kDataFileHandle) == 0) RunFirstTimeSetUp();
+    std::string directory;
+    do {
+      installation.retry = false;
+      GetRecordText(kDataFileHandle, kDirectoryRecord, directory);
+      ChangeToDriveOf(directory);
+      ChangeDirectory(directory);
+      CheckFontFile(kFont0Handle, "FONT0000.DSF");
+      CheckFontFile(kFont1Handle, "FONT0001.DSF");
+      // The scratch files are made here later: a directory that refuses
+      // new files costs a prompt, and the answer is tried.
+      if (!installation.retry && !CheckCanCreateFiles()) RetryAfterFailure();
+    } while (installation.retry);
+    LoadFontGlyphs();
+  }
+  // The directory has served: a failure from here on is not mended by
+  // asking for another one (the data file is closed first, so an answer
+  // could not even be kept).
   CloseFile(kDataFileHandle);
   CloseFile(kFont0Handle);
   CloseFile(kFont1Handle);
+}
+
+void RemoveEmptyFontFile() {
+  if (installation.emptyFont.empty()) return;
+  const std::string name = installation.emptyFont;
+  installation.emptyFont.clear();
+  RecoveryContext context(&RecoveryState::cleaningUp);
+  DeleteFile(name);
 }
 
 void ResetInstallation() { installation = {}; }

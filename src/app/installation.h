@@ -20,6 +20,9 @@ struct InstallationState {
   bool retry;
   // The last answer to the directory prompt, upper-cased and trimmed.
   std::string reply;
+  // The full name of a font file that the check found empty (or made)
+  // until it is deleted again, "" when there is none.
+  std::string emptyFont;
 };
 extern InstallationState installation;
 
@@ -32,6 +35,10 @@ void SetUpInstallation();
 // reply is kept upper-cased and trimmed in installation.reply.
 void PrintBannerLines();
 void AskForDirectory();
+
+// Deletes the empty font file of an unfinished check, so that an end in
+// the middle of it leaves none behind.
+void RemoveEmptyFontFile();
 
 void ResetInstallation();
 

@@ -1,5 +1,7 @@
 #include "memory/memory_store.h"
 
+#include <algorithm>
+
 #include "platform/dos_files.h"
 
 namespace quazmir {
@@ -72,6 +74,24 @@ void DeleteStoreFiles() {
 bool IsStoreFileHandle(int16_t handle) {
   for (const StoreFileName& store : kStoreFiles) {
     if (HandleOf(store.file) == handle) return true;
+  }
+  return false;
+}
+
+bool IsStoreFileName(std::string_view fullName) {
+  const size_t slash = fullName.find_last_of('\\');
+  const std::string_view file =
+      slash == std::string_view::npos ? fullName : fullName.substr(slash + 1);
+  const auto upper = [](char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  };
+  for (const StoreFileName& store : kStoreFiles) {
+    const std::string_view name = store.name;
+    if (name.size() == file.size() &&
+        std::equal(name.begin(), name.end(), file.begin(),
+                   [&](char a, char b) { return upper(a) == upper(b); })) {
+      return true;
+    }
   }
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace quazmir {
 
@@ -41,6 +42,8 @@ void DeleteStoreFiles();
 
 // Whether a file handle is one of the four store files.
 bool IsStoreFileHandle(int16_t handle);
+// Whether a full name such as "C:\QUAZMIR\PRGROM.tmp" names one of them.
+bool IsStoreFileName(std::string_view fullName);
 
 void ResetMemoryStore();
 

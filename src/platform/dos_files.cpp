@@ -61,17 +61,28 @@ struct FileState {
   std::string name;
   FileFailure lastFailure;
   // Faults armed by tests, each with the operations of its kind since it
-  // was armed.
+  // was armed; the code of a disk that has died, 0 while it lives; and a
+  // test's watch with the operations of each kind it has seen. The hot
+  // paths look at `watched` alone.
   struct ArmedFault {
     FileFault fault;
     int32_t seen;
   };
   std::vector<ArmedFault> faults;
+  int16_t deadDiskCode;
+  FileOperationWatch watch;
+  int32_t watchedCounts[static_cast<int>(FileOperation::Other) + 1];
+  bool watched;
+  int16_t injectedCode;  // the code that kInjectedErrno stands for
 };
 FileState files;
 
 // ---------------------------------------------------------------------------
 // Error codes from the host's errors.
+
+// No host error has this number: it stands for the code of a failure made
+// on purpose by a test, so that failure takes the road of a real one.
+constexpr int kInjectedErrno = 0x10000;
 
 int16_t CodeForErrno(int error) {
   switch (error) {
@@ -99,7 +110,7 @@ int16_t CodeForErrno(int error) {
     case EFBIG:
       return kErrorDiskFull;
     default:
-      return kErrorDeviceIo;
+      return error == kInjectedErrno ? files.injectedCode : kErrorDeviceIo;
   }
 }
 
@@ -152,41 +163,51 @@ bool FailAt(FileOperation operation, int16_t handle, int16_t code) {
 // ---------------------------------------------------------------------------
 // Faults armed by tests.
 
-// The host error that stands for a code, so that an injected failure is
-// mapped back to its code by the same road as a real one.
-int ErrnoForCode(int16_t code) {
-  switch (code) {
-    case kErrorBadFileName:
-      return ENAMETOOLONG;
-    case kErrorFileNotFound:
-      return ENOENT;
-    case kErrorDiskFull:
-      return ENOSPC;
-    case kErrorTooManyFiles:
-      return EMFILE;
-    case kErrorAccess:
-      return EACCES;
-    case kErrorPathNotFound:
-      return ENOTDIR;
-    default:
-      return EIO;
-  }
+void UpdateWatched() {
+  files.watched = !files.faults.empty() || files.deadDiskCode != 0 || files.watch != nullptr;
 }
 
-// Counts one operation of the kind; the host error it is to fail with, 0
-// when it is to run as usual.
-int InjectedErrno(FileOperation operation) {
-  if (files.faults.empty()) return 0;
-  int error = 0;
+// Counts one operation of the kind for the armed faults and tells the
+// watch of it; the code it is to fail with, 0 when it is to run as usual.
+[[gnu::noinline]] int16_t CountWatchedOperation(FileOperation operation, int fd, size_t bytes) {
+  int16_t code = files.deadDiskCode;
   for (auto armed = files.faults.begin(); armed != files.faults.end();) {
     if (armed->fault.operation == operation && ++armed->seen == armed->fault.nth) {
-      if (error == 0) error = ErrnoForCode(armed->fault.code);
+      if (code == 0) code = armed->fault.code;
+      if (armed->fault.span == FaultSpan::UntilCleared && files.deadDiskCode == 0) {
+        files.deadDiskCode = armed->fault.code;
+      }
       armed = files.faults.erase(armed);
     } else {
       ++armed;
     }
   }
-  return error;
+  if (files.watch != nullptr) {
+    int16_t handle = files.handle;
+    std::string_view name = files.name;
+    if (fd >= 0) {
+      for (int16_t h = 1; h < kHandleCount; ++h) {
+        if (files.entries[h].fd == fd) {
+          handle = h;
+          name = files.entries[h].name;
+        }
+      }
+    }
+    const int32_t nth = ++files.watchedCounts[static_cast<int>(operation)];
+    files.watch(FileOperationNote{operation, nth, handle, name, bytes, code});
+  }
+  UpdateWatched();
+  return code;
+}
+
+// The host error an operation of the kind is to fail with, 0 when it is to
+// run as usual. fd is the descriptor it works on, -1 for one by name.
+int InjectedErrno(FileOperation operation, int fd = -1, size_t bytes = 0) {
+  if (!files.watched) return 0;
+  const int16_t code = CountWatchedOperation(operation, fd, bytes);
+  if (code == 0) return 0;
+  files.injectedCode = code;
+  return kInjectedErrno;
 }
 
 // ---------------------------------------------------------------------------
@@ -341,7 +362,7 @@ void CountAccess() {
 
 // pread until done or the end of the file; the count read, -1 on error.
 int64_t ReadAt(int fd, uint8_t* data, size_t size, int64_t offset) {
-  if (const int injected = InjectedErrno(FileOperation::Read); injected != 0) {
+  if (const int injected = InjectedErrno(FileOperation::Read, fd, size); injected != 0) {
     errno = injected;
     return -1;
   }
@@ -359,7 +380,7 @@ int64_t ReadAt(int fd, uint8_t* data, size_t size, int64_t offset) {
 }
 
 bool WriteAt(int fd, const uint8_t* data, size_t size, int64_t offset) {
-  if (const int injected = InjectedErrno(FileOperation::Write); injected != 0) {
+  if (const int injected = InjectedErrno(FileOperation::Write, fd, size); injected != 0) {
     errno = injected;
     return false;
   }
@@ -432,9 +453,22 @@ void RaiseError(int16_t code) {
 
 const FileFailure& LastFileFailure() { return files.lastFailure; }
 
-void ArmFileFault(const FileFault& fault) { files.faults.push_back({fault, 0}); }
+void ArmFileFault(const FileFault& fault) {
+  files.faults.push_back({fault, 0});
+  UpdateWatched();
+}
 
-void ClearFileFaults() { files.faults.clear(); }
+void ClearFileFaults() {
+  files.faults.clear();
+  files.deadDiskCode = 0;
+  UpdateWatched();
+}
+
+void WatchFileOperations(FileOperationWatch watch) {
+  files.watch = std::move(watch);
+  for (int32_t& count : files.watchedCounts) count = 0;
+  UpdateWatched();
+}
 
 namespace {
 
@@ -515,7 +549,7 @@ bool CloseFile(int16_t handle) {
   FileEntry& entry = files.entries[handle];
   // Closing a handle that is not open is allowed and does nothing.
   if (entry.fd < 0) return true;
-  const int injected = InjectedErrno(FileOperation::Close);
+  const int injected = InjectedErrno(FileOperation::Close, entry.fd);
   // The descriptor is gone even when the host reports a failure.
   const bool closed = close(entry.fd) == 0 && injected == 0;
   const int error = injected != 0 ? injected : errno;
@@ -582,7 +616,7 @@ bool CheckedStoreWrite(int16_t handle, int32_t position, std::span<const uint8_t
 bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
   ++fileCounters.reads;
   CountAccess();
-  if (!IsHandleNumber(handle) || !files.faults.empty()) [[unlikely]] {
+  if (!IsHandleNumber(handle) || files.watched) [[unlikely]] {
     return CheckedStoreRead(handle, position, bytes);
   }
   FileEntry& entry = files.entries[handle];
@@ -601,7 +635,7 @@ bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) 
 bool PutBytes(int16_t handle, int32_t position, std::span<const uint8_t> bytes) {
   ++fileCounters.writes;
   CountAccess();
-  if (!IsHandleNumber(handle) || !files.faults.empty()) [[unlikely]] {
+  if (!IsHandleNumber(handle) || files.watched) [[unlikely]] {
     return CheckedStoreWrite(handle, position, bytes);
   }
   FileEntry& entry = files.entries[handle];
@@ -785,6 +819,7 @@ void ResetFiles() {
   if (files.lockFd >= 0) close(files.lockFd);
   files.lockFd = -1;
   ClearFileFaults();
+  WatchFileOperations(nullptr);
   files.lastFailure = FileFailure{0, FileOperation::Other, 0, {}};
   files.handler = nullptr;
   files.driveZ = Drive{"", {}};
