@@ -217,8 +217,9 @@ class FaultRunTest : public ProgramTest {
   // The cartridge images, made once.
   static Bytes Image16Or32(uint8_t banks) {
     constexpr int kBank = 16384;
-    Bytes image = {'N', 'E', 'S', 0x1A, banks, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    image.resize(16 + banks * kBank + 8192, 0);
+    const uint8_t header[16] = {'N', 'E', 'S', 0x1A, banks, 1};
+    Bytes image(16 + banks * kBank + 8192, 0);
+    std::copy(std::begin(header), std::end(header), image.begin());
     // LDA #$42, STA $10, INC $11, JMP $8004
     const Bytes code = {0xA9, 0x42, 0x85, 0x10, 0xE6, 0x11, 0x4C, 0x04, 0x80};
     std::copy(code.begin(), code.end(), image.begin() + 16);
