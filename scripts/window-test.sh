@@ -42,14 +42,8 @@ fail() {
 
 cc -o "$work/close_window" tests/window/close_window.c -lX11
 
-# A free display number.
-number=90
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-export DISPLAY=":$number"
-# 1024x768: the window opens at 640x480, one window pixel per screen pixel.
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source scripts/xvfb.sh
+start_xvfb "$work"
 
 window_drive="$work/window-drive"
 headless_drive="$work/headless-drive"
