@@ -27,7 +27,8 @@ constexpr std::string_view kExitReply = "EXIT";
 
 void OpenDataFile() {
   RecoveryContext context(&RecoveryState::openingDataFile);
-  OpenFile(kDataFileHandle, kDataFileName, FileMode::Random);
+  // Replaced whole at every answer, and never followed through a link.
+  OpenReplacedFile(kDataFileHandle, kDataFileName);
 }
 
 // Leaving with EXIT writes nothing, so the file stays empty and the next

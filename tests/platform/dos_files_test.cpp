@@ -225,15 +225,44 @@ TEST_F(DosFilesTest, DirectoryLockIsRefusedWhileAnotherHoldsIt) {
   const int other = open(DrivePath("GAMES").c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  EXPECT_FALSE(LockCurrentDirectory());
+  EXPECT_EQ(LockCurrentDirectory().outcome, LockOutcome::HeldByAnother);
   close(other);
-  EXPECT_TRUE(LockCurrentDirectory());
+  EXPECT_EQ(LockCurrentDirectory().outcome, LockOutcome::Locked);
   // Now held here: another taker is refused, and nothing was created.
   const int again = open(DrivePath("GAMES").c_str(), O_RDONLY | O_DIRECTORY);
   EXPECT_NE(flock(again, LOCK_EX | LOCK_NB), 0);
   close(again);
   EXPECT_TRUE(std::filesystem::is_empty(DrivePath("GAMES")));
   EXPECT_TRUE(raised.empty());
+}
+
+// Any refusal but another holder fails closed, with the reason in words.
+TEST_F(DosFilesTest, DirectoryLockFailsClosed) {
+  std::filesystem::create_directories(DrivePath("GAMES"));
+  ASSERT_TRUE(ChangeDirectory("GAMES"));
+  struct Case {
+    LockStep step;
+    int error;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {LockStep::Lock, ENOLCK, "the system has no locks left"},
+      {LockStep::Lock, EOPNOTSUPP, "the file system does not support locks"},
+      {LockStep::OpenDirectory, EACCES, "access denied"},
+      {LockStep::OpenDirectory, EMFILE, "too many files are open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ArmLockFailure(c.step, c.error);
+    const DirectoryLock lock = LockCurrentDirectory();
+    EXPECT_EQ(lock.outcome, LockOutcome::Failed);
+    EXPECT_EQ(lock.reason, c.reason);
+    // Not held after the failure: another taker gets it.
+    const int other = open(DrivePath("GAMES").c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+  }
+  EXPECT_EQ(LockCurrentDirectory().outcome, LockOutcome::Locked);
 }
 
 TEST_F(DosFilesTest, AFailedOperationHasNoEffectAndTheNextOneRuns) {
