@@ -41,8 +41,9 @@ void RunFirstTimeSetUp() {
   SetTextColour(kWhite);
   PrintText("");
   AskForDirectory();
-  PutRecordText(kDataFileHandle, kTagRecord, kDataFileTag);
-  PutRecordText(kDataFileHandle, kDirectoryRecord, installation.reply);
+  // Both records in one write, so the file holds both or neither.
+  const std::string_view records[] = {kDataFileTag, installation.reply};
+  PutRecordTexts(kDataFileHandle, kTagRecord, records);
 }
 
 // The command interpreter's drive switch takes the first character,

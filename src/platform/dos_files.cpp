@@ -994,20 +994,28 @@ int32_t LastReadPosition(int16_t handle) {
   return static_cast<int32_t>(std::min<int64_t>(entry->nextOffset, INT32_MAX));
 }
 
-bool PutRecordText(int16_t handle, int32_t record, std::string_view text) {
+bool PutRecordTexts(int16_t handle, int32_t firstRecord, std::span<const std::string_view> texts) {
   Begin(FileOperation::Write, handle);
   FileEntry* entry = OpenEntry(handle);
   if (entry == nullptr) return Fail(kErrorBadFileName);
   if (entry->mode != FileMode::Random) return Fail(kErrorBadFileMode);
-  if (record <= 0) return Fail(kErrorBadPosition);
-  if (text.size() > static_cast<size_t>(kMaxRecordText)) return Fail(kErrorTextTooLong);
-  uint8_t buffer[kRecordLength] = {};
-  buffer[0] = static_cast<uint8_t>(text.size() & 0xFF);
-  buffer[1] = static_cast<uint8_t>(text.size() >> 8);
-  std::memcpy(buffer + 2, text.data(), text.size());
-  const int64_t offset = static_cast<int64_t>(record - 1) * kRecordLength;
+  if (firstRecord <= 0) return Fail(kErrorBadPosition);
+  std::vector<uint8_t> buffer(texts.size() * kRecordLength, 0);
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const std::string_view text = texts[k];
+    if (text.size() > static_cast<size_t>(kMaxRecordText)) return Fail(kErrorTextTooLong);
+    uint8_t* record = buffer.data() + k * kRecordLength;
+    record[0] = static_cast<uint8_t>(text.size() & 0xFF);
+    record[1] = static_cast<uint8_t>(text.size() >> 8);
+    std::memcpy(record + 2, text.data(), text.size());
+  }
+  const int64_t offset = static_cast<int64_t>(firstRecord - 1) * kRecordLength;
   if (entry->replaced) return ReplaceWith(*entry, offset, buffer);
   return WriteChecked(*entry, offset, buffer);
+}
+
+bool PutRecordText(int16_t handle, int32_t record, std::string_view text) {
+  return PutRecordTexts(handle, record, std::span<const std::string_view>(&text, 1));
 }
 
 bool GetRecordText(int16_t handle, int32_t record, std::string& text) {

@@ -112,6 +112,9 @@ int32_t LastReadPosition(int16_t handle);
 // its bytes. A text over 126 bytes is refused with 59; a stored length over
 // 126 (a damaged file) reads as an empty text.
 bool PutRecordText(int16_t handle, int32_t record, std::string_view text);
+// Records in a row from firstRecord, put in one write (for a file opened by
+// OpenReplacedFile, in one replacement): all of them or none.
+bool PutRecordTexts(int16_t handle, int32_t firstRecord, std::span<const std::string_view> texts);
 bool GetRecordText(int16_t handle, int32_t record, std::string& text);
 
 bool DeleteFile(std::string_view name);
