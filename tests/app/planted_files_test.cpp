@@ -12,9 +12,9 @@
 
 #include "app/error_recovery.h"
 #include "app/installation.h"
+#include "fault_runs.h"
 #include "platform/dos_files.h"
 #include "platform/file_faults.h"
-#include "fault_runs.h"
 #include "program_fixture.h"
 
 namespace quazmir {
@@ -178,15 +178,17 @@ TEST_F(PlantedFilesTest, EntriesAtTheProgramsNamesAreNeverWrittenThrough) {
       const char* refused = RefusedAs(kind, dataFile);
       // A link at the data file's name is no data file: the set-up asks.
       const bool asks = dataFile && refused == nullptr && kind != Planted::ReadOnlyFile;
-      const std::string script = std::string(asks ? "type c:\\quazmir\nkey ENTER\n" : "") +
-                                 "type GAME.NES\nkey ENTER\nkey ENTER\npolls 3\nkey ESC\nkey SPACE\n";
+      const std::string script =
+          std::string(asks ? "type c:\\quazmir\nkey ENTER\n" : "") +
+          "type GAME.NES\nkey ENTER\nkey ENTER\npolls 3\nkey ESC\nkey SPACE\n";
       const int status = RunCapturingErrors(script);
 
       EXPECT_EQ(ReadHost(Victim()), kVictimText);
       EXPECT_EQ(OutsideNames(), outsideBefore);
       // No scratch file is left, but for one refused at the name.
       for (const char* scratch : {"PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp"}) {
-        if (refused != nullptr && test::SameIgnoringCase(scratch, fs::path(name).filename().string())) {
+        if (refused != nullptr &&
+            test::SameIgnoringCase(scratch, fs::path(name).filename().string())) {
           continue;
         }
         EXPECT_FALSE(Exists(std::string("QUAZMIR/") + scratch)) << scratch;
@@ -252,8 +254,7 @@ TEST_F(PlantedFilesTest, CartridgeThatIsAScratchEntryIsRefused) {
     Restart();
     EXPECT_EQ(RunCapturingErrors(std::string("type ") + c.typed + "\nkey ENTER\nkey ENTER\n"),
               kStatusAfterError);
-    EXPECT_EQ(errors_.rfind("quazmir: Invalid filename, terminating program...", 0), 0u)
-        << errors_;
+    EXPECT_EQ(errors_.rfind("quazmir: Invalid filename, terminating program...", 0), 0u) << errors_;
     EXPECT_EQ(ReadFile("QUAZMIR/PRGROM.tmp"), Cartridge());
     EXPECT_EQ(ReadFile("QUAZMIR/NES-RAM.tmp"), Cartridge());
     EXPECT_FALSE(Exists("QUAZMIR/PPU-MEM.tmp"));
@@ -289,8 +290,7 @@ TEST_F(PlantedFilesTest, KillWhileTheDataFileIsReplacedLeavesOneThatServes) {
     }
     ++killed;
     const test::Bytes left = ReadFile("QUAZMIR.DAT");
-    EXPECT_TRUE(left.empty() || left == whole)
-        << left.size() << " bytes";
+    EXPECT_TRUE(left.empty() || left == whole) << left.size() << " bytes";
 
     // The next start: as many prompts as it takes, at most one.
     Restart();
