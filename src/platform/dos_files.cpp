@@ -588,6 +588,19 @@ const char* ForeignKind(const struct stat& info, bool needsWriting) {
   return nullptr;
 }
 
+// The checks of an open before it reaches the host, and the name's
+// resolution; false when one failed (and was raised).
+bool ResolveForOpen(int16_t handle, std::string_view name, Resolved& where) {
+  Begin(FileOperation::Open, handle, name);
+  if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
+  if (files.entries[handle].fd >= 0) return Fail(kErrorAlreadyOpen);
+  if (IsBadName(name)) return Fail(kErrorBadFileName);
+  where = Resolve(name);
+  if (where.drive == nullptr) return Fail(kErrorPathNotFound);
+  files.name = FullName(name);
+  return true;
+}
+
 bool FailNameTaken(const char* found) {
   files.found = found;
   return Fail(kErrorNameTaken);
@@ -601,13 +614,8 @@ bool FailNameTaken(const char* found) {
 // so a named pipe or a device is never opened at all; the open itself
 // follows no link and does not wait, and what it opened is looked at again.
 bool OpenScratchFile(int16_t handle, std::string_view name) {
-  Begin(FileOperation::Open, handle, name);
-  if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
-  if (files.entries[handle].fd >= 0) return Fail(kErrorAlreadyOpen);
-  if (IsBadName(name)) return Fail(kErrorBadFileName);
-  const Resolved where = Resolve(name);
-  if (where.drive == nullptr) return Fail(kErrorPathNotFound);
-  files.name = FullName(name);
+  Resolved where;
+  if (!ResolveForOpen(handle, name, where)) return false;
   const int dir = InstallationDirectory();
   if (dir < 0) return Fail(CodeForPathErrno(errno, where.host));
   const std::string entry = LastPart(where.host);
@@ -809,13 +817,8 @@ bool ReplaceWith(FileEntry& entry, int64_t offset, std::span<const uint8_t> byte
 }  // namespace
 
 bool OpenReplacedFile(int16_t handle, std::string_view name) {
-  Begin(FileOperation::Open, handle, name);
-  if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
-  if (files.entries[handle].fd >= 0) return Fail(kErrorAlreadyOpen);
-  if (IsBadName(name)) return Fail(kErrorBadFileName);
-  const Resolved where = Resolve(name);
-  if (where.drive == nullptr) return Fail(kErrorPathNotFound);
-  files.name = FullName(name);
+  Resolved where;
+  if (!ResolveForOpen(handle, name, where)) return false;
   const std::string entry = LastPart(where.host);
   const int dir = open(ParentOf(where.host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return Fail(CodeForPathErrno(errno, where.host));
