@@ -79,11 +79,15 @@ std::string_view CauseOf(int16_t code) {
   }
 }
 
-// What failed, as "QUAZMIR cannot write C:\QUAZMIR.DAT".
+// What failed, as "QUAZMIR cannot write C:\QUAZMIR.DAT", or for an entry
+// that is not the program's file, "QUAZMIR cannot use C:\QUAZMIR.DAT: it
+// is a directory".
 std::string FailedAction() {
   const FileFailure& failure = LastFileFailure();
-  return "QUAZMIR cannot " + std::string(VerbFor(failure.operation)) + " " +
-         (failure.name.empty() ? std::string("a file it needs") : failure.name);
+  const std::string name = failure.name.empty() ? std::string("a file it needs") : failure.name;
+  if (failure.code == kErrorNameTaken)
+    return "QUAZMIR cannot use " + name + ": it is " + failure.found;
+  return "QUAZMIR cannot " + std::string(VerbFor(failure.operation)) + " " + name;
 }
 
 // Before the title screen there is nothing to draw the invalid-name message
@@ -111,6 +115,7 @@ std::string FailedAction() {
 bool IsStoreFailure(int16_t code) {
   const FileFailure& failure = LastFileFailure();
   if (!IsStoreFileHandle(failure.handle)) return false;
+  if (code == kErrorNameTaken) return true;
   switch (failure.operation) {
     case FileOperation::Open:
     case FileOperation::Create:
@@ -127,8 +132,11 @@ bool IsStoreFailure(int16_t code) {
   const size_t slash = failure.name.find_last_of('\\');
   const std::string file =
       slash == std::string::npos ? failure.name : failure.name.substr(slash + 1);
-  const std::string reason = "QUAZMIR cannot " + std::string(VerbFor(failure.operation)) + " " +
-                             file + ": " + std::string(CauseOf(code));
+  const std::string reason =
+      code == kErrorNameTaken
+          ? "QUAZMIR cannot use " + file + ": it is " + failure.found + ", not a scratch file"
+          : "QUAZMIR cannot " + std::string(VerbFor(failure.operation)) + " " + file + ": " +
+                std::string(CauseOf(code));
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();
   ClearScreen();

@@ -27,7 +27,8 @@ constexpr std::string_view kExitReply = "EXIT";
 
 void OpenDataFile() {
   RecoveryContext context(&RecoveryState::openingDataFile);
-  OpenFile(kDataFileHandle, kDataFileName, FileMode::Random);
+  // Replaced whole at every answer, and never followed through a link.
+  OpenReplacedFile(kDataFileHandle, kDataFileName);
 }
 
 // Leaving with EXIT writes nothing, so the file stays empty and the next
@@ -40,8 +41,9 @@ void RunFirstTimeSetUp() {
   SetTextColour(kWhite);
   PrintText("");
   AskForDirectory();
-  PutRecordText(kDataFileHandle, kTagRecord, kDataFileTag);
-  PutRecordText(kDataFileHandle, kDirectoryRecord, installation.reply);
+  // Both records in one write, so the file holds both or neither.
+  const std::string_view records[] = {kDataFileTag, installation.reply};
+  PutRecordTexts(kDataFileHandle, kTagRecord, records);
 }
 
 // The command interpreter's drive switch takes the first character,

@@ -86,6 +86,16 @@ bool NamesNoFile(std::string_view fileName) {
   EndProgram(kStatusAfterError);
 }
 
+// Without the lock the scratch files could be another copy's: the program
+// does not play unlocked.
+[[noreturn]] void RefuseUnlocked(const std::string& reason) {
+  const std::string text = "QUAZMIR cannot lock " + CurrentDirectory() + ": " + reason;
+  ShowMessage(text);
+  WriteErrorLine(text);
+  CloseFile(kCartridgeHandle);
+  EndProgram(kStatusAfterError);
+}
+
 uint8_t ReadHeaderByte() {
   uint8_t value = 0;
   ReadNext(kCartridgeHandle, std::span<uint8_t>(&value, 1));
@@ -187,12 +197,17 @@ void LoadCartridge(std::string_view fileName) {
   // where it is. Other failures of the open end in the error recovery.
   if (!OpenCartridgeFile(fileName)) Refuse(kInvalidName, fileName, LastFileFailure().code);
   if (FileLength(kCartridgeHandle) == 0) Refuse(kInvalidName, fileName);
+  // One of the scratch files under another name (a link to it, another
+  // letter case) would be overwritten while it is read.
+  if (IsStoreFileEntry(kCartridgeHandle)) Refuse(kInvalidName, fileName);
 
   std::array<uint8_t, 4> magic{};
   ReadNext(kCartridgeHandle, magic);
   if (magic != kMagic) Refuse("Invalid ROM header, terminating program...", fileName);
   // From here on the scratch files are this copy's until it ends.
-  if (!LockCurrentDirectory()) RefuseSecondCopy();
+  const DirectoryLock lock = LockCurrentDirectory();
+  if (lock.outcome == LockOutcome::HeldByAnother) RefuseSecondCopy();
+  if (lock.outcome == LockOutcome::Failed) RefuseUnlocked(lock.reason);
   ShowMessage("Loading ROM...");
 
   const Header header = ReadHeader();

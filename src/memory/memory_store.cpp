@@ -67,13 +67,20 @@ void CloseStoreFiles() {
 }
 
 void DeleteStoreFiles() {
-  for (const StoreFileName& store : kStoreFiles) DeleteFile(store.name);
+  for (const StoreFileName& store : kStoreFiles) DeleteScratchFile(store.name);
   memoryStore.made = false;
 }
 
 bool IsStoreFileHandle(int16_t handle) {
   for (const StoreFileName& store : kStoreFiles) {
     if (HandleOf(store.file) == handle) return true;
+  }
+  return false;
+}
+
+bool IsStoreFileEntry(int16_t handle) {
+  for (const StoreFileName& store : kStoreFiles) {
+    if (IsEntryOf(handle, store.name)) return true;
   }
   return false;
 }

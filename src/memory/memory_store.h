@@ -37,8 +37,12 @@ void WriteStore(StoreFile file, int32_t address, uint8_t value);
 void OpenStoreFiles();
 // Closes the four files in the same order.
 void CloseStoreFiles();
-// Deletes "PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp".
+// Deletes "PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp": the
+// very entries OpenStoreFiles opened, and nothing that has taken their place.
 void DeleteStoreFiles();
+// Whether the file open on the handle is one of the four files' entries in
+// the installation directory, by whatever name it was opened.
+bool IsStoreFileEntry(int16_t handle);
 
 // Whether a file handle is one of the four store files.
 bool IsStoreFileHandle(int16_t handle);

@@ -37,6 +37,20 @@ struct FileEntry {
   bool writable;       // false for Input, and for a read-only host file
   int64_t nextOffset;  // offset of the next sequential read
   std::string name;    // the full name it was opened by, for error reports
+  // A file opened by OpenReplacedFile: its folder's descriptor and its
+  // entry there, through which every put replaces it whole.
+  bool replaced = false;
+  int dirFd = -1;
+  std::string entry;
+};
+
+// A scratch file as OpenScratchFile found or made it, so that only that
+// very entry is removed at the end.
+struct ScratchEntry {
+  std::string entry;     // its name in the installation directory
+  std::string fullName;  // e.g. "C:\QUAZMIR\PRGROM.tmp"
+  dev_t device;
+  ino_t inode;
 };
 
 // A drive the program can name: its host folder and current directory,
@@ -54,11 +68,15 @@ struct FileState {
   char currentDrive;  // 'C' or 'Z'
   bool driveCMade;    // the drive C folder has been created (or found)
   int32_t accessesSincePump;
-  int lockFd = -1;  // the locked installation directory, -1 when none
+  // The installation directory: locked by LockCurrentDirectory, or opened
+  // unlocked by a scratch file made before any lock; -1 when none.
+  int lockFd = -1;
+  std::vector<ScratchEntry> scratch;
   // The operation under way, for the failure record.
   FileOperation operation;
   int16_t handle;
   std::string name;
+  std::string found;  // what stands at the name, for a failure with 58
   FileFailure lastFailure;
   // Faults armed by tests, each with the operations of its kind since it
   // was armed; the code of a disk that has died, 0 while it lives; and a
@@ -74,6 +92,10 @@ struct FileState {
   int32_t watchedCounts[static_cast<int>(FileOperation::Other) + 1];
   bool watched;
   int16_t injectedCode;  // the code that kInjectedErrno stands for
+  LockStep lockFaultStep;
+  int lockFaultErrno;  // the host error the next lock fails with, 0 for none
+  ReplacementStepWatch replacementWatch;
+  int32_t replacementSteps;
 };
 FileState files;
 
@@ -138,6 +160,7 @@ void Begin(FileOperation operation, int16_t handle, std::string_view name = {}) 
   files.operation = operation;
   files.handle = handle;
   files.name.assign(name);
+  files.found.clear();
 }
 
 void Raise(int16_t code) {
@@ -145,7 +168,8 @@ void Raise(int16_t code) {
   if (name.empty() && files.handle >= 1 && files.handle < kHandleCount) {
     name = files.entries[files.handle].name;
   }
-  files.lastFailure = FileFailure{code, files.operation, files.handle, std::move(name)};
+  files.lastFailure =
+      FileFailure{code, files.operation, files.handle, std::move(name), files.found};
   if (files.handler != nullptr) files.handler(code);
 }
 
@@ -461,6 +485,7 @@ void ArmFileFault(const FileFault& fault) {
 void ClearFileFaults() {
   files.faults.clear();
   files.deadDiskCode = 0;
+  files.lockFaultErrno = 0;
   UpdateWatched();
 }
 
@@ -518,7 +543,7 @@ bool OpenWithFlags(int16_t handle, std::string_view name, FileMode mode, int ext
     close(fd);
     return Fail(kErrorAccess);
   }
-  files.entries[handle] = FileEntry{fd, mode, writable, 0, files.name};
+  files.entries[handle] = FileEntry{fd, mode, writable, 0, files.name, false, -1, {}};
   return true;
 }
 
@@ -528,10 +553,307 @@ bool OpenFile(int16_t handle, std::string_view name, FileMode mode) {
   return OpenWithFlags(handle, name, mode, 0);
 }
 
+namespace {
+
+std::string LastPart(const std::string& hostPath) {
+  const size_t slash = hostPath.find_last_of('/');
+  return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+// The installation directory's descriptor: the locked one, else the current
+// directory opened now and kept (only a test makes scratch files unlocked).
+int InstallationDirectory() {
+  if (files.lockFd >= 0) return files.lockFd;
+  const Drive& drive = *DriveFor(files.currentDrive);
+  const std::string host = JoinHost(DriveRoot(*DriveFor(files.currentDrive)), drive.current);
+  files.lockFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return files.lockFd;
+}
+
+bool IsLink(const struct stat& info) {
+  return S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink > 1);
+}
+
+// What an entry is when it is none of the program's files to use, nullptr
+// when it is a regular file of the user's that may be written. Links are
+// told apart before this.
+const char* ForeignKind(const struct stat& info, bool needsWriting) {
+  if (S_ISDIR(info.st_mode)) return "a directory";
+  if (S_ISFIFO(info.st_mode)) return "a named pipe";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  if (!S_ISREG(info.st_mode)) return "an entry of an unknown kind";
+  if (info.st_uid != geteuid()) return "another user's file";
+  if (needsWriting && (info.st_mode & S_IWUSR) == 0) return "a read-only file";
+  return nullptr;
+}
+
+// The checks of an open before it reaches the host, and the name's
+// resolution; false when one failed (and was raised).
+bool ResolveForOpen(int16_t handle, std::string_view name, Resolved& where) {
+  Begin(FileOperation::Open, handle, name);
+  if (!IsHandleNumber(handle)) return Fail(kErrorBadFileName);
+  if (files.entries[handle].fd >= 0) return Fail(kErrorAlreadyOpen);
+  if (IsBadName(name)) return Fail(kErrorBadFileName);
+  where = Resolve(name);
+  if (where.drive == nullptr) return Fail(kErrorPathNotFound);
+  files.name = FullName(name);
+  return true;
+}
+
+bool FailNameTaken(const char* found) {
+  files.found = found;
+  return Fail(kErrorNameTaken);
+}
+
+}  // namespace
+
 // Nobody reads the access time of a scratch file, and keeping it costs the
 // kernel a check (and often an inode update) on every read after a write.
+// The entry is looked at without following it before anything is opened,
+// so a named pipe or a device is never opened at all; the open itself
+// follows no link and does not wait, and what it opened is looked at again.
 bool OpenScratchFile(int16_t handle, std::string_view name) {
-  return OpenWithFlags(handle, name, FileMode::Binary, O_NOATIME);
+  Resolved where;
+  if (!ResolveForOpen(handle, name, where)) return false;
+  const int dir = InstallationDirectory();
+  if (dir < 0) return Fail(CodeForPathErrno(errno, where.host));
+  const std::string entry = LastPart(where.host);
+  struct stat info;
+  bool makeNew = fstatat(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+  if (makeNew && errno != ENOENT) return Fail(CodeForPathErrno(errno, where.host));
+  if (!makeNew && IsLink(info)) {
+    // Planted: the name goes, whatever it leads to stays as it is.
+    if (unlinkat(dir, entry.c_str(), 0) != 0) return Fail(CodeForErrno(errno));
+    makeNew = true;
+  }
+  if (!makeNew) {
+    if (const char* found = ForeignKind(info, true)) return FailNameTaken(found);
+  }
+  if (makeNew) files.operation = FileOperation::Create;
+  if (const int injected = InjectedErrno(files.operation); injected != 0) {
+    return Fail(CodeForErrno(injected));
+  }
+  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (makeNew ? O_CREAT | O_EXCL : 0);
+  int fd = openat(dir, entry.c_str(), flags | O_NOATIME, 0666);
+  // O_NOATIME on a file of another owner fails with EPERM (the superuser's
+  // file systems may refuse it too): the plain open then.
+  if (fd < 0 && errno == EPERM) fd = openat(dir, entry.c_str(), flags, 0666);
+  if (fd < 0) return Fail(CodeForPathErrno(errno, where.host));
+  struct stat opened;
+  if (fstat(fd, &opened) != 0) {
+    const int error = errno;
+    close(fd);
+    return Fail(CodeForErrno(error));
+  }
+  // Changed between the look and the open: another process is at work here.
+  const char* found = IsLink(opened) ? "a linked file" : ForeignKind(opened, true);
+  if (found == nullptr && !makeNew &&
+      (opened.st_ino != info.st_ino || opened.st_dev != info.st_dev)) {
+    found = "a file that changed while it was opened";
+  }
+  if (found != nullptr) {
+    close(fd);
+    return FailNameTaken(found);
+  }
+  std::erase_if(files.scratch, [&](const ScratchEntry& known) { return known.entry == entry; });
+  files.scratch.push_back(ScratchEntry{entry, files.name, opened.st_dev, opened.st_ino});
+  files.entries[handle] = FileEntry{fd, FileMode::Binary, true, 0, files.name, false, -1, {}};
+  return true;
+}
+
+bool DeleteScratchFile(std::string_view name) {
+  Begin(FileOperation::Delete, 0, name);
+  if (IsBadName(name)) return Fail(kErrorBadFileName);
+  const std::string entry = LastPart(HostPath(name));
+  const auto known = std::find_if(files.scratch.begin(), files.scratch.end(),
+                                  [&](const ScratchEntry& e) { return e.entry == entry; });
+  if (known == files.scratch.end()) return true;
+  files.name = known->fullName;
+  for (const FileEntry& open : files.entries) {
+    struct stat info;
+    if (open.fd >= 0 && fstat(open.fd, &info) == 0 && info.st_dev == known->device &&
+        info.st_ino == known->inode) {
+      return Fail(kErrorAlreadyOpen);
+    }
+  }
+  if (const int injected = InjectedErrno(FileOperation::Delete); injected != 0) {
+    return Fail(CodeForErrno(injected));
+  }
+  const int dir = InstallationDirectory();
+  if (dir < 0) return Fail(CodeForErrno(errno));
+  struct stat info;
+  if (fstatat(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int error = errno;
+    files.scratch.erase(known);
+    return Fail(CodeForErrno(error));
+  }
+  // Someone else's entry has taken the name since: it stays.
+  if (info.st_dev != known->device || info.st_ino != known->inode || !S_ISREG(info.st_mode)) {
+    files.scratch.erase(known);
+    return true;
+  }
+  if (unlinkat(dir, entry.c_str(), 0) != 0) return Fail(CodeForErrno(errno));
+  files.scratch.erase(known);
+  return true;
+}
+
+bool IsEntryOf(int16_t handle, std::string_view name) {
+  const FileEntry* open = OpenEntry(handle);
+  if (open == nullptr || IsBadName(name)) return false;
+  const int dir = InstallationDirectory();
+  struct stat entry;
+  struct stat file;
+  return dir >= 0 &&
+         fstatat(dir, LastPart(HostPath(name)).c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstat(open->fd, &file) == 0 && entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
+}
+
+namespace {
+
+bool ReplacementStep() {
+  if (files.replacementWatch) files.replacementWatch(++files.replacementSteps);
+  return true;
+}
+
+// The whole of what an open file holds, read straight from the host (not
+// one of the counted operations: it is part of the put that needs it).
+bool ReadEverything(int fd, std::vector<uint8_t>& bytes) {
+  const int64_t length = HostLength(fd);
+  if (length < 0) return false;
+  bytes.assign(static_cast<size_t>(length), 0);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got =
+        pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  bytes.resize(done);
+  return true;
+}
+
+// Writes the bytes as the entry's replacement and renames it into place:
+// a kill at any point leaves the old file or the new one, whole. False
+// with errno set when a step fails; the new file is then removed again.
+bool ReplaceEntry(int dir, const std::string& entry, const std::vector<uint8_t>& bytes) {
+  const std::string fresh = entry + ".new";
+  if (unlinkat(dir, fresh.c_str(), 0) != 0 && errno != ENOENT) return false;
+  ReplacementStep();
+  const int fd =
+      openat(dir, fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool written = true;
+  for (size_t at = 0; written && at < bytes.size(); at += kRecordLength) {
+    ReplacementStep();
+    const size_t size = std::min<size_t>(kRecordLength, bytes.size() - at);
+    size_t done = 0;
+    while (written && done < size) {
+      const ssize_t put =
+          pwrite(fd, bytes.data() + at + done, size - done, static_cast<off_t>(at + done));
+      if (put < 0 && errno == EINTR) continue;
+      written = put > 0;
+      if (written) done += static_cast<size_t>(put);
+    }
+  }
+  written = written && ReplacementStep() && fsync(fd) == 0;
+  int error = errno;
+  written = ReplacementStep() && close(fd) == 0 && written;
+  if (written) {
+    written = ReplacementStep() && renameat(dir, fresh.c_str(), dir, entry.c_str()) == 0;
+    error = errno;
+  }
+  if (!written) {
+    unlinkat(dir, fresh.c_str(), 0);
+    errno = error;
+    return false;
+  }
+  // The rename is in place once the folder is on the disk too.
+  ReplacementStep();
+  return fsync(dir) == 0;
+}
+
+// Opens the entry for reading only (the file is never written in place),
+// following no link; -1 when it is not there or not a regular file.
+int OpenEntryForReading(int dir, const std::string& entry) {
+  const int fd = openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+// A put to a file opened by OpenReplacedFile: the file with the bytes at
+// the offset, written whole as its replacement.
+bool ReplaceWith(FileEntry& entry, int64_t offset, std::span<const uint8_t> bytes) {
+  const auto handle = static_cast<int16_t>(&entry - files.entries);
+  constexpr FileOperation kWrite = FileOperation::Write;
+  if (!entry.writable) return FailAt(kWrite, handle, kErrorAccess);
+  if (const int injected = InjectedErrno(kWrite, entry.fd, bytes.size()); injected != 0) {
+    return FailAt(kWrite, handle, CodeForErrno(injected));
+  }
+  std::vector<uint8_t> whole;
+  if (!ReadEverything(entry.fd, whole)) return FailAt(kWrite, handle, CodeForErrno(errno));
+  const size_t end = static_cast<size_t>(offset) + bytes.size();
+  if (whole.size() < end) whole.resize(end, 0);
+  std::copy(bytes.begin(), bytes.end(), whole.begin() + offset);
+  if (!ReplaceEntry(entry.dirFd, entry.entry, whole)) {
+    return FailAt(kWrite, handle, CodeForErrno(errno));
+  }
+  const int fd = OpenEntryForReading(entry.dirFd, entry.entry);
+  if (fd < 0) return FailAt(kWrite, handle, CodeForErrno(errno));
+  close(entry.fd);
+  entry.fd = fd;
+  entry.nextOffset = static_cast<int64_t>(end);
+  return true;
+}
+
+}  // namespace
+
+bool OpenReplacedFile(int16_t handle, std::string_view name) {
+  Resolved where;
+  if (!ResolveForOpen(handle, name, where)) return false;
+  const std::string entry = LastPart(where.host);
+  const int dir = open(ParentOf(where.host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return Fail(CodeForPathErrno(errno, where.host));
+  const auto failWith = [dir](int16_t code) {
+    close(dir);
+    return Fail(code);
+  };
+  struct stat info;
+  bool absent = fstatat(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+  if (absent && errno != ENOENT) return failWith(CodeForErrno(errno));
+  // A link stands for no file of the program's: it is replaced, not followed.
+  if (!absent && IsLink(info)) absent = true;
+  bool writable = true;
+  if (!absent) {
+    if (const char* found = ForeignKind(info, false)) {
+      files.found = found;
+      return failWith(kErrorNameTaken);
+    }
+    writable = (info.st_mode & S_IWUSR) != 0;
+  }
+  if (absent) files.operation = FileOperation::Create;
+  if (const int injected = InjectedErrno(files.operation); injected != 0) {
+    return failWith(CodeForErrno(injected));
+  }
+  if (absent && !ReplaceEntry(dir, entry, {})) return failWith(CodeForErrno(errno));
+  const int fd = OpenEntryForReading(dir, entry);
+  if (fd < 0) return failWith(CodeForPathErrno(errno, where.host));
+  files.entries[handle] =
+      FileEntry{fd, FileMode::Random, writable, 0, files.name, true, dir, entry};
+  return true;
+}
+
+void WatchReplacementSteps(ReplacementStepWatch watch) {
+  files.replacementWatch = std::move(watch);
+  files.replacementSteps = 0;
 }
 
 int16_t FreeHandle() {
@@ -554,7 +876,8 @@ bool CloseFile(int16_t handle) {
   const bool closed = close(entry.fd) == 0 && injected == 0;
   const int error = injected != 0 ? injected : errno;
   files.name = entry.name;
-  entry = FileEntry{-1, FileMode::Binary, false, 0, {}};
+  if (entry.dirFd >= 0) close(entry.dirFd);
+  entry = FileEntry{-1, FileMode::Binary, false, 0, {}, false, -1, {}};
   return closed || Fail(CodeForErrno(error));
 }
 
@@ -674,18 +997,28 @@ int32_t LastReadPosition(int16_t handle) {
   return static_cast<int32_t>(std::min<int64_t>(entry->nextOffset, INT32_MAX));
 }
 
-bool PutRecordText(int16_t handle, int32_t record, std::string_view text) {
+bool PutRecordTexts(int16_t handle, int32_t firstRecord, std::span<const std::string_view> texts) {
   Begin(FileOperation::Write, handle);
   FileEntry* entry = OpenEntry(handle);
   if (entry == nullptr) return Fail(kErrorBadFileName);
   if (entry->mode != FileMode::Random) return Fail(kErrorBadFileMode);
-  if (record <= 0) return Fail(kErrorBadPosition);
-  if (text.size() > static_cast<size_t>(kMaxRecordText)) return Fail(kErrorTextTooLong);
-  uint8_t buffer[kRecordLength] = {};
-  buffer[0] = static_cast<uint8_t>(text.size() & 0xFF);
-  buffer[1] = static_cast<uint8_t>(text.size() >> 8);
-  std::memcpy(buffer + 2, text.data(), text.size());
-  return WriteChecked(*entry, static_cast<int64_t>(record - 1) * kRecordLength, buffer);
+  if (firstRecord <= 0) return Fail(kErrorBadPosition);
+  std::vector<uint8_t> buffer(texts.size() * kRecordLength, 0);
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const std::string_view text = texts[k];
+    if (text.size() > static_cast<size_t>(kMaxRecordText)) return Fail(kErrorTextTooLong);
+    uint8_t* record = buffer.data() + k * kRecordLength;
+    record[0] = static_cast<uint8_t>(text.size() & 0xFF);
+    record[1] = static_cast<uint8_t>(text.size() >> 8);
+    std::memcpy(record + 2, text.data(), text.size());
+  }
+  const int64_t offset = static_cast<int64_t>(firstRecord - 1) * kRecordLength;
+  if (entry->replaced) return ReplaceWith(*entry, offset, buffer);
+  return WriteChecked(*entry, offset, buffer);
+}
+
+bool PutRecordText(int16_t handle, int32_t record, std::string_view text) {
+  return PutRecordTexts(handle, record, std::span<const std::string_view>(&text, 1));
 }
 
 bool GetRecordText(int16_t handle, int32_t record, std::string& text) {
@@ -762,17 +1095,60 @@ bool CheckCanCreateFiles() {
   return true;
 }
 
-bool LockCurrentDirectory() {
+void ArmLockFailure(LockStep step, int hostError) {
+  files.lockFaultStep = step;
+  files.lockFaultErrno = hostError;
+}
+
+namespace {
+
+std::string LockReason(int error) {
+  switch (error) {
+    case ENOLCK:
+      return "the system has no locks left";
+    case EOPNOTSUPP:
+    case ENOSYS:
+      return "the file system does not support locks";
+    case ENOENT:
+    case ENOTDIR:
+      return "the directory does not exist";
+    case EACCES:
+    case EPERM:
+      return "access denied";
+    case EMFILE:
+    case ENFILE:
+      return "too many files are open";
+    default:
+      return std::strerror(error);
+  }
+}
+
+// The armed lock failure when it is for this step, else the host's answer.
+int LockStepResult(LockStep step, int hostResult) {
+  if (files.lockFaultErrno == 0 || files.lockFaultStep != step) return hostResult;
+  errno = files.lockFaultErrno;
+  files.lockFaultErrno = 0;
+  if (hostResult >= 0 && step == LockStep::OpenDirectory) close(hostResult);
+  return -1;
+}
+
+}  // namespace
+
+DirectoryLock LockCurrentDirectory() {
   const Drive& drive = *DriveFor(files.currentDrive);
   const std::string host = JoinHost(drive.root, drive.current);
   if (files.lockFd >= 0) close(files.lockFd);
-  files.lockFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (files.lockFd < 0) return true;
-  if (flock(files.lockFd, LOCK_EX | LOCK_NB) == 0) return true;
-  const bool held = errno == EWOULDBLOCK;
+  files.lockFd = LockStepResult(LockStep::OpenDirectory,
+                                open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (files.lockFd < 0) return {LockOutcome::Failed, LockReason(errno)};
+  if (LockStepResult(LockStep::Lock, flock(files.lockFd, LOCK_EX | LOCK_NB)) == 0) {
+    return {LockOutcome::Locked, {}};
+  }
+  const int error = errno;
   close(files.lockFd);
   files.lockFd = -1;
-  return !held;
+  if (error == EWOULDBLOCK) return {LockOutcome::HeldByAnother, {}};
+  return {LockOutcome::Failed, LockReason(error)};
 }
 
 void ChangeDrive(char letter) {
@@ -814,13 +1190,16 @@ std::string DriveCRoot() { return files.driveC.root.empty() ? "/" : files.driveC
 void ResetFiles() {
   for (FileEntry& entry : files.entries) {
     if (entry.fd >= 0) close(entry.fd);
-    entry = FileEntry{-1, FileMode::Binary, false, 0, {}};
+    if (entry.dirFd >= 0) close(entry.dirFd);
+    entry = FileEntry{-1, FileMode::Binary, false, 0, {}, false, -1, {}};
   }
   if (files.lockFd >= 0) close(files.lockFd);
   files.lockFd = -1;
+  files.scratch.clear();
+  WatchReplacementSteps(nullptr);
   ClearFileFaults();
   WatchFileOperations(nullptr);
-  files.lastFailure = FileFailure{0, FileOperation::Other, 0, {}};
+  files.lastFailure = FileFailure{0, FileOperation::Other, 0, {}, {}};
   files.handler = nullptr;
   files.driveZ = Drive{"", {}};
   files.currentDrive = 'C';

@@ -15,6 +15,7 @@ constexpr int16_t kErrorFileNotFound = 53;  // file not found
 constexpr int16_t kErrorBadFileMode = 54;   // the handle's mode forbids the access
 constexpr int16_t kErrorAlreadyOpen = 55;   // handle already in use
 constexpr int16_t kErrorDeviceIo = 57;      // the host failed to read or write
+constexpr int16_t kErrorNameTaken = 58;     // something not the program's stands at its name
 constexpr int16_t kErrorTextTooLong = 59;   // record text over 126 bytes
 constexpr int16_t kErrorDiskFull = 61;      // no room left on the host's disk
 constexpr int16_t kErrorPastEnd = 62;       // read past the end of the file
@@ -46,6 +47,9 @@ struct FileFailure {
   FileOperation operation;
   int16_t handle;    // 0 when the operation takes no handle
   std::string name;  // the file's full name, e.g. "C:\QUAZMIR\DEMO.NES"; may be ""
+  // For 58, what stands at the name: "a directory", "a named pipe", "a
+  // device", "a socket", "another user's file", "a read-only file".
+  std::string found;
 };
 const FileFailure& LastFileFailure();
 
@@ -56,9 +60,35 @@ enum class FileMode {
 };
 
 bool OpenFile(int16_t handle, std::string_view name, FileMode mode);
-// A Binary open for the program's own scratch files: reads leave the file's
-// access time alone wherever the host allows it (and are cheaper for it).
+// A Binary open for the program's own scratch files, in the installation
+// directory (the one LockCurrentDirectory holds, else the current one) and
+// relative to a descriptor of it: reads leave the file's access time alone
+// wherever the host allows it (and are cheaper for it). A regular file of
+// the user's with one link is reused; nothing at the name gets a new file,
+// made exclusively. A symbolic link or a hard link at the name is removed
+// as a name (its target untouched) and a new file made in its place.
+// Anything else (a directory, a named pipe, a device, another user's or a
+// read-only file) fails with 58 and is left as it is.
 bool OpenScratchFile(int16_t handle, std::string_view name);
+// Unlinks the entry that OpenScratchFile opened by this name, relative to
+// the same directory descriptor; an entry found there that is not the one
+// opened (or a name never opened) is left alone, and that is no failure.
+bool DeleteScratchFile(std::string_view name);
+// Whether the file open on the handle is the entry that the name (in the
+// installation directory, as OpenScratchFile finds it) stands for.
+bool IsEntryOf(int16_t handle, std::string_view name);
+
+// A Random open of a file that is never written in place: every record put
+// writes the whole file anew beside it (NAME.new, made exclusively after a
+// leftover is removed), flushes it to the disk, renames it over the name,
+// flushes the folder and reopens the handle on it; a failure on the way
+// removes the new file and leaves the old one whole. A symbolic or hard link
+// at the name is never followed: it opens as an absent file, and an absent
+// file is made empty the same way (so the link is replaced, its target
+// untouched). A read-only file of the user's opens, and puts fail with 75;
+// anything else at the name (a directory, a named pipe, a device, another
+// user's file) fails with 58.
+bool OpenReplacedFile(int16_t handle, std::string_view name);
 int16_t FreeHandle();  // the lowest handle not in use, 0 when none is free
 bool IsOpen(int16_t handle);
 bool CloseFile(int16_t handle);
@@ -82,6 +112,9 @@ int32_t LastReadPosition(int16_t handle);
 // its bytes. A text over 126 bytes is refused with 59; a stored length over
 // 126 (a damaged file) reads as an empty text.
 bool PutRecordText(int16_t handle, int32_t record, std::string_view text);
+// Records in a row from firstRecord, put in one write (for a file opened by
+// OpenReplacedFile, in one replacement): all of them or none.
+bool PutRecordTexts(int16_t handle, int32_t firstRecord, std::span<const std::string_view> texts);
 bool GetRecordText(int16_t handle, int32_t record, std::string& text);
 
 bool DeleteFile(std::string_view name);
@@ -92,9 +125,16 @@ bool ChangeDirectory(std::string_view path);
 bool CheckCanCreateFiles();
 
 // Holds the current directory for this process alone until it ends, so two
-// copies never share one set of scratch files. False when another process
-// holds it; a host that cannot lock at all is taken as holding it.
-bool LockCurrentDirectory();
+// copies never share one set of scratch files. Fails closed: a directory
+// that cannot be opened, or a lock refused for any reason but another
+// holder (no locks left, a file system without locks), is Failed, with the
+// reason in words.
+enum class LockOutcome { Locked, HeldByAnother, Failed };
+struct DirectoryLock {
+  LockOutcome outcome;
+  std::string reason;  // for Failed, e.g. "the file system does not support locks"
+};
+DirectoryLock LockCurrentDirectory();
 // The command interpreter's complaint about a drive letter it does not know.
 constexpr std::string_view kInvalidDriveMessage = "Invalid drive specification";
 

@@ -55,4 +55,17 @@ using FileOperationWatch = std::function<void(const FileOperationNote&)>;
 // the watching itself.
 void WatchFileOperations(FileOperationWatch watch);
 
+// The next LockCurrentDirectory fails as if the host had refused it with
+// the host error (an errno value): at the open of the directory, or at the
+// lock itself. Fires once; ClearFileFaults disarms it too.
+enum class LockStep { OpenDirectory, Lock };
+void ArmLockFailure(LockStep step, int hostError);
+
+// Called before each step that writes the replacement of a file opened by
+// OpenReplacedFile reaches the host (making the new file, each of its
+// 128-byte records, the flush, the close, the rename, the folder's flush),
+// numbered from 1 since the watch was set. The watch may end the process.
+using ReplacementStepWatch = std::function<void(int32_t step)>;
+void WatchReplacementSteps(ReplacementStepWatch watch);
+
 }  // namespace quazmir

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -225,15 +226,44 @@ TEST_F(DosFilesTest, DirectoryLockIsRefusedWhileAnotherHoldsIt) {
   const int other = open(DrivePath("GAMES").c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  EXPECT_FALSE(LockCurrentDirectory());
+  EXPECT_EQ(LockCurrentDirectory().outcome, LockOutcome::HeldByAnother);
   close(other);
-  EXPECT_TRUE(LockCurrentDirectory());
+  EXPECT_EQ(LockCurrentDirectory().outcome, LockOutcome::Locked);
   // Now held here: another taker is refused, and nothing was created.
   const int again = open(DrivePath("GAMES").c_str(), O_RDONLY | O_DIRECTORY);
   EXPECT_NE(flock(again, LOCK_EX | LOCK_NB), 0);
   close(again);
   EXPECT_TRUE(std::filesystem::is_empty(DrivePath("GAMES")));
   EXPECT_TRUE(raised.empty());
+}
+
+// Any refusal but another holder fails closed, with the reason in words.
+TEST_F(DosFilesTest, DirectoryLockFailsClosed) {
+  std::filesystem::create_directories(DrivePath("GAMES"));
+  ASSERT_TRUE(ChangeDirectory("GAMES"));
+  struct Case {
+    LockStep step;
+    int error;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {LockStep::Lock, ENOLCK, "the system has no locks left"},
+      {LockStep::Lock, EOPNOTSUPP, "the file system does not support locks"},
+      {LockStep::OpenDirectory, EACCES, "access denied"},
+      {LockStep::OpenDirectory, EMFILE, "too many files are open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ArmLockFailure(c.step, c.error);
+    const DirectoryLock lock = LockCurrentDirectory();
+    EXPECT_EQ(lock.outcome, LockOutcome::Failed);
+    EXPECT_EQ(lock.reason, c.reason);
+    // Not held after the failure: another taker gets it.
+    const int other = open(DrivePath("GAMES").c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+  }
+  EXPECT_EQ(LockCurrentDirectory().outcome, LockOutcome::Locked);
 }
 
 TEST_F(DosFilesTest, AFailedOperationHasNoEffectAndTheNextOneRuns) {
@@ -341,6 +371,48 @@ TEST_F(DosFilesTest, RecordTextsAreALengthAndTheirBytes) {
   EXPECT_EQ(bytes.substr(2, 17), "QUAZMIR Data File");
   EXPECT_EQ(bytes[128], 126);
   EXPECT_EQ(raised, std::vector<int16_t>{kErrorTextTooLong});
+}
+
+// A record file that is never written in place: each put makes the whole
+// file anew beside it and renames it over the old one.
+TEST_F(DosFilesTest, ReplacedFileIsWrittenWholeAndRenamedIntoPlace) {
+  const std::string first = std::string("\x03\0one", 5) + std::string(123, '\0');
+  WriteHostFile(DrivePath("REC.DAT"), first);
+  WriteHostFile(DrivePath("VICTIM.TXT"), "the user's");
+  // A leftover replacement that is a link is removed as a name.
+  std::filesystem::create_symlink(DrivePath("VICTIM.TXT"), DrivePath("REC.DAT.new"));
+  struct stat before;
+  ASSERT_EQ(stat(DrivePath("REC.DAT").c_str(), &before), 0);
+  ASSERT_TRUE(OpenReplacedFile(3, "rec.dat"));
+  ASSERT_TRUE(PutRecordText(3, 2, "two"));
+  struct stat after;
+  ASSERT_EQ(stat(DrivePath("REC.DAT").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  const std::string second = std::string("\x03\0two", 5) + std::string(123, '\0');
+  EXPECT_EQ(ReadHostFile(DrivePath("REC.DAT")), first + second);
+  EXPECT_EQ(ReadHostFile(DrivePath("VICTIM.TXT")), "the user's");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(DrivePath("REC.DAT.new"))));
+  // The handle reads the new file.
+  std::string text;
+  ASSERT_TRUE(GetRecordText(3, 2, text));
+  EXPECT_EQ(text, "two");
+
+  // A put that fails, injected or on the host's way (a folder where the
+  // replacement goes), leaves the file whole and no replacement behind.
+  ArmFileFault({FileOperation::Write, 1, kErrorDiskFull});
+  EXPECT_FALSE(PutRecordText(3, 1, "lost"));
+  std::filesystem::create_directory(DrivePath("REC.DAT.new"));
+  EXPECT_FALSE(PutRecordText(3, 1, "lost"));
+  EXPECT_EQ(ReadHostFile(DrivePath("REC.DAT")), first + second);
+  std::filesystem::remove(DrivePath("REC.DAT.new"));
+  ASSERT_TRUE(CloseFile(3));
+
+  // A read-only file of the user's is read, never replaced.
+  std::filesystem::permissions(DrivePath("REC.DAT"), std::filesystem::perms::owner_read);
+  ASSERT_TRUE(OpenReplacedFile(3, "REC.DAT"));
+  EXPECT_FALSE(PutRecordText(3, 1, "lost"));
+  EXPECT_EQ(ReadHostFile(DrivePath("REC.DAT")), first + second);
+  EXPECT_EQ(raised, (std::vector<int16_t>{kErrorDiskFull, kErrorAccess, kErrorAccess}));
 }
 
 TEST_F(DosFilesTest, ADamagedRecordLengthReadsAsEmpty) {
