@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "platform/file_faults.h"
 #include "platform/host.h"
+#include "platform/host_calls.h"
 #include "platform/host_folders.h"
 
 namespace quazmir {
@@ -368,7 +369,7 @@ int64_t ReadAt(int fd, uint8_t* data, size_t size, int64_t offset) {
   }
   size_t done = 0;
   while (done < size) {
-    const ssize_t got = pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t got = HostPread(fd, data + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -386,7 +387,7 @@ bool WriteAt(int fd, const uint8_t* data, size_t size, int64_t offset) {
   }
   size_t done = 0;
   while (done < size) {
-    const ssize_t put = pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t put = HostPwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
     if (put < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -459,6 +460,7 @@ void ArmFileFault(const FileFault& fault) {
 }
 
 void ClearFileFaults() {
+  ClearHostErrors();
   files.faults.clear();
   files.deadDiskCode = 0;
   UpdateWatched();
@@ -489,7 +491,7 @@ bool OpenWithFlags(int16_t handle, std::string_view name, FileMode mode, int ext
       errno = injected;
       return -1;
     }
-    return open(where.host.c_str(), flags, 0666);
+    return HostOpen(where.host.c_str(), flags, 0666);
   };
   int fd = -1;
   if (writable) {
@@ -551,7 +553,7 @@ bool CloseFile(int16_t handle) {
   if (entry.fd < 0) return true;
   const int injected = InjectedErrno(FileOperation::Close, entry.fd);
   // The descriptor is gone even when the host reports a failure.
-  const bool closed = close(entry.fd) == 0 && injected == 0;
+  const bool closed = HostClose(entry.fd) == 0 && injected == 0;
   const int error = injected != 0 ? injected : errno;
   files.name = entry.name;
   entry = FileEntry{-1, FileMode::Binary, false, 0, {}};
@@ -616,7 +618,7 @@ bool CheckedStoreWrite(int16_t handle, int32_t position, std::span<const uint8_t
 bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
   ++fileCounters.reads;
   CountAccess();
-  if (!IsHandleNumber(handle) || files.watched) [[unlikely]] {
+  if (!IsHandleNumber(handle) || files.watched || hostErrorsArmed) [[unlikely]] {
     return CheckedStoreRead(handle, position, bytes);
   }
   FileEntry& entry = files.entries[handle];
@@ -635,7 +637,7 @@ bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) 
 bool PutBytes(int16_t handle, int32_t position, std::span<const uint8_t> bytes) {
   ++fileCounters.writes;
   CountAccess();
-  if (!IsHandleNumber(handle) || files.watched) [[unlikely]] {
+  if (!IsHandleNumber(handle) || files.watched || hostErrorsArmed) [[unlikely]] {
     return CheckedStoreWrite(handle, position, bytes);
   }
   FileEntry& entry = files.entries[handle];
@@ -715,7 +717,7 @@ bool DeleteFile(std::string_view name) {
   if (const int injected = InjectedErrno(FileOperation::Delete); injected != 0) {
     return Fail(CodeForPathErrno(injected, where.host));
   }
-  if (unlink(where.host.c_str()) != 0) return Fail(CodeForPathErrno(errno, where.host));
+  if (HostUnlink(where.host.c_str()) != 0) return Fail(CodeForPathErrno(errno, where.host));
   return true;
 }
 
@@ -740,9 +742,9 @@ bool ChangeDirectory(std::string_view path) {
     return Fail(CodeForDirectoryErrno(injected));
   }
   struct stat info;
-  if (stat(where.host.c_str(), &info) != 0) return Fail(CodeForDirectoryErrno(errno));
+  if (HostStat(where.host.c_str(), &info) != 0) return Fail(CodeForDirectoryErrno(errno));
   if (!S_ISDIR(info.st_mode)) return Fail(kErrorPathNotFound);
-  if (access(where.host.c_str(), X_OK) != 0) return Fail(kErrorAccess);
+  if (HostAccess(where.host.c_str(), X_OK) != 0) return Fail(kErrorAccess);
   where.drive->current = where.parts;
   // A Unix path names no drive letter and the drive switch before it does
   // nothing, so it makes its own drive (Z:, the host's root) current.
@@ -758,19 +760,19 @@ bool CheckCanCreateFiles() {
     return Fail(CodeForErrno(injected));
   }
   // Also refused for the superuser on a read-only medium.
-  if (access(host.c_str(), W_OK | X_OK) != 0) return Fail(CodeForErrno(errno));
+  if (HostAccess(host.c_str(), W_OK | X_OK) != 0) return Fail(CodeForErrno(errno));
   return true;
 }
 
 bool LockCurrentDirectory() {
   const Drive& drive = *DriveFor(files.currentDrive);
   const std::string host = JoinHost(drive.root, drive.current);
-  if (files.lockFd >= 0) close(files.lockFd);
-  files.lockFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (files.lockFd >= 0) HostClose(files.lockFd);
+  files.lockFd = HostOpen(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (files.lockFd < 0) return true;
-  if (flock(files.lockFd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (HostFlock(files.lockFd, LOCK_EX | LOCK_NB) == 0) return true;
   const bool held = errno == EWOULDBLOCK;
-  close(files.lockFd);
+  HostClose(files.lockFd);
   files.lockFd = -1;
   return !held;
 }

@@ -274,7 +274,9 @@ TEST_F(HeadlessTest, AScreenshotShowsThePicture) {
 
 TEST_F(HeadlessTest, AScreenshotThatCannotBeWrittenEndsWithTwo) {
   EXPECT_EQ(Run("screenshot /nonexistent-folder/x.png\n", WaitForever), 2);
-  EXPECT_EQ(messages, "script line 1: cannot write /nonexistent-folder/x.png\n");
+  EXPECT_EQ(messages,
+            "script line 1: cannot write /nonexistent-folder/x.png: its folder cannot be opened: "
+            "No such file or directory\n");
 }
 
 TEST_F(HeadlessTest, AudioRecordsEveryFrameFromItsLineIntoTheLatestFile) {
@@ -310,7 +312,8 @@ TEST_F(HeadlessTest, AudioRecordsEveryFrameFromItsLineIntoTheLatestFile) {
 
 TEST_F(HeadlessTest, AnAudioFileThatCannotBeWrittenEndsWithTwo) {
   EXPECT_EQ(Run("audio /nonexistent-folder/x.wav\n", WaitForever), 2);
-  EXPECT_EQ(messages, "script line 1: cannot write /nonexistent-folder/x.wav\n");
+  EXPECT_EQ(messages,
+            "script line 1: cannot write /nonexistent-folder/x.wav: No such file or directory\n");
 }
 
 TEST_F(HeadlessTest, RunHeadlessReadsTheScriptFile) {
