@@ -49,9 +49,9 @@ void ClearFileFaults();
 // counted once each while a host error is armed.
 struct HostError {
   HostCall call;
-  int32_t nth;               // 1 for the next call of the kind
-  int error;                 // an errno value: ENOSPC, EROFS, EPERM, ...
-  std::string file = {};     // "" for a call on any file
+  int32_t nth;                       // 1 for the next call of the kind
+  int error;                         // an errno value: ENOSPC, EROFS, EPERM, ...
+  std::string file = {};             // "" for a call on any file
   FaultSpan span = FaultSpan::Once;  // UntilCleared: every later call of the kind fails too
 };
 void ArmHostError(const HostError& error);

@@ -368,8 +368,7 @@ class HeadlessHost : public VirtualHost {
     std::snprintf(text, sizeof text, "%.3f", seconds);
     const std::string stats = "flips " + std::to_string(PageFlipCount()) + "\n" + "reads " +
                               std::to_string(fileCounters.reads) + "\n" + "writes " +
-                              std::to_string(fileCounters.writes) + "\n" + "seconds " + text +
-                              "\n";
+                              std::to_string(fileCounters.writes) + "\n" + "seconds " + text + "\n";
     const std::span bytes(reinterpret_cast<const uint8_t*>(stats.data()), stats.size());
     if (std::string reason; !WriteWholeFile(step.file, bytes, reason)) {
       CannotWrite(step.line, step.file, reason);

@@ -448,8 +448,8 @@ void WindowHost::SaveScreenshot() {
   MakeDirectories(folder);
   std::string reason = "there is no picture";
   const std::vector<uint8_t> png = EncodePng(CaptureShownPicture());
-  const std::string path = png.empty() ? std::string()
-                                       : WriteNumberedFile(folder, "quazmir-", ".png", png, reason);
+  const std::string path =
+      png.empty() ? std::string() : WriteNumberedFile(folder, "quazmir-", ".png", png, reason);
   if (path.empty()) {
     title_ = "QUAZMIR cannot save a screenshot in " + folder + ": " + reason;
     std::cerr << "quazmir: cannot save a screenshot in " << folder << ": " << reason << std::endl;
