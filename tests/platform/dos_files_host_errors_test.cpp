@@ -55,7 +55,7 @@ struct HostErrorRow {
   bool existing;  // F.BIN holds "old" before the operation
   bool (*operation)();
   bool succeeds;
-  std::vector<int16_t> codes;  // what the error handler hears
+  std::vector<int16_t> codes;       // what the error handler hears
   std::optional<std::string> left;  // F.BIN afterwards, nullopt for absent
 };
 
@@ -74,13 +74,17 @@ const HostErrorRow kRows[] = {
     {"open ELOOP", {HostCall::Open, 1, ELOOP}, true, OpenNew, false, {75}, kOld},
     // Read-write refused, read-only allowed: the file opens for reading.
     {"read-only EROFS", {HostCall::Open, 1, EROFS}, true, OpenReadOnlyFallback, true, {75}, kOld},
-    {"read-only EACCES", {HostCall::Open, 1, EACCES}, true, OpenReadOnlyFallback, true, {75},
-     kOld},
+    {"read-only EACCES", {HostCall::Open, 1, EACCES}, true, OpenReadOnlyFallback, true, {75}, kOld},
     // A kernel that refuses O_NOATIME (a file of another owner) gets the
     // plain open; refused that too, the open fails.
     {"scratch EPERM once", {HostCall::Open, 1, EPERM}, false, OpenScratch, true, {}, ""},
-    {"scratch EPERM kept", {HostCall::Open, 1, EPERM, "", kAlways}, false, OpenScratch, false,
-     {75}, std::nullopt},
+    {"scratch EPERM kept",
+     {HostCall::Open, 1, EPERM, "", kAlways},
+     false,
+     OpenScratch,
+     false,
+     {75},
+     std::nullopt},
     {"write ENOSPC", {HostCall::Write, 1, ENOSPC}, true, OpenThenWrite, false, {61}, kOld},
     {"write EDQUOT", {HostCall::Write, 1, EDQUOT}, true, OpenThenWrite, false, {61}, kOld},
     {"write EROFS", {HostCall::Write, 1, EROFS}, true, OpenThenWrite, false, {75}, kOld},
