@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-
 #include <fstream>
 #include <iterator>
 #include <tuple>
@@ -345,8 +344,8 @@ TEST_F(HeadlessTest, AFullDiskFailsScreenshotAndStatsAndLeavesTheOldFile) {
                     command.program),
                 2)
           << command.command << " " << error.error;
-      EXPECT_EQ(messages, "script line 2: cannot write " + target + ": " +
-                              std::strerror(error.error) + "\n");
+      EXPECT_EQ(messages,
+                "script line 2: cannot write " + target + ": " + std::strerror(error.error) + "\n");
       EXPECT_EQ(ReadHostFile(target), "old") << command.command << " " << error.error;
       EXPECT_FALSE(std::filesystem::exists(target + ".new"));
     }
