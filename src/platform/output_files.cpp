@@ -142,7 +142,7 @@ std::string WriteNumberedFile(const std::string& folderPath, std::string_view pr
   if (folder < 0) return "";
   std::string written;
   for (int number = 1; number <= kMaxNumber && written.empty(); ++number) {
-    char digits[8];
+    char digits[16];
     std::snprintf(digits, sizeof digits, "%04d", number);
     const std::string name = std::string(prefix) + digits + std::string(suffix);
     const int fd = HostOpenAt(folder, name.c_str(), kNewFileFlags, 0666);
