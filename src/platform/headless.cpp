@@ -308,6 +308,18 @@ class HeadlessHost : public VirtualHost {
     Advance();
   }
 
+  // Closes the sound file at the end of the run; false with the reason
+  // when the close fails.
+  bool FinishRecording(std::string& problem) {
+    SetSoundSink(nullptr);
+    if (recorder_ == nullptr) return true;
+    std::string reason;
+    const bool closed = recorder_->Close(reason);
+    if (!closed) problem = "cannot write " + recorder_->Name() + ": " + reason;
+    recorder_.reset();
+    return closed;
+  }
+
  private:
   // Queued keys go into the buffer as it has room; only once the program
   // has taken every key and found the keyboard empty as often as asked does
@@ -393,20 +405,6 @@ class HeadlessHost : public VirtualHost {
     SetSoundSink(recorder_.get());
   }
 
- public:
-  // Closes the sound file at the end of the run; false with the reason
-  // when the close fails.
-  bool FinishRecording(std::string& problem) {
-    SetSoundSink(nullptr);
-    if (recorder_ == nullptr) return true;
-    std::string reason;
-    const bool closed = recorder_->Close(reason);
-    if (!closed) problem = "cannot write " + recorder_->Name() + ": " + reason;
-    recorder_.reset();
-    return closed;
-  }
-
- private:
   [[noreturn]] static void Fail(const ScriptStep& step, const std::string& problem) {
     FailStep(step.line, problem);
   }

@@ -402,6 +402,16 @@ TEST_F(HeadlessTest, AFullDiskEndsTheSoundRecordingWithTheCountedFrames) {
   }
 }
 
+// The sound file's last close is checked too: a disk that reports its
+// failure only then still ends the run with status 2.
+TEST_F(HeadlessTest, AFailedCloseOfTheSoundFileEndsWithTwo) {
+  const std::string file = DrivePath("sound.wav").string();
+  ArmHostError({HostCall::Close, 1, EIO, "sound.wav"});
+  EXPECT_EQ(Run("audio " + file + "\npolls 2\nstop\n", PlaySoundFrames), 2);
+  EXPECT_EQ(messages, "cannot write " + file + ": Input/output error\n");
+  EXPECT_EQ(ReadHostFile(file).size(), 44u + 2 * kSoundFrameSamples * 2);
+}
+
 // An output target that is not a regular file is refused with status 2 and
 // left as it is, and a link there is not written through.
 TEST_F(HeadlessTest, AnOutputThatIsNoRegularFileIsRefusedUntouched) {
