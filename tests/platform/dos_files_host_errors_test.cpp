@@ -49,27 +49,35 @@ bool OpenReadOnlyFallback() {
          !PutBytes(1, 1, Text("new"));
 }
 
+// The host error of a row, on any file.
+struct ArmedError {
+  HostCall call;
+  int32_t nth;
+  int error;
+  FaultSpan span = FaultSpan::Once;
+};
+
 struct HostErrorRow {
   const char* what;
-  HostError error;
+  ArmedError error;
   bool existing;  // F.BIN holds "old" before the operation
   bool (*operation)();
   bool succeeds;
-  std::vector<int16_t> codes;       // what the error handler hears
-  std::optional<std::string> left;  // F.BIN afterwards, nullopt for absent
+  std::vector<int16_t> codes;  // what the error handler hears
+  const char* left;            // F.BIN afterwards, nullptr for absent
 };
 
-const std::string kOld = "old";
+constexpr const char* kOld = "old";
 constexpr auto kAlways = FaultSpan::UntilCleared;
 
 const HostErrorRow kRows[] = {
     // Opening a file that is not there yet creates it.
-    {"create EACCES", {HostCall::Open, 1, EACCES}, false, OpenNew, false, {75}, std::nullopt},
-    {"create EROFS", {HostCall::Open, 1, EROFS}, false, OpenNew, false, {75}, std::nullopt},
-    {"create ENOSPC", {HostCall::Open, 1, ENOSPC}, false, OpenNew, false, {61}, std::nullopt},
-    {"create EDQUOT", {HostCall::Open, 1, EDQUOT}, false, OpenNew, false, {61}, std::nullopt},
-    {"create EMFILE", {HostCall::Open, 1, EMFILE}, false, OpenNew, false, {67}, std::nullopt},
-    {"create ENOTDIR", {HostCall::Open, 1, ENOTDIR}, false, OpenNew, false, {76}, std::nullopt},
+    {"create EACCES", {HostCall::Open, 1, EACCES}, false, OpenNew, false, {75}, nullptr},
+    {"create EROFS", {HostCall::Open, 1, EROFS}, false, OpenNew, false, {75}, nullptr},
+    {"create ENOSPC", {HostCall::Open, 1, ENOSPC}, false, OpenNew, false, {61}, nullptr},
+    {"create EDQUOT", {HostCall::Open, 1, EDQUOT}, false, OpenNew, false, {61}, nullptr},
+    {"create EMFILE", {HostCall::Open, 1, EMFILE}, false, OpenNew, false, {67}, nullptr},
+    {"create ENOTDIR", {HostCall::Open, 1, ENOTDIR}, false, OpenNew, false, {76}, nullptr},
     {"open EISDIR", {HostCall::Open, 1, EISDIR}, true, OpenNew, false, {75}, kOld},
     {"open ELOOP", {HostCall::Open, 1, ELOOP}, true, OpenNew, false, {75}, kOld},
     // Read-write refused, read-only allowed: the file opens for reading.
@@ -79,12 +87,12 @@ const HostErrorRow kRows[] = {
     // plain open; refused that too, the open fails.
     {"scratch EPERM once", {HostCall::Open, 1, EPERM}, false, OpenScratch, true, {}, ""},
     {"scratch EPERM kept",
-     {HostCall::Open, 1, EPERM, "", kAlways},
+     {HostCall::Open, 1, EPERM, kAlways},
      false,
      OpenScratch,
      false,
      {75},
-     std::nullopt},
+     nullptr},
     {"write ENOSPC", {HostCall::Write, 1, ENOSPC}, true, OpenThenWrite, false, {61}, kOld},
     {"write EDQUOT", {HostCall::Write, 1, EDQUOT}, true, OpenThenWrite, false, {61}, kOld},
     {"write EROFS", {HostCall::Write, 1, EROFS}, true, OpenThenWrite, false, {75}, kOld},
@@ -99,8 +107,8 @@ const HostErrorRow kRows[] = {
     {"enter ENOTDIR", {HostCall::Stat, 1, ENOTDIR}, true, EnterFolder, false, {76}, kOld},
     {"enter EACCES", {HostCall::Stat, 1, EACCES}, true, EnterFolder, false, {75}, kOld},
     {"enter no search", {HostCall::Access, 1, EACCES}, true, EnterFolder, false, {75}, kOld},
-    {"check EROFS", {HostCall::Access, 1, EROFS}, false, CheckCreate, false, {75}, std::nullopt},
-    {"check EACCES", {HostCall::Access, 1, EACCES}, false, CheckCreate, false, {75}, std::nullopt},
+    {"check EROFS", {HostCall::Access, 1, EROFS}, false, CheckCreate, false, {75}, nullptr},
+    {"check EACCES", {HostCall::Access, 1, EACCES}, false, CheckCreate, false, {75}, nullptr},
 };
 
 class DosFilesHostErrorsTest : public test::QuazmirTest {
@@ -127,12 +135,13 @@ TEST_F(DosFilesHostErrorsTest, EachHostErrorGivesItsCodeAndLeavesTheDiskAsSaid) 
     InstallErrorHandler(Record);
     std::filesystem::remove(DrivePath("F.BIN"));
     if (row.existing) std::ofstream(DrivePath("F.BIN"), std::ios::binary) << kOld;
-    ArmHostError(row.error);
+    ArmHostError({row.error.call, row.error.nth, row.error.error, "", row.error.span});
     EXPECT_EQ(row.operation(), row.succeeds) << row.what;
     EXPECT_EQ(raised, row.codes) << row.what;
     ClearFileFaults();
     ResetFiles();
-    EXPECT_EQ(Left(), row.left) << row.what;
+    EXPECT_EQ(Left(), row.left != nullptr ? std::optional<std::string>(row.left) : std::nullopt)
+        << row.what;
   }
 }
 
