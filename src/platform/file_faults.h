@@ -44,9 +44,10 @@ void ClearFileFaults();
 // Nth wrapped call of its kind (host_calls.h), counted from the arming,
 // fails with the errno value as the kernel would have refused it, and the
 // file layer maps it to its code as it maps a real one. With a file named,
-// only the calls on that file count: calls by a name that contains it, and
-// calls on a descriptor that such a call opened. The store's accesses are
-// counted once each while a host error is armed.
+// only the calls on that file count: calls by a name that contains it (the
+// name as the call is given it, a whole path for some, so a folder's name
+// matches too), and calls on a descriptor that such a call opened. The
+// store's accesses are counted once each while a host error is armed.
 struct HostError {
   HostCall call;
   int32_t nth;                       // 1 for the next call of the kind
