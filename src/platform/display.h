@@ -75,7 +75,12 @@ struct ShownPicture {
   std::vector<uint8_t> rgb;  // width * height * 3 bytes, row by row
 };
 ShownPicture CaptureShownPicture();
-bool SavePng(const ShownPicture& picture, const std::string& hostPath);
+// The picture as the bytes of a PNG file; empty when it holds no picture.
+std::vector<uint8_t> EncodePng(const ShownPicture& picture);
+// Saves it as hostPath whole or not at all (WriteWholeFile of
+// output_files.h); *reason, when given, says why it was not.
+bool SavePng(const ShownPicture& picture, const std::string& hostPath,
+             std::string* reason = nullptr);
 
 // Inspection, for tests and the front ends.
 int GetPixel(int x, int y);  // 640x480 colour number, -1 off screen or in other modes

@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "platform/file_faults.h"
 #include "platform/host.h"
+#include "platform/host_calls.h"
 #include "platform/host_folders.h"
 
 namespace quazmir {
@@ -392,7 +393,7 @@ int64_t ReadAt(int fd, uint8_t* data, size_t size, int64_t offset) {
   }
   size_t done = 0;
   while (done < size) {
-    const ssize_t got = pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t got = HostPread(fd, data + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -410,7 +411,7 @@ bool WriteAt(int fd, const uint8_t* data, size_t size, int64_t offset) {
   }
   size_t done = 0;
   while (done < size) {
-    const ssize_t put = pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t put = HostPwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
     if (put < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -483,6 +484,7 @@ void ArmFileFault(const FileFault& fault) {
 }
 
 void ClearFileFaults() {
+  ClearHostErrors();
   files.faults.clear();
   files.deadDiskCode = 0;
   files.lockFaultErrno = 0;
@@ -514,7 +516,7 @@ bool OpenWithFlags(int16_t handle, std::string_view name, FileMode mode, int ext
       errno = injected;
       return -1;
     }
-    return open(where.host.c_str(), flags, 0666);
+    return HostOpen(where.host.c_str(), flags, 0666);
   };
   int fd = -1;
   if (writable) {
@@ -566,7 +568,7 @@ int InstallationDirectory() {
   if (files.lockFd >= 0) return files.lockFd;
   const Drive& drive = *DriveFor(files.currentDrive);
   const std::string host = JoinHost(DriveRoot(*DriveFor(files.currentDrive)), drive.current);
-  files.lockFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  files.lockFd = HostOpen(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return files.lockFd;
 }
 
@@ -620,11 +622,11 @@ bool OpenScratchFile(int16_t handle, std::string_view name) {
   if (dir < 0) return Fail(CodeForPathErrno(errno, where.host));
   const std::string entry = LastPart(where.host);
   struct stat info;
-  bool makeNew = fstatat(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+  bool makeNew = HostFstatAt(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
   if (makeNew && errno != ENOENT) return Fail(CodeForPathErrno(errno, where.host));
   if (!makeNew && IsLink(info)) {
     // Planted: the name goes, whatever it leads to stays as it is.
-    if (unlinkat(dir, entry.c_str(), 0) != 0) return Fail(CodeForErrno(errno));
+    if (HostUnlinkAt(dir, entry.c_str(), 0) != 0) return Fail(CodeForErrno(errno));
     makeNew = true;
   }
   if (!makeNew) {
@@ -635,15 +637,15 @@ bool OpenScratchFile(int16_t handle, std::string_view name) {
     return Fail(CodeForErrno(injected));
   }
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (makeNew ? O_CREAT | O_EXCL : 0);
-  int fd = openat(dir, entry.c_str(), flags | O_NOATIME, 0666);
+  int fd = HostOpenAt(dir, entry.c_str(), flags | O_NOATIME, 0666);
   // O_NOATIME on a file of another owner fails with EPERM (the superuser's
   // file systems may refuse it too): the plain open then.
-  if (fd < 0 && errno == EPERM) fd = openat(dir, entry.c_str(), flags, 0666);
+  if (fd < 0 && errno == EPERM) fd = HostOpenAt(dir, entry.c_str(), flags, 0666);
   if (fd < 0) return Fail(CodeForPathErrno(errno, where.host));
   struct stat opened;
   if (fstat(fd, &opened) != 0) {
     const int error = errno;
-    close(fd);
+    HostClose(fd);
     return Fail(CodeForErrno(error));
   }
   // Changed between the look and the open: another process is at work here.
@@ -653,7 +655,7 @@ bool OpenScratchFile(int16_t handle, std::string_view name) {
     found = "a file that changed while it was opened";
   }
   if (found != nullptr) {
-    close(fd);
+    HostClose(fd);
     return FailNameTaken(found);
   }
   std::erase_if(files.scratch, [&](const ScratchEntry& known) { return known.entry == entry; });
@@ -683,7 +685,7 @@ bool DeleteScratchFile(std::string_view name) {
   const int dir = InstallationDirectory();
   if (dir < 0) return Fail(CodeForErrno(errno));
   struct stat info;
-  if (fstatat(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (HostFstatAt(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     const int error = errno;
     files.scratch.erase(known);
     return Fail(CodeForErrno(error));
@@ -693,7 +695,7 @@ bool DeleteScratchFile(std::string_view name) {
     files.scratch.erase(known);
     return true;
   }
-  if (unlinkat(dir, entry.c_str(), 0) != 0) return Fail(CodeForErrno(errno));
+  if (HostUnlinkAt(dir, entry.c_str(), 0) != 0) return Fail(CodeForErrno(errno));
   files.scratch.erase(known);
   return true;
 }
@@ -705,7 +707,7 @@ bool IsEntryOf(int16_t handle, std::string_view name) {
   struct stat entry;
   struct stat file;
   return dir >= 0 &&
-         fstatat(dir, LastPart(HostPath(name)).c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         HostFstatAt(dir, LastPart(HostPath(name)).c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
          fstat(open->fd, &file) == 0 && entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
 }
 
@@ -725,7 +727,7 @@ bool ReadEverything(int fd, std::vector<uint8_t>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got =
-        pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        HostPread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) break;
@@ -740,10 +742,10 @@ bool ReadEverything(int fd, std::vector<uint8_t>& bytes) {
 // with errno set when a step fails; the new file is then removed again.
 bool ReplaceEntry(int dir, const std::string& entry, const std::vector<uint8_t>& bytes) {
   const std::string fresh = entry + ".new";
-  if (unlinkat(dir, fresh.c_str(), 0) != 0 && errno != ENOENT) return false;
+  if (HostUnlinkAt(dir, fresh.c_str(), 0) != 0 && errno != ENOENT) return false;
   ReplacementStep();
   const int fd =
-      openat(dir, fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      HostOpenAt(dir, fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool written = true;
   for (size_t at = 0; written && at < bytes.size(); at += kRecordLength) {
@@ -752,37 +754,37 @@ bool ReplaceEntry(int dir, const std::string& entry, const std::vector<uint8_t>&
     size_t done = 0;
     while (written && done < size) {
       const ssize_t put =
-          pwrite(fd, bytes.data() + at + done, size - done, static_cast<off_t>(at + done));
+          HostPwrite(fd, bytes.data() + at + done, size - done, static_cast<off_t>(at + done));
       if (put < 0 && errno == EINTR) continue;
       written = put > 0;
       if (written) done += static_cast<size_t>(put);
     }
   }
-  written = written && ReplacementStep() && fsync(fd) == 0;
+  written = written && ReplacementStep() && HostFsync(fd) == 0;
   int error = errno;
-  written = ReplacementStep() && close(fd) == 0 && written;
+  written = ReplacementStep() && HostClose(fd) == 0 && written;
   if (written) {
-    written = ReplacementStep() && renameat(dir, fresh.c_str(), dir, entry.c_str()) == 0;
+    written = ReplacementStep() && HostRenameAt(dir, fresh.c_str(), dir, entry.c_str()) == 0;
     error = errno;
   }
   if (!written) {
-    unlinkat(dir, fresh.c_str(), 0);
+    HostUnlinkAt(dir, fresh.c_str(), 0);
     errno = error;
     return false;
   }
   // The rename is in place once the folder is on the disk too.
   ReplacementStep();
-  return fsync(dir) == 0;
+  return HostFsync(dir) == 0;
 }
 
 // Opens the entry for reading only (the file is never written in place),
 // following no link; -1 when it is not there or not a regular file.
 int OpenEntryForReading(int dir, const std::string& entry) {
-  const int fd = openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = HostOpenAt(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
+    HostClose(fd);
     errno = EACCES;
     return -1;
   }
@@ -808,7 +810,7 @@ bool ReplaceWith(FileEntry& entry, int64_t offset, std::span<const uint8_t> byte
   }
   const int fd = OpenEntryForReading(entry.dirFd, entry.entry);
   if (fd < 0) return FailAt(kWrite, handle, CodeForErrno(errno));
-  close(entry.fd);
+  HostClose(entry.fd);
   entry.fd = fd;
   entry.nextOffset = static_cast<int64_t>(end);
   return true;
@@ -820,14 +822,14 @@ bool OpenReplacedFile(int16_t handle, std::string_view name) {
   Resolved where;
   if (!ResolveForOpen(handle, name, where)) return false;
   const std::string entry = LastPart(where.host);
-  const int dir = open(ParentOf(where.host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = HostOpen(ParentOf(where.host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return Fail(CodeForPathErrno(errno, where.host));
   const auto failWith = [dir](int16_t code) {
-    close(dir);
+    HostClose(dir);
     return Fail(code);
   };
   struct stat info;
-  bool absent = fstatat(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+  bool absent = HostFstatAt(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
   if (absent && errno != ENOENT) return failWith(CodeForErrno(errno));
   // A link stands for no file of the program's: it is replaced, not followed.
   if (!absent && IsLink(info)) absent = true;
@@ -873,10 +875,10 @@ bool CloseFile(int16_t handle) {
   if (entry.fd < 0) return true;
   const int injected = InjectedErrno(FileOperation::Close, entry.fd);
   // The descriptor is gone even when the host reports a failure.
-  const bool closed = close(entry.fd) == 0 && injected == 0;
+  const bool closed = HostClose(entry.fd) == 0 && injected == 0;
   const int error = injected != 0 ? injected : errno;
   files.name = entry.name;
-  if (entry.dirFd >= 0) close(entry.dirFd);
+  if (entry.dirFd >= 0) HostClose(entry.dirFd);
   entry = FileEntry{-1, FileMode::Binary, false, 0, {}, false, -1, {}};
   return closed || Fail(CodeForErrno(error));
 }
@@ -939,7 +941,7 @@ bool CheckedStoreWrite(int16_t handle, int32_t position, std::span<const uint8_t
 bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
   ++fileCounters.reads;
   CountAccess();
-  if (!IsHandleNumber(handle) || files.watched) [[unlikely]] {
+  if (!IsHandleNumber(handle) || files.watched || hostErrorsArmed) [[unlikely]] {
     return CheckedStoreRead(handle, position, bytes);
   }
   FileEntry& entry = files.entries[handle];
@@ -958,7 +960,7 @@ bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes) 
 bool PutBytes(int16_t handle, int32_t position, std::span<const uint8_t> bytes) {
   ++fileCounters.writes;
   CountAccess();
-  if (!IsHandleNumber(handle) || files.watched) [[unlikely]] {
+  if (!IsHandleNumber(handle) || files.watched || hostErrorsArmed) [[unlikely]] {
     return CheckedStoreWrite(handle, position, bytes);
   }
   FileEntry& entry = files.entries[handle];
@@ -1048,7 +1050,7 @@ bool DeleteFile(std::string_view name) {
   if (const int injected = InjectedErrno(FileOperation::Delete); injected != 0) {
     return Fail(CodeForPathErrno(injected, where.host));
   }
-  if (unlink(where.host.c_str()) != 0) return Fail(CodeForPathErrno(errno, where.host));
+  if (HostUnlink(where.host.c_str()) != 0) return Fail(CodeForPathErrno(errno, where.host));
   return true;
 }
 
@@ -1073,9 +1075,9 @@ bool ChangeDirectory(std::string_view path) {
     return Fail(CodeForDirectoryErrno(injected));
   }
   struct stat info;
-  if (stat(where.host.c_str(), &info) != 0) return Fail(CodeForDirectoryErrno(errno));
+  if (HostStat(where.host.c_str(), &info) != 0) return Fail(CodeForDirectoryErrno(errno));
   if (!S_ISDIR(info.st_mode)) return Fail(kErrorPathNotFound);
-  if (access(where.host.c_str(), X_OK) != 0) return Fail(kErrorAccess);
+  if (HostAccess(where.host.c_str(), X_OK) != 0) return Fail(kErrorAccess);
   where.drive->current = where.parts;
   // A Unix path names no drive letter and the drive switch before it does
   // nothing, so it makes its own drive (Z:, the host's root) current.
@@ -1091,7 +1093,7 @@ bool CheckCanCreateFiles() {
     return Fail(CodeForErrno(injected));
   }
   // Also refused for the superuser on a read-only medium.
-  if (access(host.c_str(), W_OK | X_OK) != 0) return Fail(CodeForErrno(errno));
+  if (HostAccess(host.c_str(), W_OK | X_OK) != 0) return Fail(CodeForErrno(errno));
   return true;
 }
 
@@ -1128,7 +1130,7 @@ int LockStepResult(LockStep step, int hostResult) {
   if (files.lockFaultErrno == 0 || files.lockFaultStep != step) return hostResult;
   errno = files.lockFaultErrno;
   files.lockFaultErrno = 0;
-  if (hostResult >= 0 && step == LockStep::OpenDirectory) close(hostResult);
+  if (hostResult >= 0 && step == LockStep::OpenDirectory) HostClose(hostResult);
   return -1;
 }
 
@@ -1137,15 +1139,15 @@ int LockStepResult(LockStep step, int hostResult) {
 DirectoryLock LockCurrentDirectory() {
   const Drive& drive = *DriveFor(files.currentDrive);
   const std::string host = JoinHost(drive.root, drive.current);
-  if (files.lockFd >= 0) close(files.lockFd);
+  if (files.lockFd >= 0) HostClose(files.lockFd);
   files.lockFd = LockStepResult(LockStep::OpenDirectory,
-                                open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                                HostOpen(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (files.lockFd < 0) return {LockOutcome::Failed, LockReason(errno)};
-  if (LockStepResult(LockStep::Lock, flock(files.lockFd, LOCK_EX | LOCK_NB)) == 0) {
+  if (LockStepResult(LockStep::Lock, HostFlock(files.lockFd, LOCK_EX | LOCK_NB)) == 0) {
     return {LockOutcome::Locked, {}};
   }
   const int error = errno;
-  close(files.lockFd);
+  HostClose(files.lockFd);
   files.lockFd = -1;
   if (error == EWOULDBLOCK) return {LockOutcome::HeldByAnother, {}};
   return {LockOutcome::Failed, LockReason(error)};

@@ -14,9 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/dos_files.h"
+#include "platform/host_calls.h"
 
 namespace quazmir {
 
@@ -35,8 +37,26 @@ struct FileFault {
 
 // Several faults may be armed at once; a fault of span Once fires once.
 void ArmFileFault(const FileFault& fault);
-// Disarms every fault (ResetFiles does this too).
+// Disarms every fault and every host error (ResetFiles does this too).
 void ClearFileFaults();
+
+// A host error made on purpose one level lower, at the system call: the
+// Nth wrapped call of its kind (host_calls.h), counted from the arming,
+// fails with the errno value as the kernel would have refused it, and the
+// file layer maps it to its code as it maps a real one. With a file named,
+// only the calls on that file count: calls by a name that contains it (the
+// name as the call is given it, a whole path for some, so a folder's name
+// matches too), and calls on a descriptor that such a call opened. The
+// store's accesses are counted once each while a host error is armed.
+struct HostError {
+  HostCall call;
+  int32_t nth;                       // 1 for the next call of the kind
+  int error;                         // an errno value: ENOSPC, EROFS, EPERM, ...
+  std::string file = {};             // "" for a call on any file
+  FaultSpan span = FaultSpan::Once;  // UntilCleared: every later call of the kind fails too
+};
+void ArmHostError(const HostError& error);
+void ClearHostErrors();
 
 // One file operation, as a watch sees it just before it runs.
 struct FileOperationNote {

@@ -21,9 +21,10 @@ std::string ScreenshotFolder();
 // comment: type TEXT, key NAME..., hold NAME... (pressed, then held down),
 // release NAME..., polls N, screenshot FILE, stats FILE, audio FILE (every
 // frame's sound from then on, as a WAV file), stop. Exit status: the
-// program's own (0), 2 for a bad script (with the line number on standard
-// error), 3 when the program reads the keyboard after the script has run
-// out, 0 after stop.
+// program's own (0), 2 for a bad script or an output file that cannot be
+// written (with the line number and the reason on standard error), 3 when
+// the program reads the keyboard after the script has run out, 0 after
+// stop.
 int RunHeadless(int argc, char** argv, ProgramMain program);
 
 // The same runner in-process, on a script given as text; what the runner

@@ -17,6 +17,7 @@
 #include "platform/front_ends.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/output_files.h"
 #include "platform/sound_output.h"
 #include "platform/system.h"
 
@@ -210,65 +211,85 @@ bool ParseScript(std::string_view script, std::vector<ScriptStep>& steps, std::s
   return true;
 }
 
+[[noreturn]] void FailStep(int line, const std::string& problem) {
+  throw StepFailed{"script line " + std::to_string(line) + ": " + problem};
+}
+
+[[noreturn]] void CannotWrite(int line, const std::string& file, const std::string& reason) {
+  FailStep(line, "cannot write " + file + ": " + reason);
+}
+
 // ---------------------------------------------------------------------------
 // The sound, into a WAV file: PCM, 16-bit, mono, 48,000 Hz. The header is
 // brought up to date after every frame, so the file is whole whenever the
-// run stops.
+// run stops. A write that fails ends the run; the file is cut back to the
+// frames its header counts, so it stays whole then too.
 
 class WavRecorder : public SoundSink {
  public:
-  bool Open(const std::string& path) {
-    out_.open(path, std::ios::binary | std::ios::trunc);
-    dataBytes_ = 0;
-    WriteHeader();
-    return static_cast<bool>(out_);
+  WavRecorder(int line, std::string name) : line_(line), name_(std::move(name)) {}
+
+  bool Open(std::string& reason) {
+    counted_ = 0;
+    return file_.Open(name_, reason) && PutHeader(0, reason);
   }
 
+  bool Close(std::string& reason) { return file_.Close(reason); }
+  const std::string& Name() const { return name_; }
+
   void PlaySoundFrame(std::span<const int16_t> samples) override {
-    std::string bytes;
+    std::vector<uint8_t> bytes;
     bytes.reserve(samples.size() * 2);
     for (int16_t sample : samples) {
       const auto value = static_cast<uint16_t>(sample);
-      bytes += static_cast<char>(value & 0xFF);
-      bytes += static_cast<char>(value >> 8);
+      bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+      bytes.push_back(static_cast<uint8_t>(value >> 8));
     }
-    out_.seekp(0, std::ios::end);
-    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    dataBytes_ += static_cast<uint32_t>(bytes.size());
-    WriteHeader();
+    const auto grown = static_cast<uint32_t>(counted_ + bytes.size());
+    std::string reason;
+    if (!file_.PutAt(kHeaderBytes + counted_, bytes, reason) || !PutHeader(grown, reason)) {
+      file_.CutTo(kHeaderBytes + counted_);
+      CannotWrite(line_, name_, reason);
+    }
+    counted_ = grown;
   }
 
  private:
   static constexpr uint32_t kHeaderBytes = 44;
 
-  void Put16(uint16_t value) {
-    const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-    out_.write(bytes, 2);
+  static void Put16(std::vector<uint8_t>& out, uint16_t value) {
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+    out.push_back(static_cast<uint8_t>(value >> 8));
   }
-  void Put32(uint32_t value) {
-    Put16(static_cast<uint16_t>(value & 0xFFFF));
-    Put16(static_cast<uint16_t>(value >> 16));
+  static void Put32(std::vector<uint8_t>& out, uint32_t value) {
+    Put16(out, static_cast<uint16_t>(value & 0xFFFF));
+    Put16(out, static_cast<uint16_t>(value >> 16));
   }
-
-  void WriteHeader() {
-    out_.seekp(0);
-    out_.write("RIFF", 4);
-    Put32(kHeaderBytes - 8 + dataBytes_);
-    out_.write("WAVEfmt ", 8);
-    Put32(16);  // the format block's size
-    Put16(1);   // PCM
-    Put16(1);   // mono
-    Put32(kSoundSampleRate);
-    Put32(kSoundSampleRate * 2);  // bytes a second
-    Put16(2);                     // bytes a sample
-    Put16(16);                    // bits a sample
-    out_.write("data", 4);
-    Put32(dataBytes_);
-    out_.flush();
+  static void PutText(std::vector<uint8_t>& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
   }
 
-  std::ofstream out_;
-  uint32_t dataBytes_ = 0;
+  bool PutHeader(uint32_t dataBytes, std::string& reason) {
+    std::vector<uint8_t> header;
+    PutText(header, "RIFF");
+    Put32(header, kHeaderBytes - 8 + dataBytes);
+    PutText(header, "WAVEfmt ");
+    Put32(header, 16);  // the format block's size
+    Put16(header, 1);   // PCM
+    Put16(header, 1);   // mono
+    Put32(header, kSoundSampleRate);
+    Put32(header, kSoundSampleRate * 2);  // bytes a second
+    Put16(header, 2);                     // bytes a sample
+    Put16(header, 16);                    // bits a sample
+    PutText(header, "data");
+    Put32(header, dataBytes);
+    return file_.PutAt(0, header, reason);
+  }
+
+  int line_;
+  std::string name_;
+  GrowingFile file_;
+  uint32_t counted_ = 0;  // the data bytes the header on disk counts
 };
 
 // ---------------------------------------------------------------------------
@@ -285,6 +306,18 @@ class HeadlessHost : public VirtualHost {
   void PollKeyboard(bool waiting) override {
     VirtualHost::PollKeyboard(waiting);
     Advance();
+  }
+
+  // Closes the sound file at the end of the run; false with the reason
+  // when the close fails.
+  bool FinishRecording(std::string& problem) {
+    SetSoundSink(nullptr);
+    if (recorder_ == nullptr) return true;
+    std::string reason;
+    const bool closed = recorder_->Close(reason);
+    if (!closed) problem = "cannot write " + recorder_->Name() + ": " + reason;
+    recorder_.reset();
+    return closed;
   }
 
  private:
@@ -323,7 +356,9 @@ class HeadlessHost : public VirtualHost {
         pollsLeft_ = step.polls;
         break;
       case StepKind::Screenshot:
-        if (!SavePng(CaptureShownPicture(), step.file)) Fail(step, "cannot write " + step.file);
+        if (std::string reason; !SavePng(CaptureShownPicture(), step.file, &reason)) {
+          CannotWrite(step.line, step.file, reason);
+        }
         break;
       case StepKind::Stats:
         WriteStats(step);
@@ -336,33 +371,42 @@ class HeadlessHost : public VirtualHost {
     }
   }
 
+  // The counts go into memory first and onto the disk whole, so a disk
+  // that fills up fails the step instead of leaving a cut file behind.
   void WriteStats(const ScriptStep& step) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    std::ofstream out(step.file);
-    out << "flips " << PageFlipCount() << "\n"
-        << "reads " << fileCounters.reads << "\n"
-        << "writes " << fileCounters.writes << "\n";
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", seconds);
-    out << "seconds " << text << "\n";
-    if (!out) Fail(step, "cannot write " + step.file);
+    const std::string stats = "flips " + std::to_string(PageFlipCount()) + "\n" + "reads " +
+                              std::to_string(fileCounters.reads) + "\n" + "writes " +
+                              std::to_string(fileCounters.writes) + "\n" + "seconds " + text + "\n";
+    const std::span bytes(reinterpret_cast<const uint8_t*>(stats.data()), stats.size());
+    if (std::string reason; !WriteWholeFile(step.file, bytes, reason)) {
+      CannotWrite(step.line, step.file, reason);
+    }
   }
 
   // From this step on every frame's sound goes to the file; a later audio
-  // step moves on to a new file.
+  // step closes the file before and moves on to a new one.
   void RecordSound(const ScriptStep& step) {
     SetSoundSink(nullptr);
-    recorder_ = std::make_unique<WavRecorder>();
-    if (!recorder_->Open(step.file)) {
+    std::string reason;
+    if (recorder_ != nullptr && !recorder_->Close(reason)) {
+      const std::string closed = recorder_->Name();
       recorder_.reset();
-      Fail(step, "cannot write " + step.file);
+      CannotWrite(step.line, closed, reason);
+    }
+    recorder_ = std::make_unique<WavRecorder>(step.line, step.file);
+    if (!recorder_->Open(reason)) {
+      recorder_.reset();
+      CannotWrite(step.line, step.file, reason);
     }
     SetSoundSink(recorder_.get());
   }
 
   [[noreturn]] static void Fail(const ScriptStep& step, const std::string& problem) {
-    throw StepFailed{"script line " + std::to_string(step.line) + ": " + problem};
+    FailStep(step.line, problem);
   }
 
   std::vector<ScriptStep> steps_;
@@ -399,19 +443,26 @@ int RunHeadlessScript(std::string_view script, ProgramMain program, std::string*
   }
   HeadlessHost host(std::move(steps));
   HostInstalled installed(&host);
+  int status = 0;
   try {
-    return program();
+    status = program();
   } catch (const ProgramEnd& end) {
-    return end.status;
+    status = end.status;
   } catch (const PowerCut&) {
-    return 0;
+    status = 0;
   } catch (const ScriptRanOut&) {
     say(kScriptEndedMessage);
-    return kStatusScriptEnded;
+    status = kStatusScriptEnded;
   } catch (const StepFailed& failure) {
     say(failure.message);
     return kStatusBadScript;
   }
+  // The sound file's last close is checked as its writes were.
+  if (std::string problem; !host.FinishRecording(problem)) {
+    say(problem);
+    return kStatusBadScript;
+  }
+  return status;
 }
 
 int RunHeadless(int argc, char** argv, ProgramMain program) {

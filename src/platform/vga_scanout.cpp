@@ -4,8 +4,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 
+#include "platform/output_files.h"
 #include "platform/vga_state.h"
 
 namespace quazmir {
@@ -184,18 +186,28 @@ ShownPicture CaptureShownPicture() {
   return picture;
 }
 
-bool SavePng(const ShownPicture& picture, const std::string& hostPath) {
+namespace {
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void FlushNothing(png_structp) {}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const ShownPicture& picture) {
+  std::vector<uint8_t> out;
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.rgb.size() != static_cast<size_t>(picture.width) * picture.height * 3) {
-    return false;
+    return out;
   }
-  FILE* file = std::fopen(hostPath.c_str(), "wb");
-  if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  volatile bool written = false;  // survives the error jump of libpng
+  volatile bool encoded = false;  // survives the error jump of libpng
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, AppendPngBytes, FlushNothing);
     png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -203,10 +215,24 @@ bool SavePng(const ShownPicture& picture, const std::string& hostPath) {
       png_write_row(png, &picture.rgb[static_cast<size_t>(y) * picture.width * 3]);
     }
     png_write_end(png, nullptr);
-    written = true;
+    encoded = true;
   }
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 && written;
+  if (!encoded) out.clear();
+  return out;
+}
+
+bool SavePng(const ShownPicture& picture, const std::string& hostPath, std::string* reason) {
+  std::string why;
+  const std::vector<uint8_t> png = EncodePng(picture);
+  bool saved = false;
+  if (png.empty()) {
+    why = "there is no picture";
+  } else {
+    saved = WriteWholeFile(hostPath, png, why);
+  }
+  if (reason != nullptr) *reason = why;
+  return saved;
 }
 
 }  // namespace quazmir

@@ -23,6 +23,7 @@
 #include "platform/host.h"
 #include "platform/host_folders.h"
 #include "platform/keyboard.h"
+#include "platform/output_files.h"
 #include "platform/sound_sdl.h"
 #include "platform/system.h"
 
@@ -439,26 +440,26 @@ void WindowHost::ToggleFullscreen() {
 }
 
 // Saves the shown picture as the first free quazmir-NNNN.png, prints its
-// path and shows it in the title for a moment.
+// path and shows it in the title for a moment; a picture that cannot be
+// written whole leaves nothing, and the reason shows the same way, on
+// standard error and in the title.
 void WindowHost::SaveScreenshot() {
   const std::string folder = ScreenshotFolder();
   MakeDirectories(folder);
-  for (int number = 1; number < 100000; ++number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/quazmir-%04d.png", number);
-    const std::string path = folder + name;
-    if (access(path.c_str(), F_OK) == 0) continue;
-    if (!SavePng(CaptureShownPicture(), path)) {
-      std::cerr << "quazmir: cannot write " << path << std::endl;
-      return;
-    }
-    std::cout << path << std::endl;
+  std::string reason = "there is no picture";
+  const std::vector<uint8_t> png = EncodePng(CaptureShownPicture());
+  const std::string path =
+      png.empty() ? std::string() : WriteNumberedFile(folder, "quazmir-", ".png", png, reason);
+  if (path.empty()) {
+    title_ = "QUAZMIR cannot save a screenshot in " + folder + ": " + reason;
+    std::cerr << "quazmir: cannot save a screenshot in " << folder << ": " << reason << std::endl;
+  } else {
     title_ = path;
-    SDL_SetWindowTitle(window_, title_.c_str());
-    titleUntil_ = Clock::now() + kScreenshotTitleTime;
-    titleTimed_ = true;
-    return;
+    std::cout << path << std::endl;
   }
+  SDL_SetWindowTitle(window_, title_.c_str());
+  titleUntil_ = Clock::now() + kScreenshotTitleTime;
+  titleTimed_ = true;
 }
 
 void WindowHost::CaptureAndPresent() {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <tuple>
@@ -8,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
+#include "platform/file_faults.h"
 #include "platform/front_ends.h"
 #include "platform/keyboard.h"
 #include "platform/sound_output.h"
@@ -274,7 +280,9 @@ TEST_F(HeadlessTest, AScreenshotShowsThePicture) {
 
 TEST_F(HeadlessTest, AScreenshotThatCannotBeWrittenEndsWithTwo) {
   EXPECT_EQ(Run("screenshot /nonexistent-folder/x.png\n", WaitForever), 2);
-  EXPECT_EQ(messages, "script line 1: cannot write /nonexistent-folder/x.png\n");
+  EXPECT_EQ(messages,
+            "script line 1: cannot write /nonexistent-folder/x.png: its folder cannot be opened: "
+            "No such file or directory\n");
 }
 
 TEST_F(HeadlessTest, AudioRecordsEveryFrameFromItsLineIntoTheLatestFile) {
@@ -310,7 +318,124 @@ TEST_F(HeadlessTest, AudioRecordsEveryFrameFromItsLineIntoTheLatestFile) {
 
 TEST_F(HeadlessTest, AnAudioFileThatCannotBeWrittenEndsWithTwo) {
   EXPECT_EQ(Run("audio /nonexistent-folder/x.wav\n", WaitForever), 2);
-  EXPECT_EQ(messages, "script line 1: cannot write /nonexistent-folder/x.wav\n");
+  EXPECT_EQ(messages,
+            "script line 1: cannot write /nonexistent-folder/x.wav: No such file or directory\n");
+}
+
+// The output steps on a disk that fills up: status 2 with the reason, the
+// old file as it was and nothing of the new one beside it.
+TEST_F(HeadlessTest, AFullDiskFailsScreenshotAndStatsAndLeavesTheOldFile) {
+  const std::string target = DrivePath("out.bin").string();
+  const struct {
+    const char* command;
+    ProgramMain program;
+  } commands[] = {{"screenshot", DrawAndWait}, {"stats", TouchTheStoreFiles}};
+  const HostError errors[] = {{HostCall::Write, 1, ENOSPC, "out.bin"},
+                              {HostCall::Write, 1, EDQUOT, "out.bin"},
+                              {HostCall::Sync, 1, ENOSPC, "out.bin"},
+                              {HostCall::Close, 1, EIO, "out.bin"}};
+  for (const auto& command : commands) {
+    for (const HostError& error : errors) {
+      ResetFiles();
+      SetDriveCRoot(driveC_.string());
+      std::ofstream(target, std::ios::binary) << "old";
+      ArmHostError(error);
+      EXPECT_EQ(Run(std::string("polls 1\n") + command.command + " " + target + "\nstop\n",
+                    command.program),
+                2)
+          << command.command << " " << error.error;
+      EXPECT_EQ(messages,
+                "script line 2: cannot write " + target + ": " + std::strerror(error.error) + "\n");
+      EXPECT_EQ(ReadHostFile(target), "old") << command.command << " " << error.error;
+      EXPECT_FALSE(std::filesystem::exists(target + ".new"));
+    }
+  }
+}
+
+// The same with the host's own limit on the size of a file: the kernel
+// writes what fits and then refuses, as on a disk that is full.
+TEST_F(HeadlessTest, AFileSizeLimitFailsTheStatsAndLeavesTheOldFile) {
+  const std::string target = DrivePath("stats.txt").string();
+  std::ofstream(target, std::ios::binary) << "old";
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &before);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit small{16, limit.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int status = Run("stats " + target + "\nstop\n", TouchTheStoreFiles);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  sigaction(SIGXFSZ, &before, nullptr);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(messages, "script line 1: cannot write " + target + ": File too large\n");
+  EXPECT_EQ(ReadHostFile(target), "old");
+  EXPECT_FALSE(std::filesystem::exists(target + ".new"));
+}
+
+// A sound file whose write fails ends the run with status 2 and keeps the
+// frames its header last counted, whole.
+TEST_F(HeadlessTest, AFullDiskEndsTheSoundRecordingWithTheCountedFrames) {
+  const std::string file = DrivePath("sound.wav").string();
+  // Write 1 is the header at the audio step; each frame is its samples
+  // and then the header.
+  const struct {
+    int32_t failingWrite;
+    uint32_t countedFrames;
+  } rows[] = {{2, 0}, {3, 0}, {4, 1}, {7, 2}};
+  for (const auto& row : rows) {
+    ArmHostError({HostCall::Write, row.failingWrite, ENOSPC, "sound.wav"});
+    EXPECT_EQ(Run("audio " + file + "\npolls 5\nstop\n", PlaySoundFrames), 2);
+    ClearFileFaults();
+    EXPECT_EQ(messages, "script line 1: cannot write " + file + ": No space left on device\n");
+    const std::string bytes = ReadHostFile(file);
+    const uint32_t dataBytes = row.countedFrames * kSoundFrameSamples * 2;
+    ASSERT_EQ(bytes.size(), 44u + dataBytes) << row.failingWrite;
+    const auto field = [&bytes](size_t at) {
+      uint32_t value = 0;
+      for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+      return value;
+    };
+    EXPECT_EQ(field(4), 36 + dataBytes) << row.failingWrite;
+    EXPECT_EQ(field(40), dataBytes) << row.failingWrite;
+  }
+}
+
+// The sound file's last close is checked too: a disk that reports its
+// failure only then still ends the run with status 2.
+TEST_F(HeadlessTest, AFailedCloseOfTheSoundFileEndsWithTwo) {
+  const std::string file = DrivePath("sound.wav").string();
+  ArmHostError({HostCall::Close, 1, EIO, "sound.wav"});
+  EXPECT_EQ(Run("audio " + file + "\npolls 2\nstop\n", PlaySoundFrames), 2);
+  EXPECT_EQ(messages, "cannot write " + file + ": Input/output error\n");
+  EXPECT_EQ(ReadHostFile(file).size(), 44u + 2 * kSoundFrameSamples * 2);
+}
+
+// An output target that is not a regular file is refused with status 2 and
+// left as it is, and a link there is not written through.
+TEST_F(HeadlessTest, AnOutputThatIsNoRegularFileIsRefusedUntouched) {
+  const std::filesystem::path victim = DrivePath("victim.txt");
+  std::ofstream(victim, std::ios::binary) << "the user's own text";
+  std::filesystem::create_directories(DrivePath("folder"));
+  ASSERT_EQ(mkfifo(DrivePath("pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(victim, DrivePath("link"));
+  const struct {
+    const char* name;
+    const char* kind;
+  } targets[] = {{"folder", "a directory"}, {"pipe", "a named pipe"}, {"link", "a symbolic link"}};
+  for (const char* command : {"screenshot", "stats", "audio"}) {
+    for (const auto& target : targets) {
+      const std::string path = DrivePath(target.name).string();
+      EXPECT_EQ(Run(std::string(command) + " " + path + "\nstop\n", DrawAndWait), 2);
+      EXPECT_EQ(messages, "script line 1: cannot write " + path + ": it is " + target.kind +
+                              ", not a regular file\n");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(DrivePath("folder")));
+  EXPECT_TRUE(std::filesystem::is_fifo(DrivePath("pipe")));
+  EXPECT_TRUE(std::filesystem::is_symlink(DrivePath("link")));
+  EXPECT_EQ(ReadHostFile(victim), "the user's own text");
 }
 
 TEST_F(HeadlessTest, RunHeadlessReadsTheScriptFile) {
