@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "platform/files/dos_files.h"
-#include "platform/headless/front_ends.h"
 #include "platform/host/ascii.h"
 #include "platform/host/clock.h"
 #include "platform/host/host.h"
@@ -25,6 +24,7 @@
 #include "platform/vga/display.h"
 #include "window/gamepad_sdl.h"
 #include "window/sound_sdl.h"
+#include "window/window.h"
 
 namespace quazmir {
 

@@ -1,6 +1,8 @@
 // The headless runner: the program with the virtual display, a virtual
 // clock, and keys from a script that advances whenever the program reads the
 // keyboard or waits for a key.
+#include "platform/headless/headless.h"
+
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "platform/files/dos_files.h"
-#include "platform/headless/front_ends.h"
 #include "platform/host/ascii.h"
 #include "platform/host/host.h"
 #include "platform/host/program_end.h"

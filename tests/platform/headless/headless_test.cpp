@@ -1,3 +1,5 @@
+#include "platform/headless/headless.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "platform/files/dos_files.h"
-#include "platform/headless/front_ends.h"
 #include "platform/host/clock.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"

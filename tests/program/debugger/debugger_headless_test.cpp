@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/front_ends.h"
+#include "platform/headless/headless.h"
 #include "program/main_sequence.h"
 #include "support/platform/fixture.h"
 #include "support/platform/golden.h"
