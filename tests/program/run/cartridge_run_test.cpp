@@ -4,12 +4,12 @@
 #include <iterator>
 #include <vector>
 
-#include "support/machine/cpu_fixture.h"
+#include "support/program/run_loop_fixture.h"
 
 namespace quazmir {
 namespace {
 
-using test::CpuTest;
+using test::run::CpuTest;
 
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kProgramRomSize = 32768;

@@ -18,6 +18,7 @@
 #include "program/program_state.h"
 #include "support/machine/video_fixture.h"
 #include "support/platform/scripted_host.h"
+#include "support/toolkit/font_one.h"
 #include "toolkit/fonts.h"
 
 namespace quazmir::test {
