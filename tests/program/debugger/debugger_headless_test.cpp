@@ -1,3 +1,4 @@
+// Tests program/debugger/debugger.cpp over the whole program.
 // The whole program under the headless runner: scripted keys from the first
 // start to the end, with screenshots of the debugger screen compared with
 // golden images pixel for pixel.

@@ -1,3 +1,4 @@
+// Tests machine/cpu/execute.cpp on a whole test program, through the run loop.
 // Runs the assembled test program tests/roms/cpu_program.s for a few frames
 // and reads its results back from the work-RAM file.
 #include <fstream>
