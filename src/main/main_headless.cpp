@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "platform/headless/front_ends.h"
+#include "platform/headless/headless.h"
 #include "program/main_sequence.h"
 #include "program/program_state.h"
 

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "platform/files/dos_files.h"
-#include "platform/headless/front_ends.h"
 #include "program/main_sequence.h"
 #include "program/program_state.h"
+#include "window/window.h"
 
 namespace {
 

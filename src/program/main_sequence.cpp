@@ -15,7 +15,7 @@
 #include "program/error_recovery.h"
 #include "program/installation.h"
 #include "program/program_state.h"
-#include "program/run/frame_step.h"
+#include "program/run/joypad_keys.h"
 #include "program/run/run_loop.h"
 #include "program/screens/title_screen.h"
 #include "program/shutdown.h"

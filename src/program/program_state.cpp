@@ -1,10 +1,6 @@
 #include "program/program_state.h"
 
-#include "machine/cpu/address_space.h"
-#include "machine/cpu/cpu_state.h"
-#include "machine/picture/console_screen.h"
-#include "machine/sound/sound_unit.h"
-#include "machine/store/memory_store.h"
+#include "machine/machine_state.h"
 #include "platform/host/ascii.h"
 #include "platform/host/host.h"
 #include "program/debugger/memory_watch.h"
@@ -30,15 +26,10 @@ void ResetAllState() {
   debuggerMode = 0;
   showFrameRate = 0;
   cartridgeName.clear();
-  for (int16_t& mask : BitMasks) mask = 0;
   ResetPlatform();
-  ResetMemoryStore();
-  ResetCpuState();
-  ResetAddressSpace();
-  ResetSoundUnit();
-  ResetConsoleScreen();
-  ResetFrameStep();
+  ResetMachine();
   ResetFonts();
+  ResetFrameStep();
   ResetWatchSlots();
   ResetInstallation();
   ResetErrorRecovery();

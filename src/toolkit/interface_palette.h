@@ -4,10 +4,6 @@
 
 namespace quazmir {
 
-// The handle the cartridge loader reads the cartridge file through; the
-// loading bar follows its read position.
-constexpr int16_t kCartridgeHandle = 5;
-
 // The 16 colours of the 640x480 screens by name.
 constexpr int16_t kBlack = 0;
 constexpr int16_t kRed = 1;
@@ -35,7 +31,4 @@ void SetInterfacePalette();
 void SetPaletteColour(int16_t entry, uint8_t red, uint8_t green, uint8_t blue);
 // The same from a packed value R + 256 G + 65536 B.
 void SetPaletteEntry(int16_t entry, int32_t packed);
-// Redraws the loading bar and percentage from the cartridge file's position.
-void ShowLoadProgress();
-
 }  // namespace quazmir

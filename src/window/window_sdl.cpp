@@ -14,18 +14,19 @@
 #include <string>
 #include <thread>
 
+#include "platform/files/dos_files.h"
+#include "platform/files/output_files.h"
+#include "platform/headless/headless.h"
 #include "platform/host/ascii.h"
 #include "platform/host/clock.h"
-#include "platform/vga/display.h"
-#include "platform/files/dos_files.h"
-#include "platform/headless/headless.h"
-#include "window/gamepad_sdl.h"
 #include "platform/host/host.h"
 #include "platform/host/host_folders.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/files/output_files.h"
-#include "window/sound_sdl.h"
 #include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/vga/display.h"
+#include "window/gamepad_sdl.h"
+#include "window/sound_sdl.h"
+#include "window/window.h"
 
 namespace quazmir {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "machine/store/memory_store.h"
-#include "platform/headless/front_ends.h"
+#include "platform/headless/headless.h"
 #include "program/main_sequence.h"
 #include "program/program_state.h"
 #include "support/platform/fixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "machine/sound/sound_unit.h"
-#include "platform/headless/front_ends.h"
+#include "platform/headless/headless.h"
 #include "program/main_sequence.h"
 #include "support/platform/fixture.h"
 

@@ -16,7 +16,7 @@
 #include "machine/picture/console_screen.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
-#include "platform/headless/front_ends.h"
+#include "platform/headless/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"

@@ -1,3 +1,4 @@
+// Tests main/main_window.cpp and main/main_headless.cpp, the two entry files.
 // The two programs' answers to --help and --version, and to an argument
 // they do not take; the window program opens no window for any of them.
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// Tests program/error_recovery.cpp against the file layer's failures, over the whole program.
 // The whole program with file operations made to fail, one run per
 // failure, over the scenarios of support/program/fault_runs.h: it ends or
 // goes on as the error recovery decides, never hangs, leaves no scratch

@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <set>
 
+#include "platform/files/dos_files.h"
+#include "platform/files/file_faults.h"
 #include "program/error_recovery.h"
 #include "program/installation.h"
 #include "support/program/fault_runs.h"
-#include "platform/files/dos_files.h"
-#include "platform/files/file_faults.h"
 #include "support/program/program_fixture.h"
 
 namespace quazmir {

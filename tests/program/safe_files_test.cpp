@@ -1,3 +1,4 @@
+// Tests program/installation.cpp and the file layer's lock and safe opening, over the program.
 // The scratch files kept safe: one copy of the program per installation
 // directory, lost writes that end the program, and a set-up that asks for
 // another directory when the stored one cannot be used.

@@ -1,3 +1,4 @@
+// Tests machine/sound/sound_unit.cpp on whole cartridges, through the program run headless.
 // Our sound test cartridges (tests/roms/sound_*.s) run by the whole program
 // under the headless runner, their sound recorded with `audio` and measured
 // in the WAV file: pitches by zero crossings, levels by the swing of a
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "machine/sound/sound_unit.h"
-#include "platform/headless/front_ends.h"
+#include "platform/headless/headless.h"
 #include "program/main_sequence.h"
 #include "support/platform/fixture.h"
 

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <random>
 
-#include "program/error_recovery.h"
 #include "support/toolkit/ui_fixture.h"
 
 namespace quazmir {

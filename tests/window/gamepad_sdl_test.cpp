@@ -1,7 +1,8 @@
 // The gamepads through SDL's virtual joysticks, which SDL treats like pads
-// plugged in: every control of both pads holding its key from the program's
-// key table, the left stick, plugging out and in, and the console picture as
-// the only screen the pads reach.
+// plugged in: every control of both pads holding its key from the key table
+// installed in the keyboard's hooks (here a copy of the program's), the left
+// stick, plugging out and in, and the console picture as the only screen the
+// pads reach.
 #include "window/gamepad_sdl.h"
 
 #include <SDL.h>
@@ -12,11 +13,52 @@
 
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
-#include "program/run/frame_step.h"
 #include "support/platform/fixture.h"
 
 namespace quazmir {
 namespace {
+
+// The joypad keys of the program, as its main sequence installs them: pad,
+// button bit (A 0, B 1, Select 2, Start 3, Up 4, Down 5, Left 6, Right 7)
+// and the key that holds it.
+struct PadKey {
+  int pad;
+  int bit;
+  std::string key;
+};
+const std::vector<PadKey>& PadKeys() {
+  static const std::vector<PadKey> keys = {
+      {1, 0, "M"},
+      {1, 1, "N"},
+      {1, 2, "V"},
+      {1, 3, "B"},
+      {1, 4, ExtendedKey(kScanUp)},
+      {1, 5, ExtendedKey(kScanDown)},
+      {1, 6, ExtendedKey(kScanLeft)},
+      {1, 7, ExtendedKey(kScanRight)},
+      {2, 0, "4"},
+      {2, 1, "3"},
+      {2, 2, "1"},
+      {2, 3, "2"},
+      {2, 4, "W"},
+      {2, 5, "S"},
+      {2, 6, "A"},
+      {2, 7, "D"},
+  };
+  return keys;
+}
+std::string KeyOfPadButton(int pad, int bit) {
+  for (const PadKey& key : PadKeys()) {
+    if (key.pad == pad && key.bit == bit) return key.key;
+  }
+  return {};
+}
+bool IsPadKey(const std::string& typed) {
+  for (const PadKey& key : PadKeys()) {
+    if (key.key == typed) return true;
+  }
+  return false;
+}
 
 class GamepadTest : public test::QuazmirTest {
  protected:
@@ -24,9 +66,8 @@ class GamepadTest : public test::QuazmirTest {
     QuazmirTest::SetUp();
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_TRUE(OpenGamepads()) << SDL_GetError();
-    // The hooks the main sequence installs.
-    SetJoypadKeyTest(PressesJoypadButton);
-    SetJoypadButtonKey(KeyOfJoypadButton);
+    SetJoypadKeyTest(IsPadKey);
+    SetJoypadButtonKey(KeyOfPadButton);
     SetVideoMode(VideoMode::Mode13h);
   }
   void TearDown() override {

@@ -15,12 +15,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/ascii.h"
-#include "platform/vga/display.h"
 #include "platform/files/file_faults.h"
-#include "platform/host/host.h"
 #include "platform/files/host_calls.h"
+#include "platform/host/ascii.h"
+#include "platform/host/host.h"
 #include "platform/host/host_folders.h"
+#include "platform/vga/display.h"
 
 namespace quazmir {
 

@@ -1,6 +1,8 @@
 // The headless runner: the program with the virtual display, a virtual
 // clock, and keys from a script that advances whenever the program reads the
 // keyboard or waits for a key.
+#include "platform/headless/headless.h"
+
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -11,15 +13,14 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/host/ascii.h"
-#include "platform/vga/display.h"
 #include "platform/files/dos_files.h"
-#include "platform/headless/headless.h"
-#include "platform/host/host.h"
-#include "platform/keyboard/keyboard.h"
 #include "platform/files/output_files.h"
-#include "platform/sound/sound_output.h"
+#include "platform/host/ascii.h"
+#include "platform/host/host.h"
 #include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/sound/sound_output.h"
+#include "platform/vga/display.h"
 
 namespace quazmir {
 

@@ -12,6 +12,10 @@ struct ProgramEnd {
 
 [[noreturn]] void EndProgram(int status = 0);
 
+// The program itself, as a front end runs it: runs the main sequence and
+// returns the exit status (it ends through ProgramEnd, caught inside).
+using ProgramMain = int (*)();
+
 // One line on the host's standard error, after the program's name:
 // "quazmir: TEXT". The program says why it ends after an error this way.
 void WriteErrorLine(std::string_view text);

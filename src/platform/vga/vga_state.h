@@ -1,6 +1,7 @@
 // The virtual VGA adapter's state, shared by the register groups of the
-// platform layer (sequencer, CRTC, DAC, mode sets, scan-out). Nothing outside
-// src/platform/ includes this header; the program sees only display.h.
+// platform layer (sequencer, CRTC, DAC, mode sets, drawing, text output,
+// scan-out). Nothing outside src/platform/vga/ includes this header; the
+// program sees only display.h.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,10 @@ extern VgaState state;
 
 inline void NoteChange() { ++state.changes; }
 
+inline bool On640x480() { return state.mode == VideoMode::Vga640x480; }
+// Rows of text cells on the current screen.
+inline int TextRows() { return On640x480() ? kGraphicsTextRows : kTextModeRows; }
+
 // Whether a byte at this plane offset is part of the shown picture, so that
 // drawing elsewhere (the hidden page) leaves the change count alone.
 bool ShowsPlaneOffset(int32_t offset);
@@ -102,6 +107,11 @@ uint8_t WidenDacComponent(uint8_t value);
 
 // Mode sets (vga_modes.cpp).
 void LoadModeRegisters(VideoMode mode);
+
+// Text output (vga_text.cpp).
+constexpr uint8_t kTextAttributeDefault = 0x07;  // grey on black
+// Every cell of the text mode a blank in the default attribute.
+void ClearTextCells();
 // The 8x16 glyph of a character code, 16 row bytes, bit 7 leftmost.
 const uint8_t* BuiltinGlyph(uint8_t code);
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "toolkit/interface_palette.h"
+#include "program/cartridge/loading_bar.h"
 
 namespace quazmir {
 

@@ -15,7 +15,7 @@
 #include "program/debugger/hex_text.h"
 #include "program/debugger/memory_watch.h"
 #include "program/program_state.h"
-#include "program/run/frame_step.h"
+#include "program/run/joypad_keys.h"
 #include "program/shutdown.h"
 #include "toolkit/fonts.h"
 #include "toolkit/interface_palette.h"

@@ -18,6 +18,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "program/debugger/debugger.h"
 #include "program/program_state.h"
+#include "program/run/joypad_keys.h"
 #include "program/shutdown.h"
 #include "toolkit/fonts.h"
 
@@ -37,26 +38,6 @@ constexpr int16_t kRateColour = kRateText;
 constexpr int16_t kRateShadowColour = kRateShadow;
 constexpr int16_t kWarningColour = kFillRed;
 
-// Joypad 2 follows the controls screen: W up, A left, S down, D right.
-constexpr JoypadKey kJoypadKeys[] = {
-    {true, static_cast<char>(kScanUp), 1, 0x10},     // Up
-    {true, static_cast<char>(kScanLeft), 1, 0x40},   // Left
-    {true, static_cast<char>(kScanRight), 1, 0x80},  // Right
-    {true, static_cast<char>(kScanDown), 1, 0x20},   // Down
-    {false, 'V', 1, 0x04},                           // Select
-    {false, 'B', 1, 0x08},                           // Start
-    {false, 'N', 1, 0x02},                           // B
-    {false, 'M', 1, 0x01},                           // A
-    {false, 'W', 2, 0x10},                           // Up
-    {false, 'A', 2, 0x40},                           // Left
-    {false, 'S', 2, 0x20},                           // Down
-    {false, 'D', 2, 0x80},                           // Right
-    {false, '1', 2, 0x04},                           // Select
-    {false, '2', 2, 0x08},                           // Start
-    {false, '3', 2, 0x02},                           // B
-    {false, '4', 2, 0x01},                           // A
-};
-
 enum class KeyAction { None, Joypad, Escape, Debugger, ToggleFrameRate };
 
 struct KeyBinding {
@@ -71,11 +52,6 @@ constexpr KeyBinding kFunctionKeys[] = {
     {true, static_cast<char>(kScanF1), KeyAction::Debugger},             // F1
     {true, static_cast<char>(kScanF1 + 1), KeyAction::ToggleFrameRate},  // F2
 };
-
-bool KeyMatches(const std::string& key, bool extended, char code) {
-  return extended ? key.size() == 2 && key[0] == '\0' && key[1] == code
-                  : key.size() == 1 && key[0] == code;
-}
 
 KeyAction ActionOf(const std::string& key) {
   for (const KeyBinding& binding : kFunctionKeys) {
@@ -160,26 +136,6 @@ void WaitForFramePeriod() {
 
 }  // namespace
 
-const JoypadKey* FindJoypadKey(const std::string& key) {
-  for (const JoypadKey& joypadKey : kJoypadKeys) {
-    if (KeyMatches(key, joypadKey.extended, joypadKey.code)) return &joypadKey;
-  }
-  return nullptr;
-}
-
-std::string KeyOfJoypadButton(int pad, int bit) {
-  for (const JoypadKey& joypadKey : kJoypadKeys) {
-    if (joypadKey.pad != pad || joypadKey.button != 1 << bit) continue;
-    return joypadKey.extended ? ExtendedKey(static_cast<uint8_t>(joypadKey.code))
-                              : std::string(1, joypadKey.code);
-  }
-  return {};
-}
-
-int16_t& JoypadButtons(const JoypadKey& key) {
-  return key.pad == 1 ? controllers.buttons1 : controllers.buttons2;
-}
-
 // The result tells the frame step to end after F1 whatever the debugger's
 // first key did with the mode. Every character is upper-cased, the scan code
 // of an extended key too (so scan codes 104, 107, 109 and 112 act as the
@@ -192,10 +148,6 @@ bool ReadJoypadKeys() {
   const KeyAction action = ActionOf(key);
   CarryOut(action, key);
   return action == KeyAction::Debugger;
-}
-
-bool PressesJoypadButton(const std::string& key) {
-  return FindJoypadKey(UpperAscii(key)) != nullptr;
 }
 
 void DrawFrameRate() {

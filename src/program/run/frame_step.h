@@ -11,32 +11,12 @@ void FrameStep();
 // most one key. True after F1, which ends the frame step there.
 bool ReadJoypadKeys();
 void DrawFrameRate();
-// Whether the key (in any letter case) is one of the sixteen joypad keys.
-bool PressesJoypadButton(const std::string& key);
 // "Watch ZEBU go!", the rate in its shortest form with at most seven
 // significant digits (a blank for its sign, no zero before the point) and
 // "/60 fps".
 std::string FrameRateText(float rate);
 
 extern float frameRate;
-
-// A key of the joypads, as the frame step presses its button for one frame
-// and the debugger toggles it: the key text after upper-casing (an extended
-// key is a zero character, then the scan code), the pad (1 or 2) and the
-// button bit.
-struct JoypadKey {
-  bool extended;
-  char code;
-  int16_t pad;
-  int16_t button;
-};
-// The row of the key, or nullptr.
-const JoypadKey* FindJoypadKey(const std::string& key);
-// The key text of the pad's (1 or 2) button with the bit number (0 A to
-// 7 Right), "" when no key has it.
-std::string KeyOfJoypadButton(int pad, int bit);
-// buttons1 or buttons2 of the key's pad.
-int16_t& JoypadButtons(const JoypadKey& key);
 
 void ResetFrameStep();
 

@@ -9,7 +9,6 @@
 #include "platform/vga/display.h"
 #include "support/machine/video_fixture.h"
 #include "support/platform/scripted_host.h"
-#include "toolkit/fonts.h"
 
 namespace quazmir::test {
 namespace {
@@ -130,20 +129,6 @@ TEST_F(ConsoleScreenTest, WaitRetracesReturnsAfterTheLargestCount) {
   EXPECT_NO_THROW(WaitRetraces(32767));
   EXPECT_EQ(host.retraceReads, host.retraceScript.size());
   SetHost(nullptr);
-}
-
-TEST_F(ConsoleScreenTest, DrawTextWritesTheDrawingPageColumnByColumn) {
-  EnterConsoleScreen();
-  for (auto& row : fontStore.glyphs[1][uint8_t{'A'}]) row = 0x81;  // first and last column
-  DrawText(3, "AA", 5, 10, 0x1C8);
-  // Column 5 lies in plane 1 at 80y + 1, column 12 in plane 0 at 80y + 3.
-  EXPECT_EQ(DrawnPixel(5, 10), 0xC8);
-  EXPECT_EQ(PlaneByte(1, 80 * 10 + 1), 0xC8);
-  EXPECT_EQ(PlaneByte(0, 80 * 10 + 3), 0xC8);
-  EXPECT_EQ(DrawnPixel(13, 25), 0xC8);  // second cell, last row
-  EXPECT_EQ(DrawnPixel(20, 25), 0xC8);
-  for (int x : {4, 6, 11, 14, 19, 21}) EXPECT_EQ(DrawnPixel(x, 10), 0) << x;
-  EXPECT_EQ(DrawnPixel(5, 26), 0);
 }
 
 }  // namespace

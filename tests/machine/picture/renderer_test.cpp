@@ -8,8 +8,6 @@
 #include "machine/cpu/address_space.h"
 #include "machine/picture/console_screen.h"
 #include "platform/vga/display.h"
-#include "program/debugger/debugger.h"
-#include "program/program_state.h"
 #include "support/machine/video_fixture.h"
 
 namespace quazmir::test {
@@ -279,11 +277,14 @@ TEST_F(RendererTest, FlipPagesShowsThePageJustDrawn) {
   EXPECT_EQ(picture.rgb[2], 0);
 }
 
+// The debugger's preview area: at (6, 24), on colour 0, its greys from
+// colour 12 on.
+constexpr PreviewTarget kPreview = {6, 24, 0, 12};
+
 class PreviewTest : public RendererTest {
  protected:
   void SetUp() override {
     RendererTest::SetUp();
-    debuggerMode = 1;
     SetVideoMode(VideoMode::Vga640x480);
     FillBox(0, 0, 639, 479, 5);
     PokeTile(0, 1, 0x80, 0x00);  // v = 1 in column 0 only
@@ -294,7 +295,7 @@ class PreviewTest : public RendererTest {
 TEST_F(PreviewTest, UnscrolledBackgroundLeavesTransparentPixelsInTheBoxColour) {
   ppu.mask = 0x08;
   int64_t flips = PageFlipCount();
-  RenderPreview(kDebuggerPreview);
+  RenderPreview(kPreview);
   EXPECT_EQ(GetPixel(6, 24), 13);
   EXPECT_EQ(GetPixel(6, 31), 13);
   EXPECT_EQ(GetPixel(7, 24), 0);
@@ -312,7 +313,7 @@ TEST_F(PreviewTest, ScrolledBackgroundPaintsTransparentPixelsDarkGrey) {
   ppu.scrollX = 1;
   Poke(StoreFile::PictureMemory, kNameTable0 + 1, {1});
   Poke(StoreFile::PictureMemory, kNameTable1, {1});
-  RenderPreview(kDebuggerPreview);
+  RenderPreview(kPreview);
   EXPECT_EQ(GetPixel(6, 24), 12);      // table 0 at x = 1
   EXPECT_EQ(GetPixel(6 + 7, 24), 13);  // table 0 at x = 8
   EXPECT_EQ(GetPixel(6 + 8, 24), 12);
@@ -324,7 +325,7 @@ TEST_F(PreviewTest, SpritesAreDrawnInGreysOverTheBox) {
   ppu.mask = 0x10;
   PokeTile(0, 2, 0xFF, 0xFF);
   PokeSprite(3, 10, 2, 0xC3, 20);
-  RenderPreview(kDebuggerPreview);
+  RenderPreview(kPreview);
   EXPECT_EQ(GetPixel(6 + 20, 24 + 11), 15);
   EXPECT_EQ(GetPixel(6 + 27, 24 + 18), 15);
   EXPECT_EQ(GetPixel(6 + 20, 24 + 10), 0);
@@ -343,7 +344,7 @@ TEST_F(PreviewTest, SpritesAtTheRightEdgeLeaveTheScreenOutsideTheAreaUnchanged) 
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) before.push_back(GetPixel(x, y));
   }
-  RenderPreview(kDebuggerPreview);
+  RenderPreview(kPreview);
   for (int x = 252; x <= 255; ++x) EXPECT_EQ(GetPixel(6 + x, 24 + 101), 15) << x;
   EXPECT_EQ(GetPixel(6 + 255, 24 + 201), 15);
   int changed = 0;

@@ -1,3 +1,5 @@
+#include "platform/headless/headless.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,14 +12,13 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/host/clock.h"
-#include "platform/vga/display.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/file_faults.h"
-#include "platform/headless/headless.h"
+#include "platform/host/clock.h"
+#include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/sound/sound_output.h"
-#include "platform/host/program_end.h"
+#include "platform/vga/display.h"
 #include "support/platform/fixture.h"
 #include "support/platform/golden.h"
 

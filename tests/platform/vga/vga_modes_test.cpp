@@ -1,3 +1,5 @@
+// Tests platform/vga/vga_modes.cpp, vga_drawing.cpp and vga_text.cpp: the mode sets, and the
+// drawing and text output on the screens they set (one suite, so the test names stay).
 #include <gtest/gtest.h>
 
 #include <string>

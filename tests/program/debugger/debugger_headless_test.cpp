@@ -1,3 +1,4 @@
+// Tests program/debugger/debugger.cpp over the whole program.
 // The whole program under the headless runner: scripted keys from the first
 // start to the end, with screenshots of the debugger screen compared with
 // golden images pixel for pixel.
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/front_ends.h"
+#include "platform/headless/headless.h"
 #include "program/main_sequence.h"
 #include "support/platform/fixture.h"
 #include "support/platform/golden.h"

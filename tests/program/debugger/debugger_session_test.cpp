@@ -1,3 +1,4 @@
+// Tests program/debugger/debugger.cpp in whole sessions, through the run loop.
 // The debugger driven by the processor's own run loop on a test cartridge,
 // with keys given one at a time whenever the program reads the keyboard.
 #include <gtest/gtest.h>

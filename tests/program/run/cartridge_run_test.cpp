@@ -1,15 +1,16 @@
+// Tests machine/cpu/execute.cpp on a whole test program, through the run loop.
 // Runs the assembled test program tests/roms/cpu_program.s for a few frames
 // and reads its results back from the work-RAM file.
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "support/machine/cpu_fixture.h"
+#include "support/program/run_loop_fixture.h"
 
 namespace quazmir {
 namespace {
 
-using test::CpuTest;
+using test::run::CpuTest;
 
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kProgramRomSize = 32768;

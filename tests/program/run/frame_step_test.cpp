@@ -16,8 +16,10 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
 #include "program/program_state.h"
+#include "program/run/joypad_keys.h"
 #include "support/machine/video_fixture.h"
 #include "support/platform/scripted_host.h"
+#include "support/toolkit/font_one.h"
 #include "toolkit/fonts.h"
 
 namespace quazmir::test {

@@ -2,12 +2,13 @@
 
 #include "platform/host/clock.h"
 #include "platform/keyboard/keyboard.h"
-#include "support/machine/cpu_fixture.h"
+#include "program/program_state.h"
+#include "support/program/run_loop_fixture.h"
 
 namespace quazmir {
 namespace {
 
-using test::CpuTest;
+using test::run::CpuTest;
 
 TEST_F(CpuTest, ResetStartsFromTheResetVector) {
   PokeWord(0xFFFC, 0xC123);

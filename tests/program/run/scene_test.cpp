@@ -1,3 +1,4 @@
+// Tests machine/picture/renderer.cpp on a whole cartridge, through the run loop and frame step.
 // Runs the scene cartridge tests/roms/video_scene.s on the console screen
 // and compares what the display shows with the reference picture.
 #include <gtest/gtest.h>

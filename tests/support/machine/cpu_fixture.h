@@ -4,14 +4,14 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/cpu/execute.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
-#include "program/program_state.h"
-#include "program/run/run_loop.h"
 #include "support/platform/fixture.h"
 
 namespace quazmir::test {
@@ -58,9 +58,28 @@ class CpuTest : public QuazmirTest {
     PokeBytes(address, bytes);
     PokeWord(0xFFFC, address);
   }
-  // One pass of the run loop.
+  // One instruction as the run loop fetches and executes it, without the
+  // frame's timing (vertical blank, frame end) that the run loop adds: the
+  // steps of these tests stay far below those counts.
   static void Step(int count = 1) {
-    for (int i = 0; i < count; ++i) ProcessorPass();
+    for (int i = 0; i < count; ++i) {
+      cpu.pc &= 0xFFFF;
+      cpu.previousPc = cpu.pc;
+      // One read of the three bytes, as the run loop fetches them (these
+      // tests keep their code in program ROM or low in work RAM).
+      const std::span<uint8_t> bytes(cpu.instructionBytes, 3);
+      if (cpu.pc >= 0x8000) {
+        ReadStore(StoreFile::ProgramRom, cpu.pc, bytes);
+      } else {
+        ReadStore(StoreFile::WorkRam, cpu.pc & 0x7FF, bytes);
+      }
+      cpu.opcode = cpu.instructionBytes[0];
+      cpu.operand1 = cpu.instructionBytes[1];
+      cpu.operand2 = cpu.instructionBytes[2];
+      cpu.operation = cpu.opcode;
+      cpu.opcodeGroup = static_cast<int16_t>(cpu.opcode & 0x1F);
+      ExecuteInstruction();
+    }
   }
 };
 

@@ -1,12 +1,7 @@
 #include "support/machine/video_fixture.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "machine/picture/console_screen.h"
 #include "platform/vga/display.h"
-#include "program/program_state.h"
-#include "toolkit/fonts.h"
 
 namespace quazmir::test {
 
@@ -57,16 +52,6 @@ std::vector<uint8_t> VideoTest::PlaneBytes(int fromOffset, int toOffset) {
       bytes.push_back(PlaneByte(plane, offset));
   }
   return bytes;
-}
-
-void VideoTest::LoadFontOne() {
-  std::ifstream file(std::string(QUAZMIR_SOURCE_DIR) + "/assets/FONT0001.DSF", std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  ASSERT_GE(bytes.size(), 4146u);
-  for (int c = 0; c < 256; ++c) {
-    for (int r = 0; r < 16; ++r)
-      fontStore.glyphs[1][c][r] = static_cast<uint8_t>(bytes[50 + 16 * c + r]);
-  }
 }
 
 }  // namespace quazmir::test

@@ -29,9 +29,6 @@ class VideoTest : public QuazmirTest {
   static uint8_t ShownPixel(int x, int y);
   // Every byte of the four planes from a plane offset on.
   static std::vector<uint8_t> PlaneBytes(int fromOffset, int toOffset);
-
-  // Font 1 from the installed font file.
-  static void LoadFontOne();
 };
 
 }  // namespace quazmir::test

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/files/dos_files.h"
-#include "platform/headless/front_ends.h"
+#include "platform/headless/headless.h"
 #include "platform/vga/display.h"
 #include "program/main_sequence.h"
 #include "program/program_state.h"

@@ -13,8 +13,6 @@
 #include "platform/host/host.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
-#include "program/installation.h"
-#include "program/program_state.h"
 #include "support/platform/fixture.h"
 #include "support/platform/scripted_host.h"
 #include "toolkit/fonts.h"

@@ -1,21 +1,13 @@
-// The two front ends that run the program: a real window, and a headless
-// runner with a virtual display and keys from a script.
+// The headless runner: the program with a virtual display and keys from a
+// script (the window, its other front end, is declared in window/window.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/host/program_end.h"
+
 namespace quazmir {
-
-// The program itself: runs the main sequence and returns the exit status
-// (it ends through ProgramEnd, caught inside).
-using ProgramMain = int (*)();
-
-// quazmir: the SDL window titled "QUAZMIR". After an error end (a status
-// other than 0) the last picture stays up until a key or the close button.
-int RunWindow(ProgramMain program);
-// The host folder where F12 saves the window's pictures.
-std::string ScreenshotFolder();
 
 // quazmir-headless SCRIPT. Script commands, one a line, '#' starts a
 // comment: type TEXT, key NAME..., hold NAME... (pressed, then held down),
