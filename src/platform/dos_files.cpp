@@ -762,6 +762,15 @@ bool CheckCanCreateFiles() {
   return true;
 }
 
+bool CheckRegularFile(int16_t handle) {
+  Begin(FileOperation::Other, handle);
+  const FileEntry* entry = OpenEntry(handle);
+  if (entry == nullptr) return Fail(kErrorBadFileName);
+  struct stat info;
+  if (fstat(entry->fd, &info) != 0) return Fail(CodeForErrno(errno));
+  return S_ISREG(info.st_mode) || Fail(kErrorBadFileMode);
+}
+
 bool LockCurrentDirectory() {
   const Drive& drive = *DriveFor(files.currentDrive);
   const std::string host = JoinHost(drive.root, drive.current);

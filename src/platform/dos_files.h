@@ -91,6 +91,10 @@ bool ChangeDirectory(std::string_view path);
 // creating anything; fails with 75 when it could not. Counts as a Create.
 bool CheckCanCreateFiles();
 
+// Whether an open handle is a regular file: a pipe, a device or a folder
+// fails with 54, as record access on it would not keep what is written.
+bool CheckRegularFile(int16_t handle);
+
 // Holds the current directory for this process alone until it ends, so two
 // copies never share one set of scratch files. False when another process
 // holds it; a host that cannot lock at all is taken as holding it.

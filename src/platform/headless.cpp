@@ -282,10 +282,14 @@ class HeadlessHost : public VirtualHost {
     if (recorder_ != nullptr) SetSoundSink(nullptr);
   }
 
+  // A signal that has come ends the program here, whether it reads the
+  // keyboard or runs on.
   void PollKeyboard(bool waiting) override {
+    EndIfSignalled();
     VirtualHost::PollKeyboard(waiting);
     Advance();
   }
+  void Pump() override { EndIfSignalled(); }
 
  private:
   // Queued keys go into the buffer as it has room; only once the program
@@ -425,7 +429,11 @@ int RunHeadless(int argc, char** argv, ProgramMain program) {
     return kStatusBadScript;
   }
   const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return RunHeadlessScript(script, program, nullptr);
+  // A signal ends the run as closing the window does: the scratch files go.
+  CatchEndSignals(EndSignals::All);
+  const int status = RunHeadlessScript(script, program, nullptr);
+  ReleaseEndSignals();
+  return status;
 }
 
 }  // namespace quazmir
