@@ -52,8 +52,8 @@ void RunCloseHandler() {
 }
 
 void CatchEndSignals(EndSignals which) {
-  const int count = which == EndSignals::All ? static_cast<int>(std::size(kEndSignals))
-                                             : kHangUpAndQuitCount;
+  const int count =
+      which == EndSignals::All ? static_cast<int>(std::size(kEndSignals)) : kHangUpAndQuitCount;
   for (int i = 0; i < count; ++i) SetHandling(kEndSignals[i], NoteEndSignal);
   caughtSignals = count;
 }
