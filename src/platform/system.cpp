@@ -23,8 +23,8 @@ constexpr EndSignal kEndSignals[] = {
     {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
 constexpr int kHangUpAndQuitCount = 2;  // the first two of kEndSignals
 
-// How many of kEndSignals, from the first, have the note as their handler.
-int caughtSignals = 0;
+// Which of kEndSignals have the note as their handler.
+bool caught[std::size(kEndSignals)] = {};
 
 void NoteEndSignal(int number) { endSignal = number; }
 
@@ -35,6 +35,13 @@ void SetHandling(const EndSignal& signal, void (*handler)(int)) {
   // Interrupted system calls go on: the note is looked at by the polls.
   action.sa_flags = SA_RESTART;
   sigaction(signal.number, &action, nullptr);
+}
+
+// A signal ignored when the program started (nohup, a background job of a
+// shell) stays ignored: whoever started it chose so.
+bool IgnoredFromTheStart(const EndSignal& signal) {
+  struct sigaction current {};
+  return sigaction(signal.number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -54,8 +61,11 @@ void RunCloseHandler() {
 void CatchEndSignals(EndSignals which) {
   const int count =
       which == EndSignals::All ? static_cast<int>(std::size(kEndSignals)) : kHangUpAndQuitCount;
-  for (int i = 0; i < count; ++i) SetHandling(kEndSignals[i], NoteEndSignal);
-  caughtSignals = count;
+  for (int i = 0; i < count; ++i) {
+    if (caught[i] || IgnoredFromTheStart(kEndSignals[i])) continue;
+    SetHandling(kEndSignals[i], NoteEndSignal);
+    caught[i] = true;
+  }
 }
 
 std::string_view EndSignalName() {
@@ -78,8 +88,10 @@ void EndIfSignalled() {
 }
 
 void ReleaseEndSignals() {
-  for (int i = 0; i < caughtSignals; ++i) SetHandling(kEndSignals[i], SIG_DFL);
-  caughtSignals = 0;
+  for (size_t i = 0; i < std::size(kEndSignals); ++i) {
+    if (caught[i]) SetHandling(kEndSignals[i], SIG_DFL);
+    caught[i] = false;
+  }
   endSignal = 0;
 }
 

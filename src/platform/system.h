@@ -33,6 +33,7 @@ enum class EndSignals {
   All,            // SIGHUP, SIGQUIT, SIGTERM and SIGINT
 };
 constexpr int kStatusEndedBySignal = 1;
+// A signal that was ignored when the program started stays ignored.
 void CatchEndSignals(EndSignals which);
 // The name of the signal that came ("SIGHUP"), "" while none has.
 std::string_view EndSignalName();
