@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -325,6 +327,32 @@ INSTANTIATE_TEST_SUITE_P(
                  kStatusOrderlyEnd,
                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The installation directory typed as a Unix path, in either case and with
+// the companion files in lower case, is found as the cartridge field finds
+// its files.
+TEST_F(InstallationTest, UnixPathAnswersFindALowerCaseFolder) {
+  InstallCompanion("me/qz");
+  for (const char* name : {"FONT0000.DSF", "FONT0001.DSF", "QUAZMIR.BMP"}) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::filesystem::rename(DrivePath(std::string("me/qz/") + name), DrivePath("me/qz/" + lower));
+  }
+  const std::string folder = DrivePath("me/qz").string();
+  std::string upper = folder;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string dos = "Z:" + upper;
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  for (const std::string& answer : {folder, folder + "/", upper, dos}) {
+    SCOPED_TRACE(answer);
+    Restart();
+    std::filesystem::remove(DrivePath("QUAZMIR.DAT"));
+    ASSERT_EQ(Run(Answers({answer}), SetUpOnly), kSetUpDone) << messages_;
+    EXPECT_TRUE(promptCodes.empty());
+    EXPECT_EQ(CurrentDirectory().substr(0, 3), "Z:\\");
+    EXPECT_EQ(HostPath("font0000.dsf"), folder + "/font0000.dsf");
+  }
+}
 
 TEST_F(InstallationTest, ExitAtTheDirectoryPromptEnds) {
   WriteDataFile("C:\\NOWHERE");
