@@ -19,7 +19,9 @@
 # drive C while the first plays is refused ("QUAZMIR is already running in
 # C:\QUAZMIR", status 1) and the first plays on. A held cursor key moves the
 # demo's face on every frame, well past what the keyboard's repeat gives,
-# and two held cursor keys take turns.
+# and two held cursor keys take turns. Last, scripts/signal-test.sh sends
+# SIGHUP, SIGQUIT, SIGTERM and SIGINT to the window while the demo plays,
+# and takes its X server away: no scratch file may be left.
 #
 #   scripts/window-test.sh [BUILD]
 set -euo pipefail
@@ -287,3 +289,5 @@ xdotool key space
 ended escape
 [ "$status" = 0 ] || fail "escape: the program ended with status $status, not 0"
 echo "window test: Esc shows '$closing_title' until the last key, then status 0"
+
+scripts/signal-test.sh window "$build"

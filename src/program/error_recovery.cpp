@@ -26,7 +26,6 @@ constexpr int16_t kInvalidNameColour = kBlack;
 
 [[noreturn]] void EndAfterError() {
   RemoveStoreFiles();
-  RemoveEmptyFontFile();
   EndProgram(kStatusAfterError);
 }
 
@@ -101,6 +100,45 @@ std::string FailedAction() {
   EndAfterError();
 }
 
+// Why C:\QUAZMIR.DAT cannot keep the installation directory. It is written
+// whole into its folder, so a refused write is the folder's doing.
+std::string DataFileCause(int16_t code) {
+  const FileFailure& failure = LastFileFailure();
+  switch (code) {
+    case kErrorAccess:
+      if (failure.operation == FileOperation::Write) {
+        const size_t slash = failure.name.find_last_of('\\');
+        const std::string folder =
+            slash == std::string::npos ? std::string("C:\\") : failure.name.substr(0, slash + 1);
+        return "the folder " + folder + " is read-only or not writable";
+      }
+      break;
+    case kErrorTextTooLong:
+      return std::string(kPathTooLong);
+    default:
+      break;
+  }
+  return std::string(CauseOf(code));
+}
+
+// The data file cannot be opened, read or written: asking for the directory
+// again could not help, since no answer could be kept. The reason goes on
+// the text screen and to standard error.
+[[noreturn]] void EndWithDataFileFailure(int16_t code) {
+  // An entry that is no data file at all names what it is already.
+  const std::string reason =
+      code == kErrorNameTaken ? FailedAction() : FailedAction() + ": " + DataFileCause(code);
+  SetTextColour(kRed);
+  PrintText(reason + " (error " + std::to_string(code) + "), terminating program...");
+  WriteErrorLine(reason + " " + CodeNote(code) + ", terminating program...");
+  EndAfterError();
+}
+
+bool IsDataFileFailure() {
+  return recovery.openingDataFile ||
+         (recovery.settingUp && LastFileFailure().handle == kDataFileHandle);
+}
+
 // 52, 53 and 75, and a directory that does not exist outside the set-up.
 [[noreturn]] void EndWithInvalidName(int16_t code) {
   if (!recovery.titleShown) EndWithReason(code);
@@ -163,7 +201,7 @@ bool IsStoreFailure(int16_t code) {
 }
 
 // 76 and 255 during the set-up: the stored directory is wrong. The answer
-// replaces record 2, and the set-up goes on with its next step.
+// replaces record 2, and the set-up tries it from its retry point.
 void AskAgainForDirectory() {
   ClearScreen();
   PrintBannerLines();
@@ -173,7 +211,11 @@ void AskAgainForDirectory() {
   SetTextColour(kWhite);
   PrintText("");
   AskForDirectory();
-  PutRecordText(kDataFileHandle, kDirectoryRecord, installation.reply);
+  // A write that fails ends the program (the data file cannot keep any
+  // answer); one that succeeds sends the set-up back to its retry point.
+  if (PutRecordText(kDataFileHandle, kDirectoryRecord, installation.reply)) {
+    installation.retry = true;
+  }
 }
 
 // A scratch file whose deletion failed and is passed over stays on the
@@ -197,7 +239,8 @@ void RecoverFromError(int16_t code) {
   }
   // The loader refuses a missing cartridge itself, as it does an empty one.
   if (recovery.openingCartridge && code == kErrorFileNotFound) return;
-  if (recovery.openingDataFile) EndWithReason(code);
+  if (recovery.checkingFont && code == kErrorFileNotFound) return;
+  if (IsDataFileFailure()) EndWithDataFileFailure(code);
   if (IsStoreFailure(code)) EndWithStoreFailure(code);
   switch (code) {
     case kErrorBadFileName:
@@ -205,9 +248,9 @@ void RecoverFromError(int16_t code) {
       EndWithInvalidName(code);
     case kErrorAccess:
       // In the set-up a directory that cannot be entered, or a font file
-      // or scratch file that cannot be made there, is a wrong directory,
-      // not a wrong name. The data file has no other place to go.
-      if (recovery.settingUp && LastFileFailure().handle != kDataFileHandle) {
+      // that cannot be read or a scratch file that cannot be made there,
+      // is a wrong directory, not a wrong name.
+      if (recovery.settingUp) {
         AskAgainForDirectory();
         return;
       }

@@ -21,6 +21,7 @@ constexpr std::string_view kInvalidName = "Invalid filename, terminating program
 struct RecoveryState {
   bool settingUp;         // inside SetUpInstallation: 76 asks for the directory
   bool openingDataFile;   // the open of C:\QUAZMIR.DAT itself is under way
+  bool checkingFont;      // a font file that is not there is the set-up's to answer
   bool titleShown;        // the title screen is up: messages are drawn on it
   bool openingCartridge;  // a missing cartridge gets the loader's own message
   bool cleaningUp;        // the scratch files are being removed at the end

@@ -2,9 +2,11 @@
 // use and whenever the fonts are not found there.
 //
 // Every action below is one step for the error recovery: a failed action is
-// abandoned and the next one runs. The retries rest on that: a missing font
-// sets the retry flag before it raises 255, the recovery asks for the
-// directory, and the loop goes back to read the new answer.
+// abandoned and the next one runs. A prompt of the recovery stores its
+// answer and sets the retry flag; the pass under way then stops, and the
+// new directory is tried from the retry point, so one right answer is
+// always enough. The data file itself has no second place to go: when it
+// cannot keep an answer, the recovery ends the program with the reason.
 #include "program/installation.h"
 
 #include "platform/files/dos_files.h"
@@ -25,6 +27,8 @@ constexpr std::string_view kDirectoryPrompt =
     "Type the drive/directory path to this program or type EXIT to exit: ";
 constexpr std::string_view kExitReply = "EXIT";
 
+// A pipe, a device or a folder in the data file's place would swallow the
+// answers (or refuse them) and the prompt would come back forever.
 void OpenDataFile() {
   RecoveryContext context(&RecoveryState::openingDataFile);
   // Replaced whole at every answer, and never followed through a link.
@@ -52,34 +56,48 @@ void ChangeToDriveOf(const std::string& directory) {
   if (!directory.empty()) ChangeDrive(directory[0]);
 }
 
-// The directory cannot be used: the stored one is read and tried again. A
-// failure of access (75) or a missing directory (76) has had the directory
-// prompt; one that the recovery passed over (an I/O error, a full disk)
-// gets it now, as a missing font does, so the same directory is never
-// tried again and again unasked.
-void RetryAfterFailure() {
+// The directory cannot be used. A failure of access (75) or a missing
+// directory (76) has had the directory prompt; one that the recovery
+// passed over (an I/O error, a full disk) gets it now, as a missing font
+// does, so the same directory is never tried again and again unasked.
+void AskUnlessAsked() {
+  if (!installation.retry) RaiseError(kErrorFontMissing);
   installation.retry = true;
-  const int16_t code = LastFileFailure().code;
-  if (code != kErrorAccess && code != kErrorPathNotFound) RaiseError(kErrorFontMissing);
 }
 
-// Opening creates an absent font file; an empty one is removed again so
-// none is left behind. A font found good in an earlier pass is still open,
-// the open fails with 55 and the earlier file is the one tested. A font
-// that cannot be opened or created at all costs a prompt; the new answer
-// is tried.
-void CheckFontFile(int16_t handle, std::string_view name) {
-  if (!OpenFile(handle, name, FileMode::Binary) && !IsOpen(handle)) {
-    RetryAfterFailure();
+// Opened for reading only, so an absent font file is not made in a folder
+// that may be anybody's: absent or empty, it counts as missing. False when
+// the pass is to stop (a prompt has stored a new answer).
+bool CheckFontFile(int16_t handle, std::string_view name) {
+  bool opened = false;
+  {
+    RecoveryContext context(&RecoveryState::checkingFont);
+    opened = OpenFile(handle, name, FileMode::Input);
+  }
+  if (installation.retry) return false;
+  if (opened && FileLength(handle) != 0) return true;
+  CloseFile(handle);
+  AskUnlessAsked();
+  return false;
+}
+
+// One pass from the retry point: the stored directory made current, both
+// fonts there, and room for the scratch files (they are made here later).
+// A font of an earlier pass is closed first: each directory is tried whole.
+void TryStoredDirectory() {
+  installation.retry = false;
+  CloseFile(kFont0Handle);
+  CloseFile(kFont1Handle);
+  std::string directory;
+  GetRecordText(kDataFileHandle, kDirectoryRecord, directory);
+  ChangeToDriveOf(directory);
+  if (!ChangeDirectory(directory)) {
+    AskUnlessAsked();
     return;
   }
-  if (FileLength(handle) != 0) return;
-  installation.emptyFont = FullName(name);
-  CloseFile(handle);
-  DeleteFile(name);
-  installation.emptyFont.clear();
-  installation.retry = true;
-  RaiseError(kErrorFontMissing);
+  if (!CheckFontFile(kFont0Handle, "FONT0000.DSF")) return;
+  if (!CheckFontFile(kFont1Handle, "FONT0001.DSF")) return;
+  if (!CheckCanCreateFiles()) AskUnlessAsked();
 }
 
 }  // namespace
@@ -94,10 +112,17 @@ void PrintBannerLines() {
   PrintText("");
 }
 
+// A record holds 126 characters: a longer answer could not be kept, so it
+// is refused here, with the reason, and asked for again.
 void AskForDirectory() {
-  SetTextColour(kWhite);
-  installation.reply = UpperTrimmed(LineInput(kDirectoryPrompt));
-  if (installation.reply == kExitReply) EndProgram(kStatusOrderlyEnd);
+  for (;;) {
+    SetTextColour(kWhite);
+    installation.reply = UpperTrimmed(LineInput(kDirectoryPrompt));
+    if (installation.reply == kExitReply) EndProgram(kStatusOrderlyEnd);
+    if (installation.reply.size() <= static_cast<size_t>(kMaxRecordText)) return;
+    SetTextColour(kRed);
+    PrintText(std::string(kPathTooLong) + ": type a shorter one.");
+  }
 }
 
 void SetUpInstallation() {
@@ -105,17 +130,8 @@ void SetUpInstallation() {
     RecoveryContext context(&RecoveryState::settingUp);
     OpenDataFile();
     if (FileLength(kDataFileHandle) == 0) RunFirstTimeSetUp();
-    std::string directory;
     do {
-      installation.retry = false;
-      GetRecordText(kDataFileHandle, kDirectoryRecord, directory);
-      ChangeToDriveOf(directory);
-      ChangeDirectory(directory);
-      CheckFontFile(kFont0Handle, "FONT0000.DSF");
-      CheckFontFile(kFont1Handle, "FONT0001.DSF");
-      // The scratch files are made here later: a directory that refuses
-      // new files costs a prompt, and the answer is tried.
-      if (!installation.retry && !CheckCanCreateFiles()) RetryAfterFailure();
+      TryStoredDirectory();
     } while (installation.retry);
     LoadFontGlyphs();
   }
@@ -125,14 +141,6 @@ void SetUpInstallation() {
   CloseFile(kDataFileHandle);
   CloseFile(kFont0Handle);
   CloseFile(kFont1Handle);
-}
-
-void RemoveEmptyFontFile() {
-  if (installation.emptyFont.empty()) return;
-  const std::string name = installation.emptyFont;
-  installation.emptyFont.clear();
-  RecoveryContext context(&RecoveryState::cleaningUp);
-  DeleteFile(name);
 }
 
 void ResetInstallation() { installation = {}; }

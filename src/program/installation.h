@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "toolkit/fonts.h"
 
@@ -15,14 +16,15 @@ constexpr int32_t kTagRecord = 1;
 constexpr int32_t kDirectoryRecord = 2;
 constexpr const char* kDataFileTag = "QUAZMIR Data File";
 
+// Why an answer of more characters than a record holds is refused.
+constexpr std::string_view kPathTooLong = "the path is longer than 126 characters";
+
 struct InstallationState {
-  // Set when a font file was missing; the directory is read and tried again.
+  // Set when a prompt has stored a new answer: the directory is read and
+  // tried again from the start.
   bool retry;
   // The last answer to the directory prompt, upper-cased and trimmed.
   std::string reply;
-  // The full name of a font file that the check found empty (or made)
-  // until it is deleted again, "" when there is none.
-  std::string emptyFont;
 };
 extern InstallationState installation;
 
@@ -32,13 +34,10 @@ void SetUpInstallation();
 
 // Pieces of the text screens shared with the error recovery: the banner
 // line, the maker's notice and an empty line; the directory prompt, whose
-// reply is kept upper-cased and trimmed in installation.reply.
+// reply is kept upper-cased and trimmed in installation.reply (an answer
+// over 126 characters is refused and asked for again).
 void PrintBannerLines();
 void AskForDirectory();
-
-// Deletes the empty font file of an unfinished check, so that an end in
-// the middle of it leaves none behind.
-void RemoveEmptyFontFile();
 
 void ResetInstallation();
 

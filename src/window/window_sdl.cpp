@@ -3,10 +3,13 @@
 // it runs on the program's own thread, from the platform's polling and
 // waiting calls.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -172,6 +175,26 @@ char ControlCharacter(const SDL_Keysym& key) {
   return 0;
 }
 
+// Xlib calls this when the display's connection is lost (the X server has
+// gone), and ends the process once it returns. The scratch files are
+// deleted first; nothing more of SDL or X may be used, so the process ends
+// here at once, with the status of an end after an error.
+int LoseDisplay(Display*) {
+  RunCloseHandler();
+  WriteErrorLine("the connection to the display is lost");
+  _exit(kStatusEndedBySignal);
+}
+
+// SDL reaches the X server through Xlib, whose handler is one for the whole
+// process; other video drivers keep their own way out.
+void HookLostDisplay(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    XSetIOErrorHandler(LoseDisplay);
+  }
+}
+
 class WindowHost : public Host {
  public:
   bool Open();
@@ -278,6 +301,7 @@ bool WindowHost::Open() {
     Close();
     return false;
   }
+  HookLostDisplay(window_);
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
   retraceSchedule_.Start(retraceStart_);
@@ -345,7 +369,9 @@ void WindowHost::ShowTitle() {
   if (window_ != nullptr) SDL_SetWindowTitle(window_, baseTitle_);
 }
 
+// A signal that has come ends the program at the next look at the events.
 void WindowHost::HandleEvents() {
+  EndIfSignalled();
   lastEvents_ = Clock::now();
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
@@ -576,6 +602,7 @@ void WindowHost::HoldUntilKey() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   for (;;) {
+    if (!EndSignalName().empty()) return;
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, kWaitSleepMilliseconds)) {
       if (titleTimed_ && Clock::now() >= titleUntil_) {
@@ -622,6 +649,10 @@ int RunWindow(ProgramMain program) {
   WindowHost host;
   if (!host.Open()) return 1;
   SetHost(&host);
+  // SIGINT and SIGTERM come as SDL's quit event. A lost display's socket
+  // must not end the process by SIGPIPE before the clean-up has run.
+  CatchEndSignals(EndSignals::HangUpAndQuit);
+  std::signal(SIGPIPE, SIG_IGN);
   int status = 0;
   try {
     status = program();
@@ -629,10 +660,11 @@ int RunWindow(ProgramMain program) {
     status = end.status;
   }
   // An error end has drawn its message and waits for nobody: the window
-  // keeps it up until the user has read it.
-  if (status != 0) host.HoldUntilKey();
+  // keeps it up until the user has read it. A signal's end waits for nobody.
+  if (status != 0 && EndSignalName().empty()) host.HoldUntilKey();
   SetHost(nullptr);
   host.Close();
+  ReleaseEndSignals();
   return status;
 }
 

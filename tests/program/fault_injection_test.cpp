@@ -53,19 +53,22 @@ TEST_F(FaultRunTest, FoundFaultsStayMended) {
   };
   const Row rows[] = {
       // The set-up went round for ever without a key, trying the fonts of a
-      // dead disk; now each round asks for the directory, until the keys
-      // run out.
+      // dead disk; then each round asked for the directory. Now the first
+      // answer cannot be stored on the dead disk, and the program ends
+      // with the reason.
       {"dead disk at the font's open",
        "StartWithSetUp",
        {FileOperation::Open, 2, kErrorDeviceIo, FaultSpan::UntilCleared},
-       3,
-       "",
+       1,
+       "quazmir: QUAZMIR cannot write C:\\QUAZMIR.DAT: the disk reports an I/O error (error 57: "
+       "C:\\QUAZMIR.DAT), terminating program...\n",
        nullptr},
       {"dead disk at the check for new files",
        "StartWithSetUp",
        {FileOperation::Create, 1, kErrorDiskFull, FaultSpan::UntilCleared},
-       3,
-       "",
+       1,
+       "quazmir: QUAZMIR cannot write C:\\QUAZMIR.DAT: the disk is full (error 61: "
+       "C:\\QUAZMIR.DAT), terminating program...\n",
        nullptr},
       // A scratch file whose deletion failed was left without a word.
       {"failed deletion at the end",
@@ -102,8 +105,9 @@ TEST_F(FaultRunTest, FoundFaultsStayMended) {
        "quazmir: QUAZMIR cannot close C:\\QUAZMIR\\FONT0000.DSF (error 76: "
        "C:\\QUAZMIR\\FONT0000.DSF), terminating program...\n",
        nullptr},
-      // The empty font that the check makes in C:\ stayed when closing it
-      // ended the program.
+      // The empty font that the check once made in C:\ stayed when closing
+      // it ended the program; the check makes none now, and a failed close
+      // still leaves none.
       {"failed close of an empty font",
        "StartInAMovedDirectory",
        {FileOperation::Close, 1, kErrorFileNotFound},

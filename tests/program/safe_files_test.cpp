@@ -137,9 +137,8 @@ TEST_F(SafeFilesTest, UnusableDirectoryGetsThePromptInsteadOfAnEnd) {
       // A failure the recovery passes over (an I/O error, a full disk) asks
       // as well, instead of trying the same directory again unasked.
       {"FontCannotBeRead", {FileOperation::Open, 2, kErrorDeviceIo}, 1},
-      // Not entered: the fonts are then looked for in C:\, where each one
-      // that is missing asks once more.
-      {"DirectoryCannotBeEntered", {FileOperation::ChangeDirectory, 1, kErrorAccess}, 3},
+      // Not entered: the answer is tried from the start, fonts and all.
+      {"DirectoryCannotBeEntered", {FileOperation::ChangeDirectory, 1, kErrorAccess}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -304,10 +304,14 @@ class HeadlessHost : public VirtualHost {
     if (recorder_ != nullptr) SetSoundSink(nullptr);
   }
 
+  // A signal that has come ends the program here, whether it reads the
+  // keyboard or runs on.
   void PollKeyboard(bool waiting) override {
+    EndIfSignalled();
     VirtualHost::PollKeyboard(waiting);
     Advance();
   }
+  void Pump() override { EndIfSignalled(); }
 
   // Closes the sound file at the end of the run; false with the reason
   // when the close fails.
@@ -477,7 +481,11 @@ int RunHeadless(int argc, char** argv, ProgramMain program) {
     return kStatusBadScript;
   }
   const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return RunHeadlessScript(script, program, nullptr);
+  // A signal ends the run as closing the window does: the scratch files go.
+  CatchEndSignals(EndSignals::All);
+  const int status = RunHeadlessScript(script, program, nullptr);
+  ReleaseEndSignals();
+  return status;
 }
 
 }  // namespace quazmir

@@ -55,6 +55,7 @@ void ResetPlatform() {
   ResetDisplay();
   ResetKeyboard();
   InstallCloseHandler(nullptr);
+  ReleaseEndSignals();
   SetSoundSink(nullptr);
   RestartBuiltInHost();
 }

@@ -43,12 +43,9 @@ inline const Scenario kScenarios[] = {
      "type c:\\quazmir\nkey ENTER\ntype GAME.NES\nkey ENTER\nkey ESC\nkey SPACE\n", false},
     {"StartWithSetUp", "C:\\QUAZMIR", Image::Bank32,
      "type GAME.NES\nkey ENTER\nkey ESC\nkey SPACE\n", false},
-    // The stored directory has gone: a prompt for the failed change of
-    // directory and one for each font then missing from C:\.
+    // The stored directory has gone: one prompt, whose answer is tried.
     {"StartInAMovedDirectory", "C:\\GONE", Image::Bank32,
-     "type c:\\quazmir\nkey ENTER\ntype c:\\quazmir\nkey ENTER\ntype c:\\quazmir\nkey ENTER\n"
-     "type GAME.NES\nkey ENTER\nkey ESC\nkey SPACE\n",
-     false},
+     "type c:\\quazmir\nkey ENTER\ntype GAME.NES\nkey ENTER\nkey ESC\nkey SPACE\n", false},
     {"Load16KB", "C:\\QUAZMIR", Image::Bank16,
      "type GAME.NES\nkey ENTER\nkey ENTER\npolls 2\nkey ESC\nkey SPACE\n", false},
     {"Load32KB", "C:\\QUAZMIR", Image::Bank32,
@@ -175,8 +172,11 @@ inline Road ExpectedRoad(const Fired& fired) {
   // The end's clean-up passes over whatever fails, so every file that can
   // go does.
   if (when.cleaningUp) return Road::GoesOn;
-  // Without its data file the program has nowhere to keep its directory.
-  if (when.openingDataFile) return Road::Ends;
+  // Without its data file the program has nowhere to keep its directory:
+  // failing to open, read or write it during the set-up ends the program.
+  if (when.openingDataFile || (when.settingUp && fired.name == kDataFile)) return Road::Ends;
+  // A font file that is not there is a missing font.
+  if (when.checkingFont && code == kErrorFileNotFound) return Road::AsksForTheDirectory;
   // A scratch file that cannot be made, or a write to one that is lost.
   if (IsScratchName(fired.name)) {
     if (fired.operation == FileOperation::Open || fired.operation == FileOperation::Create) {
