@@ -49,7 +49,7 @@ void WaitForStartingKey() {
     const std::string key = UpperAscii(ReadKey());
     if (key.empty()) continue;
     if (key == f1) {
-      debuggerMode = -1;
+      debuggerMode = DebuggerMode::BuildScreen;
       showFrameRate = static_cast<int16_t>(~showFrameRate);
       return;
     }
@@ -80,7 +80,7 @@ void WaitForStartingKey() {
 
   DrawControlsScreen();
   WaitForStartingKey();
-  if (debuggerMode == 0) EnterConsoleScreen();
+  if (debuggerMode == DebuggerMode::ConsolePicture) EnterConsoleScreen();
   RunProcessor();
 }
 

@@ -11,7 +11,7 @@
 
 namespace quazmir {
 
-int16_t debuggerMode;
+DebuggerMode debuggerMode;
 int16_t showFrameRate;
 std::string cartridgeName;
 
@@ -23,7 +23,7 @@ std::string UpperTrimmed(std::string_view text) {
 }
 
 void ResetAllState() {
-  debuggerMode = 0;
+  debuggerMode = DebuggerMode::ConsolePicture;
   showFrameRate = 0;
   cartridgeName.clear();
   ResetPlatform();

@@ -7,9 +7,15 @@
 
 namespace quazmir {
 
-// 0 console picture, -1 debugger screen to be built, 1 stepping, 2 running
-// to the frame end; every non-zero value becomes 1 at each frame end.
-extern int16_t debuggerMode;
+// What the debugger does now, with the 16-bit values it has always had;
+// every value but ConsolePicture becomes Stepping at each frame end.
+enum class DebuggerMode : int16_t {
+  BuildScreen = -1,    // the debugger screen is to be drawn in full
+  ConsolePicture = 0,  // no debugger: the console picture is shown
+  Stepping = 1,        // refreshed and waiting for a key after every instruction
+  RunToFrameEnd = 2,   // the screen kept, running on to the frame end
+};
+extern DebuggerMode debuggerMode;
 // 0 or -1: whether the frame-rate text is drawn on the console screen.
 extern int16_t showFrameRate;
 // The typed cartridge name without its drive and directory.

@@ -369,7 +369,7 @@ Outcome FuzzProcessor(const uint8_t* data, size_t size) {
   StartInput();
   backPage = enteredBackPage;
   drawingPage = enteredDrawingPage;
-  debuggerMode = 0;
+  debuggerMode = DebuggerMode::ConsolePicture;
   showFrameRate = 0;
   ResetCpuState();
   ResetAddressSpace();

@@ -248,7 +248,7 @@ TEST_F(MainSequenceTest, StartingKeys) {
     ASSERT_EQ(
         Run(LoadGame() + "key " + c.key + "\npolls 3\nkey SPACE SPACE SPACE\npolls 3\nstop\n"), 0)
         << messages_;
-    EXPECT_EQ(debuggerMode != 0, c.debugger);
+    EXPECT_EQ(debuggerMode != DebuggerMode::ConsolePicture, c.debugger);
     EXPECT_EQ(showFrameRate, c.showFrameRate);
     EXPECT_EQ(CurrentVideoMode(), c.mode);
     EXPECT_EQ(ReadFile("QUAZMIR/NES-RAM.tmp").at(0x10), 0x42);

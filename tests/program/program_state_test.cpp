@@ -9,12 +9,12 @@ namespace {
 class SharedStateTest : public test::QuazmirTest {};
 
 TEST_F(SharedStateTest, ResetAllStateClearsTheSharedValues) {
-  debuggerMode = 2;
+  debuggerMode = DebuggerMode::RunToFrameEnd;
   showFrameRate = -1;
   cartridgeName = "GAME.NES";
   BitMasks[3] = 8;
   ResetAllState();
-  EXPECT_EQ(debuggerMode, 0);
+  EXPECT_EQ(debuggerMode, DebuggerMode::ConsolePicture);
   EXPECT_EQ(showFrameRate, 0);
   EXPECT_TRUE(cartridgeName.empty());
   EXPECT_EQ(BitMasks[3], 0);

@@ -70,7 +70,7 @@ void CarryOut(KeyAction action, const std::string& key) {
     case KeyAction::Escape:
       Shutdown();  // the program ends here
     case KeyAction::Debugger:
-      debuggerMode = -1;
+      debuggerMode = DebuggerMode::BuildScreen;
       DebuggerStep();
       break;
     case KeyAction::ToggleFrameRate:
@@ -141,7 +141,7 @@ void WaitForFramePeriod() {
 // of an extended key too (so scan codes 104, 107, 109 and 112 act as the
 // cursor keys).
 bool ReadJoypadKeys() {
-  if (debuggerMode != 0) return false;
+  if (debuggerMode != DebuggerMode::ConsolePicture) return false;
   controllers.buttons1 = 0;
   controllers.buttons2 = 0;
   const std::string key = UpperAscii(ReadKey());
@@ -167,7 +167,7 @@ void DrawFrameRate() {
 
 void FrameStep() {
   // The debugger screen reads the keyboard itself and shows only the preview.
-  if (debuggerMode != 0) {
+  if (debuggerMode != DebuggerMode::ConsolePicture) {
     RenderPreview(kDebuggerPreview);
     return;
   }

@@ -41,7 +41,7 @@ void FetchOutsideProgramRom() {
 }
 
 void EndFrame() {
-  if (debuggerMode != 0) debuggerMode = 1;
+  if (debuggerMode != DebuggerMode::ConsolePicture) debuggerMode = DebuggerMode::Stepping;
   ppu.status &= ~kVblankFlag;
   ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
   ppu.status |= kSpriteZeroFlag;
@@ -115,7 +115,8 @@ void ProcessorPass() {
   FetchInstruction();
   SkipIdleLoop();
   ExecuteInstruction();
-  if (debuggerMode == 1 || debuggerMode == -1) DebuggerStep();
+  if (debuggerMode == DebuggerMode::Stepping || debuggerMode == DebuggerMode::BuildScreen)
+    DebuggerStep();
 }
 
 void RunProcessor() {

@@ -148,7 +148,7 @@ TEST_F(FrameStepTest, HeldJoypadKeysPressTheirButtonsOnEveryFrameInTurn) {
   EXPECT_TRUE(turns == (std::vector<int16_t>{0x80, 0x01, 0x80, 0x01}) ||
               turns == (std::vector<int16_t>{0x01, 0x80, 0x01, 0x80}))
       << "Right and M do not take turns";
-  EXPECT_EQ(debuggerMode, 0);
+  EXPECT_EQ(debuggerMode, DebuggerMode::ConsolePicture);
   EXPECT_EQ(showFrameRate, showing);
   ReleaseKey(ExtendedKey(kScanRight));
   ReleaseKey("M");
@@ -203,7 +203,7 @@ TEST_F(FrameStepTest, F1SwitchesToTheDebuggerWithoutDrawingThisFrame) {
   PushKey(ExtendedKey(59));
   PushKey(ExtendedKey(60));  // the debugger's run to the frame end
   FrameStep();
-  EXPECT_EQ(debuggerMode, 2);
+  EXPECT_EQ(debuggerMode, DebuggerMode::RunToFrameEnd);
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Vga640x480);
   EXPECT_EQ(PageFlipCount(), flips);
   EXPECT_EQ(backPage, page);
@@ -218,7 +218,7 @@ TEST_F(FrameStepTest, F1InAndOutOfTheDebuggerStillDrawsNothingThisFrame) {
   PushKey(ExtendedKey(59));
   PushKey(ExtendedKey(59));  // the debugger's first key: back to the console
   FrameStep();
-  EXPECT_EQ(debuggerMode, 0);
+  EXPECT_EQ(debuggerMode, DebuggerMode::ConsolePicture);
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Mode13h);
   EXPECT_EQ(backPage, page);
   EXPECT_EQ(ShownPixel(0, 0), 0);
@@ -228,7 +228,7 @@ TEST_F(FrameStepTest, F1InAndOutOfTheDebuggerStillDrawsNothingThisFrame) {
 
 TEST_F(FrameStepTest, OnTheDebuggerScreenOnlyThePreviewIsDrawn) {
   UseClock(1000, 1000);
-  debuggerMode = 1;
+  debuggerMode = DebuggerMode::Stepping;
   SetVideoMode(VideoMode::Vga640x480);
   controllers.buttons1 = 0x05;
   PushKey("N");
