@@ -9,7 +9,6 @@
 namespace quazmir {
 
 void ResetMachine() {
-  for (int16_t& mask : BitMasks) mask = 0;
   ResetMemoryStore();
   ResetCpuState();
   ResetAddressSpace();

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "platform/files/dos_files.h"
 #include "platform/host/ascii.h"
@@ -66,7 +65,6 @@ void WaitForStartingKey() {
   // A held joypad key holds its button on every frame of the console picture.
   SetJoypadKeyTest(PressesJoypadButton);
   SetJoypadButtonKey(KeyOfJoypadButton);
-  FillBitMasks();
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();
   SetUpInstallation();

@@ -122,12 +122,11 @@ class InputFile {
 };
 
 // What the main sequence has done before any reader runs: fresh state, the
-// error recovery installed, the bit masks, the 640x480 screen.
+// error recovery installed, the 640x480 screen.
 void StartProgram(const fs::path& driveC) {
   ResetAllState();
   SetDriveCRoot(driveC.string());
   InstallErrorHandler(RecoverFromError);
-  FillBitMasks();
   SetVideoMode(VideoMode::Vga640x480);
 }
 

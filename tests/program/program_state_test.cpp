@@ -1,6 +1,5 @@
 #include "program/program_state.h"
 
-#include "machine/cpu/cpu_state.h"
 #include "support/platform/fixture.h"
 
 namespace quazmir {
@@ -12,12 +11,10 @@ TEST_F(SharedStateTest, ResetAllStateClearsTheSharedValues) {
   debuggerMode = DebuggerMode::RunToFrameEnd;
   showFrameRate = -1;
   cartridgeName = "GAME.NES";
-  BitMasks[3] = 8;
   ResetAllState();
   EXPECT_EQ(debuggerMode, DebuggerMode::ConsolePicture);
   EXPECT_EQ(showFrameRate, 0);
   EXPECT_TRUE(cartridgeName.empty());
-  EXPECT_EQ(BitMasks[3], 0);
 }
 
 }  // namespace

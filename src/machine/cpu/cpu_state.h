@@ -2,6 +2,8 @@
 // instruction.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace quazmir {
@@ -61,9 +63,13 @@ constexpr int16_t kGroupRegister = 36;     // TXA, TAX, DEX, NOP
 constexpr int kGroupCount = 37;
 
 // The eight powers of two 1, 2, 4 ... 128: the bit masks of the joypad
-// reports and the plane masks of the renderer and the text drawing.
-extern int16_t BitMasks[8];
-void FillBitMasks();
+// reports and the plane masks of the renderer and the text drawing. Built by
+// the compiler, so no reset clears it and nobody has to fill it.
+inline constexpr std::array<int16_t, 8> BitMasks = [] {
+  std::array<int16_t, 8> masks{};
+  for (size_t k = 0; k < masks.size(); ++k) masks[k] = static_cast<int16_t>(1 << k);
+  return masks;
+}();
 
 void ResetCpuState();
 

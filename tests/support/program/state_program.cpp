@@ -1,15 +1,10 @@
 // The fixture's reset for test programs that link the whole program: every
-// module-wide record back to zero, then the bit masks the main sequence
-// fills first of all.
-#include "machine/cpu/cpu_state.h"
+// module-wide record back to its start state.
 #include "program/program_state.h"
 #include "support/platform/fixture.h"
 
 namespace quazmir::test {
 
-void ResetTestState() {
-  ResetAllState();
-  FillBitMasks();
-}
+void ResetTestState() { ResetAllState(); }
 
 }  // namespace quazmir::test
