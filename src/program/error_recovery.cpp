@@ -7,6 +7,7 @@
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
 #include "program/installation.h"
 #include "program/shutdown.h"
@@ -175,6 +176,7 @@ bool IsStoreFailure(int16_t code) {
           ? "QUAZMIR cannot use " + file + ": it is " + failure.found + ", not a scratch file"
           : "QUAZMIR cannot " + std::string(VerbFor(failure.operation)) + " " + file + ": " +
                 std::string(CauseOf(code));
+  SetConsolePictureShown(false);
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();
   ClearScreen();
@@ -188,6 +190,7 @@ bool IsStoreFailure(int16_t code) {
 // 254: the screen mode is set again, since the picture may be missing
 // while any screen is up.
 [[noreturn]] void EndWithMissingFiles() {
+  SetConsolePictureShown(false);
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();
   ClearScreen();

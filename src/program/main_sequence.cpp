@@ -78,7 +78,10 @@ void WaitForStartingKey() {
 
   DrawControlsScreen();
   WaitForStartingKey();
-  if (debuggerMode == DebuggerMode::ConsolePicture) EnterConsoleScreen();
+  if (debuggerMode == DebuggerMode::ConsolePicture) {
+    EnterConsoleScreen();
+    SetConsolePictureShown(true);
+  }
   RunProcessor();
 }
 

@@ -535,9 +535,8 @@ void WindowHost::PollKeyboard(bool waiting) {
   }
   // The frame step polls once a frame with a frame's work in between and is
   // never slowed; a loop that does nothing but poll is given a short sleep.
-  const int64_t work = fileCounters.reads + fileCounters.writes + PageFlipCount();
-  if (work != lastWork_) {
-    lastWork_ = work;
+  if (programWork != lastWork_) {
+    lastWork_ = programWork;
     idlePolls_ = 0;
     return;
   }

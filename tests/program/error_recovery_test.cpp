@@ -4,6 +4,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/file_faults.h"
 #include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
 #include "program/installation.h"
 #include "program/program_state.h"
 #include "support/program/program_fixture.h"
@@ -125,9 +126,11 @@ TEST_F(ErrorRecoveryTest, BadNameOnTheTitleScreenGoesToStandardErrorWithTheCode)
 
 TEST_F(ErrorRecoveryTest, MissingPictureShowsTheMissingFilesScreen) {
   SetVideoMode(VideoMode::Mode13h);
+  SetConsolePictureShown(true);
   OpenStoreFiles();
   testing::internal::CaptureStderr();
   EXPECT_EQ(Recover(kErrorPictureMissing), kStatusAfterError);
+  EXPECT_FALSE(HeldKeysRepeat()) << "the console picture is gone";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "quazmir: One or more of the QUAZMIR files is missing.\n");
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Vga640x480);

@@ -9,6 +9,7 @@
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
 #include "program/error_recovery.h"
 #include "program/program_state.h"
 #include "support/program/program_fixture.h"
@@ -251,6 +252,7 @@ TEST_F(MainSequenceTest, StartingKeys) {
     EXPECT_EQ(debuggerMode != DebuggerMode::ConsolePicture, c.debugger);
     EXPECT_EQ(showFrameRate, c.showFrameRate);
     EXPECT_EQ(CurrentVideoMode(), c.mode);
+    EXPECT_EQ(HeldKeysRepeat(), c.mode == VideoMode::Mode13h);
     EXPECT_EQ(ReadFile("QUAZMIR/NES-RAM.tmp").at(0x10), 0x42);
   }
 }

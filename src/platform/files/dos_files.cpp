@@ -379,6 +379,7 @@ FileEntry* OpenEntry(int16_t handle) {
 }
 
 void CountAccess() {
+  ++programWork;
   if (++files.accessesSincePump >= kAccessesPerPump) {
     files.accessesSincePump = 0;
     CurrentHost().Pump();

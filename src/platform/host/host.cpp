@@ -9,6 +9,8 @@
 
 namespace quazmir {
 
+int64_t programWork;
+
 void VirtualHost::PollKeyboard(bool) { clock_ += kSecondsPerPoll; }
 
 bool VirtualHost::InRetrace() {
@@ -51,6 +53,7 @@ Host& CurrentHost() { return *currentHost; }
 void AnnounceClosingKeyWait() { CurrentHost().AwaitingClosingKey(); }
 
 void ResetPlatform() {
+  programWork = 0;
   ResetFiles();
   ResetDisplay();
   ResetKeyboard();

@@ -3,6 +3,8 @@
 // the window stays responsive in a single thread and the script advances.
 #pragma once
 
+#include <cstdint>
+
 namespace quazmir {
 
 class Host {
@@ -49,6 +51,11 @@ class VirtualHost : public Host {
 // RestartBuiltInHost makes it the current host with its clock and retrace
 // bit where they start, and leaves every other platform service as it is.
 void RestartBuiltInHost();
+
+// The program's work a host can see from outside: one step at every store
+// access and every page flip. The window's idle check compares it between
+// two polls: a poll loop that leaves it still is doing nothing but poll.
+extern int64_t programWork;
 
 // Resets every platform service: files, display, keyboard, host.
 void ResetPlatform();

@@ -5,7 +5,6 @@
 
 #include "platform/host/host.h"
 #include "platform/keyboard/keyboard.h"
-#include "platform/vga/display.h"
 
 namespace quazmir {
 
@@ -28,6 +27,7 @@ struct HeldKeys {
   unsigned turn;              // the refills so far, for taking turns
   KeyTest isJoypadKey;
   ButtonKey keyOfButton;
+  bool consolePictureShown;
 };
 HeldKeys held;
 
@@ -99,8 +99,9 @@ std::string JoypadButtonKey(int pad, int bit) {
   return held.keyOfButton != nullptr ? held.keyOfButton(pad, bit) : std::string();
 }
 
-// The console picture is the only one drawn in the 256-colour mode.
-bool HeldKeysRepeat() { return CurrentVideoMode() == VideoMode::Mode13h; }
+void SetConsolePictureShown(bool shown) { held.consolePictureShown = shown; }
+
+bool HeldKeysRepeat() { return held.consolePictureShown; }
 
 void HoldKey(const std::string& key) {
   if (key.empty()) return;

@@ -59,6 +59,9 @@ bool IsJoypadKey(const std::string& key);  // false until a test is set
 using ButtonKey = std::string (*)(int pad, int bit);
 void SetJoypadButtonKey(ButtonKey keyOf);
 std::string JoypadButtonKey(int pad, int bit);
+// Whether the console picture is on the screen: set by the program where it
+// changes screens (false at the start and after a reset).
+void SetConsolePictureShown(bool shown);
 // Whether held joypad keys stand in for the system's key repeat now: the
 // console picture is shown. The window drops its repeated joypad keys then.
 bool HeldKeysRepeat();

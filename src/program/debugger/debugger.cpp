@@ -133,6 +133,7 @@ bool HandleKey(const std::string& key) {
   static const std::string kF9 = ExtendedKey(kScanF1 + 8);
   if (key == kF1) {
     EnterConsoleScreen();
+    SetConsolePictureShown(true);
     debuggerMode = DebuggerMode::ConsolePicture;
   } else if (key == kF2) {
     debuggerMode = DebuggerMode::RunToFrameEnd;
@@ -151,6 +152,7 @@ bool HandleKey(const std::string& key) {
 }  // namespace
 
 void BuildDebuggerScreen() {
+  SetConsolePictureShown(false);
   SetVideoMode(VideoMode::Vga640x480);
   ClearScreen();
   SetInterfacePalette();

@@ -69,7 +69,7 @@ class HeldKeyTest : public KeyboardTest {
   void SetUp() override {
     KeyboardTest::SetUp();
     SetJoypadKeyTest(TestJoypadKey);
-    SetVideoMode(VideoMode::Mode13h);
+    SetConsolePictureShown(true);
   }
   static std::vector<std::string> Reads(int count) {
     std::vector<std::string> keys;
@@ -112,16 +112,20 @@ TEST_F(HeldKeyTest, AKeyHeldTwiceIsDownUntilBothLetGo) {
   EXPECT_EQ(ReadKey(), "");
 }
 
+// The program says when the console picture is shown; the video mode alone
+// (the 256-colour mode is set before the picture is) decides nothing.
 TEST_F(HeldKeyTest, TheOtherScreensSeeOnlyTheKeysPressed) {
   HoldKey("M");
-  for (VideoMode mode : {VideoMode::Vga640x480, VideoMode::Text80x25}) {
-    SetVideoMode(mode);
-    EXPECT_FALSE(HeldKeysRepeat());
-    EXPECT_EQ(ReadKey(), "");
-  }
   SetVideoMode(VideoMode::Mode13h);
+  SetConsolePictureShown(false);
+  EXPECT_FALSE(HeldKeysRepeat());
+  EXPECT_EQ(ReadKey(), "");
+  SetVideoMode(VideoMode::Vga640x480);
+  SetConsolePictureShown(true);
   EXPECT_TRUE(HeldKeysRepeat());
   EXPECT_EQ(ReadKey(), "M");
+  ResetKeyboard();
+  EXPECT_FALSE(HeldKeysRepeat()) << "a reset leaves the console picture unshown";
 }
 
 TEST_F(HeldKeyTest, AKeyWaitNeverTakesAHeldKey) {

@@ -34,6 +34,7 @@ class FrameStepTest : public VideoTest {
   void SetUp() override {
     VideoTest::SetUp();
     EnterConsoleScreen();
+    SetConsolePictureShown(true);
     for (int s = 0; s < 64; ++s) PokeSprite(s, 0xF0, 0, 0, 0);
   }
   void TearDown() override {
