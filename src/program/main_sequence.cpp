@@ -13,8 +13,8 @@
 #include "program/cartridge/cartridge_loader.h"
 #include "program/error_recovery.h"
 #include "program/installation.h"
+#include "program/program_hooks.h"
 #include "program/program_state.h"
-#include "program/run/joypad_keys.h"
 #include "program/run/run_loop.h"
 #include "program/screens/title_screen.h"
 #include "program/shutdown.h"
@@ -60,11 +60,7 @@ void WaitForStartingKey() {
 }
 
 [[noreturn]] void RunSequence() {
-  InstallErrorHandler(RecoverFromError);
-  InstallCloseHandler(RemoveStoreFiles);
-  // A held joypad key holds its button on every frame of the console picture.
-  SetJoypadKeyTest(PressesJoypadButton);
-  SetJoypadButtonKey(KeyOfJoypadButton);
+  InstallProgramHooks();
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();
   SetUpInstallation();

@@ -6,6 +6,7 @@
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "program/installation.h"
+#include "program/program_hooks.h"
 #include "program/program_state.h"
 #include "support/program/program_fixture.h"
 #include "toolkit/fonts.h"
@@ -94,7 +95,7 @@ TEST_F(ErrorRecoveryTest, BadNameBeforeTheTitleScreenPrintsAReasonWordedByTheFai
        "quazmir: QUAZMIR cannot create C:\\NEW.BIN (error 75: C:\\NEW.BIN), terminating "
        "program...\n"},
   };
-  InstallErrorHandler(RecoverFromError);
+  InstallProgramHooks();
   for (const Case& c : cases) {
     ClearScreen();
     CloseFile(1);
@@ -115,7 +116,7 @@ TEST_F(ErrorRecoveryTest, BadNameBeforeTheTitleScreenPrintsAReasonWordedByTheFai
 TEST_F(ErrorRecoveryTest, BadNameOnTheTitleScreenGoesToStandardErrorWithTheCode) {
   LoadFonts();
   recovery.titleShown = true;
-  InstallErrorHandler(RecoverFromError);
+  InstallProgramHooks();
   ArmFileFault({FileOperation::Create, 1, kErrorAccess});
   testing::internal::CaptureStderr();
   EXPECT_THROW(OpenFile(1, "QUAZMIR\\DEMO.NSE", FileMode::Binary), ProgramEnd);
@@ -174,7 +175,7 @@ TEST_F(ErrorRecoveryTest, ContextFlagsLastAsLongAsTheirScope) {
 // Inside the set-up, the answer is written as record 2 and the program
 // goes on.
 int AskOnce() {
-  InstallErrorHandler(RecoverFromError);
+  InstallProgramHooks();
   recovery.settingUp = true;
   OpenFile(kDataFileHandle, kDataFileName, FileMode::Random);
   RecoverFromError(kErrorFontMissing);

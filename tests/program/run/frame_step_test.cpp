@@ -15,6 +15,7 @@
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
+#include "program/program_hooks.h"
 #include "program/program_state.h"
 #include "program/run/joypad_keys.h"
 #include "support/machine/video_fixture.h"
@@ -130,7 +131,7 @@ TEST_F(FrameStepTest, KeysTypedTogetherActInLaterFrames) {
 }
 
 TEST_F(FrameStepTest, HeldJoypadKeysPressTheirButtonsOnEveryFrameInTurn) {
-  SetJoypadKeyTest(PressesJoypadButton);
+  InstallProgramHooks();
   HoldKey(ExtendedKey(kScanRight));
   HoldKey("\x1b");  // Esc, F1 and F2 held do nothing by themselves
   HoldKey(ExtendedKey(kScanF1));

@@ -1,0 +1,20 @@
+#include "program/program_hooks.h"
+
+#include "platform/files/dos_files.h"
+#include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
+#include "program/error_recovery.h"
+#include "program/run/joypad_keys.h"
+#include "program/shutdown.h"
+
+namespace quazmir {
+
+void InstallProgramHooks() {
+  InstallErrorHandler(RecoverFromError);
+  InstallCloseHandler(RemoveStoreFiles);
+  // A held joypad key holds its button on every frame of the console picture.
+  SetJoypadKeyTest(PressesJoypadButton);
+  SetJoypadButtonKey(KeyOfJoypadButton);
+}
+
+}  // namespace quazmir
