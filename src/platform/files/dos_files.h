@@ -31,6 +31,13 @@ constexpr int16_t kHandleCount = 16;  // handles 1 to 15
 // Every failure of every service goes to the installed handler. When the
 // handler returns, the failed operation has had no effect (a failed read
 // leaves its destination untouched) and the service returns false.
+// The handler may call the file services itself, from inside the failed
+// operation (the set-up asks for its directory again and writes the answer
+// into its data file): every service may be used, a failure inside the
+// handler calls the handler again, and LastFileFailure then describes the
+// handler's own last failure, so the handler reads the record first. The
+// failed operation touches nothing after the handler returns, not even its
+// own handle, which the handler may have closed or opened anew.
 using ErrorHandler = void (*)(int16_t code);
 void InstallErrorHandler(ErrorHandler handler);
 void RaiseError(int16_t code);
