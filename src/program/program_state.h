@@ -33,8 +33,15 @@ constexpr std::string_view kVersionLine = "v0.20 gamma 2";
 // every typed name and reply is taken.
 std::string UpperTrimmed(std::string_view text);
 
-// Sets every module-wide record of the program and the platform back to its
-// start state (all zero), for tests.
+// Sets every module-wide record of the program, the toolkit, the machine and
+// the platform back to the state it has when the program starts, for tests:
+// most of it zero, but not all. The sound unit keeps the defaults written in
+// its record (the noise shift register 1, the sample address $C000 and
+// length 1, periods of the lowest index); the file handles are closed with
+// drive C's folder read again from the environment; the display is the
+// cleared text mode; the test host's clock is at noon; the program's hooks
+// are removed (InstallProgramHooks puts them back). The bit masks are
+// constant and need no reset.
 void ResetAllState();
 
 }  // namespace quazmir
