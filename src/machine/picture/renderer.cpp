@@ -19,8 +19,7 @@ namespace {
 constexpr int kPictureWidth = 256;
 constexpr int kPictureHeight = 240;
 constexpr int kBorderWidth = 32;  // console columns left of the picture
-constexpr int kRowBytes = 80;
-constexpr int kPageBytes = kRowBytes * kPictureHeight;  // 19,200 per plane
+constexpr int kPageBytes = kConsoleRowBytes * kPictureHeight;  // 19,200 per plane
 
 constexpr int32_t kPaletteAddress = 0x3F00;
 constexpr int32_t kSpritePaletteAddress = 0x3F10;
@@ -53,14 +52,14 @@ void SetMapMaskForColumn(int consoleX) { SetMapMask(static_cast<uint8_t>(BitMask
 
 // One byte into the plane the map mask already selects.
 void PokeConsolePixel(int consoleX, int consoleY, uint8_t colour) {
-  PokeVideo(drawingPage, static_cast<uint16_t>(kRowBytes * consoleY + consoleX / 4), colour);
+  PokeVideo(drawingPage, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4), colour);
 }
 
 // Bytes into the plane the map mask already selects, one row apart from
 // console pixel (consoleX, consoleY) down, as one run.
 void PokeConsoleColumn(int consoleX, int consoleY, std::span<const uint8_t> colours) {
-  PokeVideoRun(drawingPage, static_cast<uint16_t>(kRowBytes * consoleY + consoleX / 4), kRowBytes,
-               colours);
+  PokeVideoRun(drawingPage, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4),
+               kConsoleRowBytes, colours);
 }
 
 // The console shows colour c through DAC entry c + 1.
@@ -308,10 +307,10 @@ void RenderConsoleFrame() {
 void FlipPages() {
   OutPort(kCrtcIndex, kCrtcStartAddressHigh);
   if (backPage != 0) {
-    OutPort(kCrtcData, 79);  // page 1 was drawn: show it
+    OutPort(kCrtcData, kShowPage1);  // page 1 was drawn: show it
     drawingPage = kPage0Segment;
   } else {
-    OutPort(kCrtcData, 0);
+    OutPort(kCrtcData, kShowPage0);
     drawingPage = kPage1Segment;
   }
   backPage = static_cast<int16_t>(~backPage);
