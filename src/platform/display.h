@@ -75,6 +75,23 @@ struct ShownPicture {
   std::vector<uint8_t> rgb;  // width * height * 3 bytes, row by row
 };
 ShownPicture CaptureShownPicture();
+// The same dots as DAC entry numbers, one byte a dot, for a front end that
+// keeps its own colour table: cheaper to take and to compare than RGB. The
+// picture's storage is reused from one capture to the next.
+struct ShownEntries {
+  int width = 0;
+  int height = 0;
+  // Dots at or past these show black whatever they hold (the display
+  // ends there); both are 0 while the screen is off.
+  int shownWidth = 0;
+  int shownHeight = 0;
+  std::vector<uint8_t> entries;  // width * height, row by row
+  bool Shows(int x, int y) const { return x < shownWidth && y < shownHeight; }
+};
+void CaptureShownEntries(ShownEntries& picture);
+// Every DAC entry as the picture shows it, 8 bits a component.
+constexpr int kDacEntryCount = 256;
+void ShownColours(uint8_t (&rgb)[kDacEntryCount][3]);
 bool SavePng(const ShownPicture& picture, const std::string& hostPath);
 
 // Inspection, for tests and the front ends.

@@ -23,6 +23,7 @@
 #include "platform/host.h"
 #include "platform/host_folders.h"
 #include "platform/keyboard.h"
+#include "platform/shown_frame.h"
 #include "platform/sound_sdl.h"
 #include "platform/system.h"
 
@@ -200,7 +201,9 @@ class WindowHost : public Host {
   void HandleText(const char* text);
   void ToggleFullscreen();
   void SaveScreenshot();
+  bool CreateRenderer();
   void CaptureAndPresent();
+  void UploadFrame();
   void Present();
 
   SDL_Window* window_ = nullptr;
@@ -208,7 +211,7 @@ class WindowHost : public Host {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
-  ShownPicture shown_;  // what the window shows now
+  ShownFrame frame_;  // what the window shows now, as the texture holds it
   Clock::time_point started_ = Clock::now();
   Clock::time_point lastEvents_{};
   // The retraces, on a fixed schedule counted in seconds since the window
@@ -269,9 +272,7 @@ bool WindowHost::Open() {
     SDL_Quit();
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  if (!CreateRenderer()) {
     std::cerr << "quazmir: cannot draw in the window: " << SDL_GetError() << std::endl;
     Close();
     return false;
@@ -287,6 +288,41 @@ bool WindowHost::Open() {
   OpenWindowSound();
   Present();
   return true;
+}
+
+// Whether the renderer draws through an OpenGL that rasterizes on the
+// processor (a virtual X server, a desktop without a graphics driver): its
+// worker threads cost several times what SDL's own copy to the window does.
+bool RasterizesOnProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  if (std::string(info.name).rfind("opengl", 0) != 0) return false;
+  // glGetString, looked up rather than linked: the window needs no GL of its own.
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return false;
+  const std::string text = reinterpret_cast<const char*>(name);
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (text.find(software) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Presentation never waits for the display's retrace: the frame schedule
+// paces the frames, and a wait here would come on top of it. A renderer
+// asked for by name (SDL_RENDER_DRIVER) is taken as it is.
+bool WindowHost::CreateRenderer() {
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ != nullptr && SDL_getenv("SDL_RENDER_DRIVER") == nullptr &&
+      RasterizesOnProcessor(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  return renderer_ != nullptr;
 }
 
 void WindowHost::Close() {
@@ -366,6 +402,15 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         Present();
       }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture is gone with the device: it is made and filled again.
+      SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      [[fallthrough]];
+    case SDL_RENDER_TARGETS_RESET:
+      UploadFrame();
+      Present();
       break;
     case SDL_KEYDOWN:
       HandleKey(event.key);
@@ -461,37 +506,31 @@ void WindowHost::SaveScreenshot() {
   }
 }
 
+// Nothing is converted, uploaded or presented when the picture is the same.
 void WindowHost::CaptureAndPresent() {
-  ShownPicture picture = CaptureShownPicture();
-  if (picture.width == shown_.width && picture.height == shown_.height &&
-      picture.rgb == shown_.rgb) {
-    return;
-  }
-  shown_ = std::move(picture);
+  if (!frame_.Update()) return;
+  UploadFrame();
   Present();
 }
 
-void WindowHost::Present() {
-  if (shown_.width <= 0 || shown_.height <= 0 ||
-      shown_.rgb.size() < static_cast<size_t>(shown_.width) * shown_.height * 3) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
-    return;
-  }
-  if (texture_ == nullptr || textureWidth_ != shown_.width || textureHeight_ != shown_.height) {
+void WindowHost::UploadFrame() {
+  if (frame_.Width() <= 0 || frame_.Height() <= 0) return;
+  if (texture_ == nullptr || textureWidth_ != frame_.Width() || textureHeight_ != frame_.Height()) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                 shown_.width, shown_.height);
-    textureWidth_ = shown_.width;
-    textureHeight_ = shown_.height;
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 frame_.Width(), frame_.Height());
+    textureWidth_ = frame_.Width();
+    textureHeight_ = frame_.Height();
   }
   if (texture_ == nullptr) return;
-  SDL_UpdateTexture(texture_, nullptr, shown_.rgb.data(), shown_.width * 3);
+  SDL_UpdateTexture(texture_, nullptr, frame_.Pixels(), frame_.Width() * 4);
+}
+
+void WindowHost::Present() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   // The 640x400 text screen fills the same 4:3 picture as the others.
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }
 
