@@ -42,7 +42,8 @@ bool ShownFrame::Update() {
   const bool newColours = BuildTable();
   const bool sameDots = known_ && taken_.width == shown_.width && taken_.height == shown_.height &&
                         taken_.shownWidth == shown_.shownWidth &&
-                        taken_.shownHeight == shown_.shownHeight && taken_.entries == shown_.entries;
+                        taken_.shownHeight == shown_.shownHeight &&
+                        taken_.entries == shown_.entries;
   known_ = true;
   if (sameDots && !newColours) return false;
   std::swap(taken_, shown_);

@@ -79,10 +79,12 @@ TEST_F(ShownFrameTest, OnlyAChangedPictureIsConvertedAndOnlyANewPaletteRebuildsT
       {"an unused DAC entry", [] { LoadDacEntry(200, 1, 1, 1); }, true, true},
       {"a shown DAC entry", [] { LoadDacEntry(9, 0, 0, 0); }, true, true},
       {"the same DAC entry again", [] { LoadDacEntry(9, 0, 0, 0); }, false, false},
-      {"the screen off", [] {
+      {"the screen off",
+       [] {
          OutPort(0x3C4, 0x01);
          OutPort(0x3C5, 0x21);
-       }, true, false},
+       },
+       true, false},
   };
   ShownFrame frame;
   DrawTestPicture();
