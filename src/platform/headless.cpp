@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
+#include "platform/frame_timing.h"
 #include "platform/front_ends.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -399,6 +400,7 @@ int RunHeadlessScript(std::string_view script, ProgramMain program, std::string*
   }
   HeadlessHost host(std::move(steps));
   HostInstalled installed(&host);
+  StartFrameTiming();
   try {
     return program();
   } catch (const ProgramEnd& end) {

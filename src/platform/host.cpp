@@ -3,6 +3,7 @@
 
 #include "platform/display.h"
 #include "platform/dos_files.h"
+#include "platform/frame_timing.h"
 #include "platform/keyboard.h"
 #include "platform/sound_output.h"
 #include "platform/system.h"
@@ -56,6 +57,7 @@ void ResetPlatform() {
   ResetKeyboard();
   InstallCloseHandler(nullptr);
   SetSoundSink(nullptr);
+  ResetFrameTiming();
   RestartBuiltInHost();
 }
 

@@ -1,6 +1,7 @@
 // The CRT controller (ports 3D4h index, 3D5h data): the timing and the
 // addressing of the scan-out. Bit 7 of index 11h write-protects indexes 0
 // to 7, except the line-compare bit 4 of index 07h.
+#include "platform/frame_timing.h"
 #include "platform/vga_state.h"
 
 namespace quazmir {
@@ -35,7 +36,10 @@ void WriteCrtc(uint8_t value) {
   state.crtc[index] = value;
   state.shownSpanKnown = false;
   NoteChange();
-  if (index == kStartAddressHighIndex) ++state.pageFlips;
+  if (index == kStartAddressHighIndex) {
+    ++state.pageFlips;
+    NoteFrameShown();
+  }
 }
 
 uint8_t ReadCrtc() {

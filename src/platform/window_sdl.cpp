@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_files.h"
+#include "platform/frame_timing.h"
 #include "platform/front_ends.h"
 #include "platform/gamepad_sdl.h"
 #include "platform/host.h"
@@ -171,6 +172,31 @@ char ControlCharacter(const SDL_Keysym& key) {
   return 0;
 }
 
+// Whether SDL's OpenGL rasterizes on the processor (a virtual X server, a
+// desktop without a graphics driver): drawing through it, its worker threads
+// cost several times what SDL's own copy to the window does. Asked of a
+// small hidden window before the real one is made, as a window once drawn
+// through OpenGL keeps going through it.
+bool OpenGlRasterizesOnProcessor() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) return false;
+  bool software = false;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe); context != nullptr) {
+    // glGetString, looked up rather than linked: the window needs no GL of its own.
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    const std::string text = name != nullptr ? reinterpret_cast<const char*>(name) : "";
+    for (const char* rasterizer : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+      if (text.find(rasterizer) != std::string::npos) software = true;
+    }
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
 class WindowHost : public Host {
  public:
   bool Open();
@@ -257,6 +283,13 @@ bool WindowHost::Open() {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as it is.
+  // Then SDL's own drawing, into a window surface of X's shared memory
+  // rather than one SDL keeps as an OpenGL texture.
+  if (SDL_getenv("SDL_RENDER_DRIVER") == nullptr && OpenGlRasterizesOnProcessor()) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   // Twice the size when the desktop has room for it.
   int scale = 1;
   SDL_Rect desktop;
@@ -290,37 +323,11 @@ bool WindowHost::Open() {
   return true;
 }
 
-// Whether the renderer draws through an OpenGL that rasterizes on the
-// processor (a virtual X server, a desktop without a graphics driver): its
-// worker threads cost several times what SDL's own copy to the window does.
-bool RasterizesOnProcessor(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-  if (std::string(info.name).rfind("opengl", 0) != 0) return false;
-  // glGetString, looked up rather than linked: the window needs no GL of its own.
-  using GetString = const unsigned char* (*)(unsigned int);
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
-  if (name == nullptr) return false;
-  const std::string text = reinterpret_cast<const char*>(name);
-  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
-    if (text.find(software) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // Presentation never waits for the display's retrace: the frame schedule
-// paces the frames, and a wait here would come on top of it. A renderer
-// asked for by name (SDL_RENDER_DRIVER) is taken as it is.
+// paces the frames, and a wait here would come on top of it.
 bool WindowHost::CreateRenderer() {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ != nullptr && SDL_getenv("SDL_RENDER_DRIVER") == nullptr &&
-      RasterizesOnProcessor(renderer_)) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-  }
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   return renderer_ != nullptr;
 }
@@ -602,8 +609,11 @@ void WindowHost::WaitUntilClock(double target) {
     const Clock::time_point now = Clock::now();
     if (end - now <= kSpinLength + kLongestSleep) break;
     std::this_thread::sleep_for(kLongestSleep);
+    NoteWaitedSeconds(std::chrono::duration<double>(Clock::now() - now).count());
   }
+  const Clock::time_point last = Clock::now();
   SleepUntil(end);
+  NoteWaitedSeconds(std::chrono::duration<double>(Clock::now() - last).count());
 }
 
 void WindowHost::HoldUntilKey() {
@@ -656,6 +666,7 @@ void WindowHost::HoldUntilKey() {
 std::string ScreenshotFolder() { return DataFolder() + "/screenshots"; }
 
 int RunWindow(ProgramMain program) {
+  StartFrameTiming();
   WindowHost host;
   if (!host.Open()) return 1;
   SetHost(&host);
