@@ -25,16 +25,23 @@ bool ShownFrame::BuildTable() {
   return true;
 }
 
-void ShownFrame::Convert() {
-  width_ = shown_.width;
-  height_ = shown_.height;
-  pixels_.assign(static_cast<size_t>(width_) * height_, kBlack);
-  for (int y = 0; y < shown_.shownHeight; ++y) {
-    const uint8_t* dots = &shown_.entries[static_cast<size_t>(y) * width_];
-    uint32_t* pixels = &pixels_[static_cast<size_t>(y) * width_];
-    for (int x = 0; x < shown_.shownWidth; ++x) pixels[x] = table_[dots[x]];
+void ShownFrame::Convert(uint32_t* pixels, int pitch) const {
+  const int width = shown_.width;
+  for (int y = 0; y < shown_.height; ++y) {
+    const uint8_t* dots = &shown_.entries[static_cast<size_t>(y) * width];
+    uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+    if (y >= shown_.shownHeight) {
+      std::fill_n(row, width, kBlack);
+      continue;
+    }
+    // Most modes show each row twice: a line like the one above is copied.
+    if (y > 0 && std::equal(dots, dots + width, dots - width)) {
+      std::copy_n(row - pitch, width, row);
+      continue;
+    }
+    for (int x = 0; x < shown_.shownWidth; ++x) row[x] = table_[dots[x]];
+    std::fill(row + shown_.shownWidth, row + width, kBlack);
   }
-  ++conversions_;
 }
 
 bool ShownFrame::Update() {
@@ -47,7 +54,7 @@ bool ShownFrame::Update() {
   known_ = true;
   if (sameDots && !newColours) return false;
   std::swap(taken_, shown_);
-  Convert();
+  ++changes_;
   return true;
 }
 

@@ -162,6 +162,10 @@ void CaptureShownEntries(ShownEntries& picture) {
   picture.shownWidth = std::min(picture.width, clocks * vga::kDotsPerClock);
   picture.shownHeight = std::max(lines, 0);
   const int linesPerRow = timing.scanLinesPerRow * timing.linesPerScanLine;
+  // In the graphics formats every scan line of a row shows the same bytes,
+  // so a line that scans the same row as the one above is a copy of it.
+  const bool linesRepeat = state.format != vga::PixelFormat::Text;
+  int32_t lastRowAddress = -1;
   for (int y = 0; y < lines; ++y) {
     // Past the line compare the scan starts again at address 0 (the split
     // screen), with its own row count.
@@ -175,6 +179,11 @@ void CaptureShownEntries(ShownEntries& picture) {
     const int scanLine = (line % linesPerRow) / timing.linesPerScanLine;
     const int32_t rowAddress = start + row * timing.rowAdvance;
     uint8_t* dots = &picture.entries[static_cast<size_t>(y) * picture.width];
+    if (linesRepeat && rowAddress == lastRowAddress) {
+      std::copy_n(dots - picture.width, picture.width, dots);
+      continue;
+    }
+    lastRowAddress = rowAddress;
     for (int clock = 0; clock < clocks; ++clock) {
       const int x = clock * vga::kDotsPerClock;
       vga::ScanClock(dots + x, picture.width - x, vga::MemoryAddress(timing, rowAddress + clock),

@@ -524,13 +524,22 @@ void WindowHost::UploadFrame() {
   if (frame_.Width() <= 0 || frame_.Height() <= 0) return;
   if (texture_ == nullptr || textureWidth_ != frame_.Width() || textureHeight_ != frame_.Height()) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 frame_.Width(), frame_.Height());
+    // The frame's pixels read the same as ARGB or as XRGB; a texture in the
+    // window's own format is copied to it without a conversion.
+    const Uint32 format = SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888
+                              ? SDL_PIXELFORMAT_RGB888
+                              : SDL_PIXELFORMAT_ARGB8888;
+    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, frame_.Width(),
+                                 frame_.Height());
     textureWidth_ = frame_.Width();
     textureHeight_ = frame_.Height();
   }
   if (texture_ == nullptr) return;
-  SDL_UpdateTexture(texture_, nullptr, frame_.Pixels(), frame_.Width() * 4);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  frame_.Convert(static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
+  SDL_UnlockTexture(texture_);
 }
 
 void WindowHost::Present() {

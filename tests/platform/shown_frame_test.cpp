@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/display.h"
 #include "support/fixture.h"
 
@@ -27,19 +29,30 @@ void DrawTestPicture() {
   PokeVideo(0xA000, 63999, 7);
 }
 
-// The window's pixels are the shown picture's RGB, dot for dot, border
-// included.
+// The frame converted into memory whose rows are wider than the picture
+// (as a texture's may be) is the shown picture's RGB, dot for dot, border
+// included, and leaves the padding alone.
 void ExpectPixelsMatchThePicture(const ShownFrame& frame) {
   const ShownPicture picture = CaptureShownPicture();
   ASSERT_EQ(frame.Width(), picture.width);
   ASSERT_EQ(frame.Height(), picture.height);
+  constexpr uint32_t kPadding = 0x12345678u;
+  const int pitch = picture.width + 3;
+  std::vector<uint32_t> pixels(static_cast<size_t>(pitch) * picture.height, kPadding);
+  frame.Convert(pixels.data(), pitch);
   int differing = 0;
-  for (int dot = 0; dot < picture.width * picture.height; ++dot) {
-    const uint8_t* rgb = &picture.rgb[static_cast<size_t>(dot) * 3];
-    const uint32_t expected = 0xFF000000u | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
-    if (frame.Pixels()[dot] != expected && differing++ == 0) {
-      ADD_FAILURE() << "first difference at " << dot % picture.width << "," << dot / picture.width
-                    << ": " << std::hex << frame.Pixels()[dot] << " for " << expected;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < pitch; ++x) {
+      uint32_t expected = kPadding;
+      if (x < picture.width) {
+        const uint8_t* rgb = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+        expected = 0xFF000000u | (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+      }
+      const uint32_t actual = pixels[static_cast<size_t>(y) * pitch + x];
+      if (actual != expected && differing++ == 0) {
+        ADD_FAILURE() << "first difference at " << x << "," << y << ": " << std::hex << actual
+                      << " for " << expected;
+      }
     }
   }
   EXPECT_EQ(differing, 0);
@@ -51,8 +64,7 @@ TEST_F(ShownFrameTest, ThePixelsAreTheShownPictureInEveryMode) {
   ShownFrame frame;
   DrawTestPicture();
   ASSERT_TRUE(frame.Update());
-  ExpectPixelsMatchThePicture(frame);
-  EXPECT_EQ(frame.Pixels()[640 * 479], 0xFF000000u);  // below the display: black
+  ExpectPixelsMatchThePicture(frame);  // 80 lines below the display: black
   SetVideoMode(VideoMode::Vga640x480);
   FillBox(10, 10, 20, 20, 4);
   ASSERT_TRUE(frame.Update());
@@ -63,13 +75,14 @@ TEST_F(ShownFrameTest, ThePixelsAreTheShownPictureInEveryMode) {
   ExpectPixelsMatchThePicture(frame);
 }
 
-// Each row: a step after the first picture, whether the pixels change,
-// and whether the colour table is built again.
-TEST_F(ShownFrameTest, OnlyAChangedPictureIsConvertedAndOnlyANewPaletteRebuildsTheTable) {
+// Each row: a step after the first picture, whether the picture counts as
+// changed (and so is converted and uploaded), and whether the colour table
+// is built again.
+TEST_F(ShownFrameTest, OnlyNewDotsOrColoursCountAsAChangeAndOnlyANewPaletteRebuildsTheTable) {
   struct Step {
     const char* name;
     void (*change)();
-    bool converted;
+    bool changed;
     bool tableBuilt;
   };
   const Step steps[] = {
@@ -90,11 +103,11 @@ TEST_F(ShownFrameTest, OnlyAChangedPictureIsConvertedAndOnlyANewPaletteRebuildsT
   DrawTestPicture();
   ASSERT_TRUE(frame.Update());
   for (const Step& step : steps) {
-    const int64_t conversions = frame.Conversions();
+    const int64_t changes = frame.Changes();
     const int64_t builds = frame.TableBuilds();
     step.change();
-    EXPECT_EQ(frame.Update(), step.converted) << step.name;
-    EXPECT_EQ(frame.Conversions() - conversions, step.converted ? 1 : 0) << step.name;
+    EXPECT_EQ(frame.Update(), step.changed) << step.name;
+    EXPECT_EQ(frame.Changes() - changes, step.changed ? 1 : 0) << step.name;
     EXPECT_EQ(frame.TableBuilds() - builds, step.tableBuilt ? 1 : 0) << step.name;
     ExpectPixelsMatchThePicture(frame);
   }
