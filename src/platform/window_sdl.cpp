@@ -59,6 +59,9 @@ constexpr int kIdleSleepMilliseconds = 1;
 constexpr int kWaitSleepMilliseconds = 10;
 // Events are looked at no more often than this from Pump.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+// How long a new picture may wait, while the emulation works, for the
+// program's next wait.
+constexpr auto kLongestPictureDelay = std::chrono::milliseconds(8);
 
 // Sleeps until `end`, spinning only through its last kSpinLength.
 void SleepUntil(Clock::time_point end) {
@@ -218,7 +221,8 @@ class WindowHost : public Host {
   void ShowTitle();
   double SecondsSinceOpen(Clock::time_point when) const;
   void AdvanceRetrace(double seconds);
-  void Service();
+  void Service(bool emulating = false);
+  bool PictureDue(Clock::time_point now, bool emulating);
   void HandleEvents();
   void WaitForEvent(int milliseconds);
   void HandleEvent(const SDL_Event& event);
@@ -264,6 +268,9 @@ class WindowHost : public Host {
   // The count has moved past 0 before the window opens, so the first
   // retrace takes a picture.
   uint64_t capturedChanges_ = 0;
+  // A change not yet taken, first seen then.
+  bool changePending_ = false;
+  Clock::time_point changeSeen_{};
 };
 
 bool WindowHost::Open() {
@@ -357,24 +364,38 @@ void WindowHost::AdvanceRetrace(double seconds) {
   }
 }
 
-// Events, and a new picture once a retrace has begun since the last one,
-// when what the display shows has changed.
-void WindowHost::Service() {
+// Whether to take a new picture now: once a retrace has begun since the
+// last one, when what the display shows has changed. In the middle of the
+// emulation's work the picture waits for the program's next wait (for the
+// frame's moment or a key), where taking it costs the frame nothing, but
+// never longer than kLongestPictureDelay: a game with no time to spare
+// still has its pictures shown.
+bool WindowHost::PictureDue(Clock::time_point now, bool emulating) {
+  const double seconds = SecondsSinceOpen(now);
+  AdvanceRetrace(seconds);
+  // A picture finished before a retrace begins is shown from it on.
+  const int64_t begun = retraceCount_ - (seconds >= retraceStart_ ? 0 : 1);
+  if (begun == presentedRetrace_ || DisplayChangeCount() == capturedChanges_) return false;
+  if (!changePending_) {
+    changePending_ = true;
+    changeSeen_ = now;
+  }
+  if (emulating && now - changeSeen_ < kLongestPictureDelay) return false;
+  changePending_ = false;
+  presentedRetrace_ = begun;
+  capturedChanges_ = DisplayChangeCount();
+  return true;
+}
+
+// Events, and a new picture when one is due.
+void WindowHost::Service(bool emulating) {
   HandleEvents();
   const Clock::time_point now = Clock::now();
   if (titleTimed_ && now >= titleUntil_) {
     titleTimed_ = false;
     ShowTitle();
   }
-  const double seconds = SecondsSinceOpen(now);
-  AdvanceRetrace(seconds);
-  // A picture finished before a retrace begins is shown from it on.
-  const int64_t begun = retraceCount_ - (seconds >= retraceStart_ ? 0 : 1);
-  if (begun != presentedRetrace_ && DisplayChangeCount() != capturedChanges_) {
-    presentedRetrace_ = begun;
-    capturedChanges_ = DisplayChangeCount();
-    CaptureAndPresent();
-  }
+  if (PictureDue(now, emulating)) CaptureAndPresent();
 }
 
 void WindowHost::SetBaseTitle(const char* title) {
@@ -572,7 +593,7 @@ void WindowHost::PollKeyboard(bool waiting) {
 }
 
 void WindowHost::Pump() {
-  if (Clock::now() - lastEvents_ >= kPumpInterval) Service();
+  if (Clock::now() - lastEvents_ >= kPumpInterval) Service(true);
 }
 
 bool WindowHost::InRetrace() {
@@ -613,16 +634,15 @@ void WindowHost::WaitUntilClock(double target) {
   // Measured on the steady clock, so midnight passing changes nothing.
   const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(seconds));
+  const Clock::time_point start = Clock::now();
   for (;;) {
     Service();
     const Clock::time_point now = Clock::now();
     if (end - now <= kSpinLength + kLongestSleep) break;
     std::this_thread::sleep_for(kLongestSleep);
-    NoteWaitedSeconds(std::chrono::duration<double>(Clock::now() - now).count());
   }
-  const Clock::time_point last = Clock::now();
   SleepUntil(end);
-  NoteWaitedSeconds(std::chrono::duration<double>(Clock::now() - last).count());
+  NoteWaitedSeconds(std::chrono::duration<double>(Clock::now() - start).count());
 }
 
 void WindowHost::HoldUntilKey() {
