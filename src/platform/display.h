@@ -86,11 +86,10 @@ struct ShownEntries {
   int shownWidth = 0;
   int shownHeight = 0;
   std::vector<uint8_t> entries;  // width * height, row by row
-  bool Shows(int x, int y) const { return x < shownWidth && y < shownHeight; }
 };
 void CaptureShownEntries(ShownEntries& picture);
-// Every DAC entry as the picture shows it, 8 bits a component.
 constexpr int kDacEntryCount = 256;
+// Every DAC entry as the picture shows it, 8 bits a component.
 void ShownColours(uint8_t (&rgb)[kDacEntryCount][3]);
 bool SavePng(const ShownPicture& picture, const std::string& hostPath);
 

@@ -143,7 +143,6 @@ void SilentGapMeter::Add(std::span<const int16_t> samples) {
     lastLoud_ = loud_;
     loud_ = false;
     inWindow_ = 0;
-    ++windows_;
   }
 }
 

@@ -77,14 +77,12 @@ class SilentGapMeter {
   static constexpr int32_t kSilentLevel = 100;
   void Add(std::span<const int16_t> samples);
   int64_t Gaps() const { return gaps_; }
-  int64_t Windows() const { return windows_; }
 
  private:
   int32_t inWindow_ = 0;
   bool loud_ = false;      // the window being filled
   bool lastLoud_ = false;  // the window before it
   int64_t gaps_ = 0;
-  int64_t windows_ = 0;
 };
 
 }  // namespace quazmir

@@ -433,7 +433,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       // The texture is gone with the device: it is made and filled again.
-      SDL_DestroyTexture(texture_);
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
       texture_ = nullptr;
       [[fallthrough]];
     case SDL_RENDER_TARGETS_RESET:
