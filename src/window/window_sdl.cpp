@@ -28,6 +28,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
 #include "window/gamepad_sdl.h"
+#include "window/key_translation.h"
 #include "window/sound_sdl.h"
 #include "window/window.h"
 
@@ -77,102 +78,6 @@ double SecondsSinceMidnight() {
   tm local{};
   localtime_r(&now.tv_sec, &local);
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-}
-
-// The scan code of an extended key, 0 for a key that is not one.
-uint8_t ExtendedScanCode(const SDL_Keysym& key) {
-  const bool alt = (key.mod & KMOD_ALT) != 0;
-  const bool numLock = (key.mod & KMOD_NUM) != 0;
-  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
-    return static_cast<uint8_t>((alt ? kScanAltF1 : kScanF1) + (key.sym - SDLK_F1));
-  }
-  switch (key.sym) {
-    case SDLK_UP:
-      return kScanUp;
-    case SDLK_DOWN:
-      return kScanDown;
-    case SDLK_LEFT:
-      return kScanLeft;
-    case SDLK_RIGHT:
-      return kScanRight;
-    case SDLK_HOME:
-      return kScanHome;
-    case SDLK_END:
-      return kScanEnd;
-    case SDLK_PAGEUP:
-      return kScanPageUp;
-    case SDLK_PAGEDOWN:
-      return kScanPageDown;
-    case SDLK_INSERT:
-      return kScanInsert;
-    case SDLK_DELETE:
-      return kScanDelete;
-    default:
-      break;
-  }
-  // The keypad's second layer, when Num Lock does not make it type digits.
-  if (numLock) return 0;
-  switch (key.sym) {
-    case SDLK_KP_8:
-      return kScanUp;
-    case SDLK_KP_2:
-      return kScanDown;
-    case SDLK_KP_4:
-      return kScanLeft;
-    case SDLK_KP_6:
-      return kScanRight;
-    case SDLK_KP_7:
-      return kScanHome;
-    case SDLK_KP_1:
-      return kScanEnd;
-    case SDLK_KP_9:
-      return kScanPageUp;
-    case SDLK_KP_3:
-      return kScanPageDown;
-    case SDLK_KP_0:
-      return kScanInsert;
-    case SDLK_KP_PERIOD:
-      return kScanDelete;
-    default:
-      return 0;
-  }
-}
-
-// The key text by which a key is held down: its extended key, or the upper
-// case of a letter or digit; "" for the others.
-std::string HeldKeyText(const SDL_Keysym& key) {
-  if (const uint8_t scanCode = ExtendedScanCode(key); scanCode != 0) return ExtendedKey(scanCode);
-  if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
-    return std::string(1, static_cast<char>('A' + (key.sym - SDLK_a)));
-  }
-  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) {
-    return std::string(1, static_cast<char>('0' + (key.sym - SDLK_0)));
-  }
-  return {};
-}
-
-// The character of a key that SDL's text input does not deliver, 0 for
-// none: Enter, Esc, Backspace, Tab and Ctrl with a letter.
-char ControlCharacter(const SDL_Keysym& key) {
-  switch (key.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return kKeyEnter;
-    case SDLK_ESCAPE:
-      return kKeyEscape;
-    case SDLK_BACKSPACE:
-      return kKeyBackspace;
-    case SDLK_TAB:
-      return kKeyTab;
-    default:
-      break;
-  }
-  const bool ctrl = (key.mod & KMOD_CTRL) != 0;
-  const bool alt = (key.mod & KMOD_ALT) != 0;
-  if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z) {
-    return static_cast<char>(key.sym - SDLK_a + 1);
-  }
-  return 0;
 }
 
 // Xlib calls this when the display's connection is lost (the X server has
@@ -628,11 +533,7 @@ void WindowHost::HoldUntilKey() {
           break;
         }
         // A modifier alone is no key press.
-        if (key == SDLK_LSHIFT || key == SDLK_RSHIFT || key == SDLK_LCTRL || key == SDLK_RCTRL ||
-            key == SDLK_LALT || key == SDLK_RALT || key == SDLK_LGUI || key == SDLK_RGUI ||
-            key == SDLK_CAPSLOCK || key == SDLK_NUMLOCKCLEAR || key == SDLK_MODE) {
-          break;
-        }
+        if (IsModifierKey(event.key.keysym)) break;
         return;
       }
       default:
