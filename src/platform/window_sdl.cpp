@@ -396,8 +396,8 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) ToggleWindowSound();
     return;
   }
-  // On the console picture a held joypad key gives its key on every frame
-  // by itself, so the system's repeat of it is dropped there.
+  // On the console picture a held joypad key holds its button on every
+  // frame by itself, so the system's repeat of it is dropped there.
   droppedText_ = 0;
   if (const std::string held = HeldKeyText(key.keysym); !held.empty()) {
     if (key.repeat == 0) {

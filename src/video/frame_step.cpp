@@ -1,5 +1,5 @@
-// The frame step: at every frame end one key becomes a joypad button or a
-// function, the picture is drawn and shown, and the frame rate written.
+// The frame step: at every frame end the held joypad keys hold their buttons
+// and one key pressed becomes a joypad button or a function, the picture is drawn and shown, and the frame rate written.
 #include "video/frame_step.h"
 
 #include <algorithm>
@@ -180,6 +180,19 @@ int16_t& JoypadButtons(const JoypadKey& key) {
   return key.pad == 1 ? controllers.buttons1 : controllers.buttons2;
 }
 
+namespace {
+
+// Every joypad key held down holds its button on this frame, all together.
+void HoldJoypadButtons() {
+  for (const std::string& key : HeldJoypadKeys()) {
+    if (const JoypadKey* joypadKey = FindJoypadKey(UpperAscii(key)); joypadKey != nullptr) {
+      JoypadButtons(*joypadKey) |= joypadKey->button;
+    }
+  }
+}
+
+}  // namespace
+
 // The result tells the frame step to end after F1 whatever the debugger's
 // first key did with the mode. Every character is upper-cased, the scan code
 // of an extended key too (so scan codes 104, 107, 109 and 112 act as the
@@ -191,7 +204,10 @@ bool ReadJoypadKeys() {
   const std::string key = UpperAscii(ReadKey());
   const KeyAction action = ActionOf(key);
   CarryOut(action, key);
-  return action == KeyAction::Debugger;
+  // The debugger starts from released joypads and toggles them itself.
+  if (action == KeyAction::Debugger) return true;
+  HoldJoypadButtons();
+  return false;
 }
 
 bool PressesJoypadButton(const std::string& key) {
