@@ -18,6 +18,7 @@ namespace quazmir {
 int16_t debuggerMode;
 int16_t showFrameRate;
 std::string cartridgeName;
+NamedCartridge namedCartridge;
 
 std::string UpperTrimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
@@ -30,6 +31,7 @@ void ResetAllState() {
   debuggerMode = 0;
   showFrameRate = 0;
   cartridgeName.clear();
+  namedCartridge = NamedCartridge{};
   for (int16_t& mask : BitMasks) mask = 0;
   ResetPlatform();
   ResetMemoryStore();

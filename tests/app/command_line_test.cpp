@@ -1,12 +1,15 @@
-// The two programs' answers to --help and --version, and to an argument
-// they do not take; the window program opens no window for any of them.
+// The two programs' arguments: --help and --version, the cartridge name, and
+// the arguments they do not take; the window program opens no window for
+// any of the answers.
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "support/fixture.h"
 
 namespace quazmir {
@@ -39,28 +42,78 @@ class CommandLineTest : public test::QuazmirTest {
 TEST_F(CommandLineTest, WindowProgramAnswersHelpAndVersionAndRefusesOtherArguments) {
   EXPECT_EQ(Run(QUAZMIR_WINDOW, "--help"), 0);
   for (const char* part : {"make run", "make test", "QUAZMIR_DRIVE_C", "C:\\QUAZMIR.DAT",
-                           "NES-RAM.tmp", "screenshots", "Esc", "F1", "F12"}) {
+                           "NES-RAM.tmp", "screenshots", "Esc", "F1", "F11", "F12",
+                           "quazmir [CARTRIDGE]", "build/bin/quazmir DEMO.NES"}) {
     EXPECT_NE(out_.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(err_, "");
   EXPECT_EQ(Run(QUAZMIR_WINDOW, "--version"), 0);
   EXPECT_EQ(out_.rfind("QUAZMIR v", 0), 0u) << out_;
-  for (const char* argument : {"DEMO.NES", "--help --version"}) {
+  for (const char* argument : {"--bogus", "A.NES B.NES", "--help --version"}) {
     EXPECT_EQ(Run(QUAZMIR_WINDOW, argument), 2) << argument;
     EXPECT_EQ(out_, "");
-    EXPECT_NE(err_.find("title screen"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("usage: quazmir [CARTRIDGE]"), std::string::npos) << err_;
+  }
+}
+
+TEST(CommandLineArguments, OptionsNamesAndTheirEnd) {
+  using Args = std::vector<std::string>;
+  const CommandLineAction run = CommandLineAction::Run;
+  const CommandLineAction refuse = CommandLineAction::Refuse;
+  const struct {
+    bool headless;
+    Args arguments;
+    CommandLineAction action;
+    bool given;
+    std::string cartridge;
+    std::string script;
+  } cases[] = {
+      {false, {}, run, false, "", ""},
+      {false, {"DEMO.NES"}, run, true, "DEMO.NES", ""},
+      {false, {"/home/me/My Games/game.nes"}, run, true, "/home/me/My Games/game.nes", ""},
+      {false, {"--", "-ODD.NES"}, run, true, "-ODD.NES", ""},
+      {false, {"--", "--help"}, run, true, "--help", ""},
+      {false, {"-h"}, CommandLineAction::Help, false, "", ""},
+      {false, {"--version"}, CommandLineAction::Version, false, "", ""},
+      {false, {"-ODD.NES"}, refuse, false, "", ""},
+      {false, {"A.NES", "B.NES"}, refuse, false, "", ""},
+      {false, {"A.NES", "--", "B.NES"}, refuse, false, "", ""},
+      {true, {"run.txt"}, run, false, "", "run.txt"},
+      {true, {"--cartridge", "DEMO.NES", "run.txt"}, run, true, "DEMO.NES", "run.txt"},
+      {true, {"--cartridge", "-ODD.NES", "--", "-run.txt"}, run, true, "-ODD.NES", "-run.txt"},
+      {true, {"--cartridge"}, refuse, false, "", ""},
+      {true, {"--cartridge", "A.NES"}, refuse, false, "", ""},
+      {true, {"run.txt", "more.txt"}, refuse, false, "", ""},
+      {true, {"-h"}, refuse, false, "", ""},
+      {true, {"--help"}, CommandLineAction::Help, false, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string shown = c.headless ? "quazmir-headless" : "quazmir";
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    const CommandLineRequest request =
+        c.headless ? ReadHeadlessArguments(c.arguments) : ReadWindowArguments(c.arguments);
+    EXPECT_EQ(request.action, c.action) << shown;
+    EXPECT_EQ(request.problem.empty(), c.action != refuse) << shown;
+    if (c.action == refuse) continue;
+    EXPECT_EQ(request.cartridgeGiven, c.given) << shown;
+    EXPECT_EQ(request.cartridge, c.cartridge) << shown;
+    EXPECT_EQ(request.script, c.script) << shown;
   }
 }
 
 // The headless runner's help names every command a script may use.
 TEST_F(CommandLineTest, HeadlessHelpNamesEveryScriptCommand) {
   EXPECT_EQ(Run(QUAZMIR_HEADLESS, "--help"), 0);
-  for (const char* command : {"type TEXT", "key NAME", "polls N", "screenshot FILE", "stats FILE",
-                              "audio FILE", "stop"}) {
+  for (const char* command : {"type TEXT", "key NAME", "hold NAME", "release NAME", "polls N",
+                              "screenshot FILE", "stats FILE", "audio FILE", "stop"}) {
     EXPECT_NE(out_.find("  " + std::string(command)), std::string::npos) << command;
   }
+  EXPECT_NE(out_.find("--cartridge NAME"), std::string::npos) << out_;
   EXPECT_EQ(Run(QUAZMIR_HEADLESS, "--version"), 0);
   EXPECT_EQ(out_.rfind("QUAZMIR v", 0), 0u) << out_;
+  EXPECT_EQ(Run(QUAZMIR_HEADLESS, "--cartridge"), 2);
+  EXPECT_NE(err_.find("usage: quazmir-headless [--cartridge NAME] SCRIPT"), std::string::npos)
+      << err_;
 }
 
 }  // namespace
