@@ -87,8 +87,8 @@ void CloseWindowSound() {
 }
 
 // Off: nothing is mixed any more and what is queued fades out.
-void ToggleWindowSound() {
-  if (!windowSound.IsOpen()) return;
+bool ToggleWindowSound() {
+  if (!windowSound.IsOpen()) return false;
   soundOn = !soundOn;
   if (soundOn) {
     SetSoundSink(&windowSound);
@@ -96,6 +96,7 @@ void ToggleWindowSound() {
     SetSoundSink(nullptr);
     windowSound.Silence();
   }
+  return soundOn;
 }
 
 }  // namespace quazmir

@@ -219,9 +219,9 @@ void LoadModeRegisters(VideoMode mode) {
   state.crtcIndex = 0;
 }
 
-const uint8_t* BuiltinGlyph(uint8_t code) { return &kBuiltinGlyphs[code * kCellHeight]; }
-
 }  // namespace vga
+
+const uint8_t* BuiltinGlyph(uint8_t code) { return &vga::kBuiltinGlyphs[code * vga::kCellHeight]; }
 
 using vga::state;
 

@@ -102,7 +102,5 @@ uint8_t WidenDacComponent(uint8_t value);
 
 // Mode sets (vga_modes.cpp).
 void LoadModeRegisters(VideoMode mode);
-// The 8x16 glyph of a character code, 16 row bytes, bit 7 leftmost.
-const uint8_t* BuiltinGlyph(uint8_t code);
 
 }  // namespace quazmir::vga
