@@ -86,6 +86,8 @@ void CloseWindowSound() {
   windowSound.Close();
 }
 
+bool WindowSoundOpen() { return windowSound.IsOpen(); }
+
 // Off: nothing is mixed any more and what is queued fades out.
 bool ToggleWindowSound() {
   if (!windowSound.IsOpen()) return false;

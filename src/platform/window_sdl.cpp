@@ -51,6 +51,7 @@ constexpr const char* kClosingTitle = "QUAZMIR - press a key to close";
 constexpr auto kMessageTime = std::chrono::seconds(2);
 constexpr const char* kSoundOffTitle = "QUAZMIR - sound off";
 constexpr const char* kSoundOnTitle = "QUAZMIR - sound on";
+constexpr const char* kNoSoundTitle = "QUAZMIR - no sound device";
 // Where no title bar shows (full screen, no window manager), the title's
 // messages are drawn on a strip below the picture, one line of the text
 // screen's glyphs, white on the black around the picture.
@@ -488,7 +489,12 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     return;
   }
   if (key.keysym.sym == SDLK_F11) {
-    if (key.repeat == 0) ShowTimedMessage(ToggleWindowSound() ? kSoundOnTitle : kSoundOffTitle);
+    if (key.repeat != 0) return;
+    if (!WindowSoundOpen()) {
+      ShowTimedMessage(kNoSoundTitle);
+    } else {
+      ShowTimedMessage(ToggleWindowSound() ? kSoundOnTitle : kSoundOffTitle);
+    }
     return;
   }
   // On the console picture a held joypad key holds its button on every
