@@ -394,8 +394,7 @@ void WindowHost::UpdateLayout() {
     titleBar = top > 0;
   }
   strip_ = !titleBar;
-  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth,
-                           kLogicalHeight + (strip_ ? kStripHeight : 0));
+  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight + (strip_ ? kStripHeight : 0));
 }
 
 // What the title says besides its plain name: a timed message, or the

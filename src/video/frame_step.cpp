@@ -1,5 +1,6 @@
-// The frame step: at every frame end the held joypad keys hold their buttons
-// and one key pressed becomes a joypad button or a function, the picture is drawn and shown, and the frame rate written.
+// The frame step: at every frame end the held joypad keys hold their
+// buttons and one key pressed becomes a joypad button or a function, the
+// picture is drawn and shown, and the frame rate written.
 #include "video/frame_step.h"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // The two programs' arguments: --help and --version, the cartridge name, and
 // the arguments they do not take; the window program opens no window for
 // any of the answers.
+#include "app/command_line.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "support/fixture.h"
 
 namespace quazmir {
@@ -41,9 +42,9 @@ class CommandLineTest : public test::QuazmirTest {
 
 TEST_F(CommandLineTest, WindowProgramAnswersHelpAndVersionAndRefusesOtherArguments) {
   EXPECT_EQ(Run(QUAZMIR_WINDOW, "--help"), 0);
-  for (const char* part : {"make run", "make test", "QUAZMIR_DRIVE_C", "C:\\QUAZMIR.DAT",
-                           "NES-RAM.tmp", "screenshots", "Esc", "F1", "F11", "F12",
-                           "quazmir [CARTRIDGE]", "build/bin/quazmir DEMO.NES"}) {
+  for (const char* part :
+       {"make run", "make test", "QUAZMIR_DRIVE_C", "C:\\QUAZMIR.DAT", "NES-RAM.tmp", "screenshots",
+        "Esc", "F1", "F11", "F12", "quazmir [CARTRIDGE]", "build/bin/quazmir DEMO.NES"}) {
     EXPECT_NE(out_.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(err_, "");

@@ -95,8 +95,7 @@ int Counter(int address) {
 }
 
 TEST_F(DemoHeldKeysTest, RightAndAHeldOnBothJoypadsCountInEveryFrame) {
-  std::filesystem::copy_file(test::RomPath("held_buttons"),
-                             DrivePath("QUAZMIR") / "HELDBTNS.NES");
+  std::filesystem::copy_file(test::RomPath("held_buttons"), DrivePath("QUAZMIR") / "HELDBTNS.NES");
   // Right and A of joypad 1 (cursor right, M) and of joypad 2 (D, 4); then
   // joypad 1's A is let go.
   ASSERT_EQ(Run("type C:\\QUAZMIR\nkey ENTER\ntype HELDBTNS.NES\nkey ENTER\nkey F2\npolls 3\n"

@@ -105,7 +105,10 @@ TEST_F(TextFieldTest, AShownTextLooksAsTyped) {
       // The last 60 characters of a longer one.
       {"longer", "/very/long/" + std::string(55, 'd') + "/GAME.NES",
        std::string(51, 'd') + "/GAME.NES"},
-      {"unprintable left out", "A\x01\xc3\xa9" "B", "AB"},
+      {"unprintable left out",
+       "A\x01\xc3\xa9"
+       "B",
+       "AB"},
   };
   for (const auto& c : cases) {
     FillBox(0, 0, 639, 479, 13);
