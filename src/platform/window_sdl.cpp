@@ -240,6 +240,8 @@ class WindowHost : public Host {
   // Whether the picture has the message strip below it, and the text the
   // strip's texture holds.
   bool strip_ = false;
+  // The height the window was grown by for the strip, 0 when it was not.
+  int grownBy_ = 0;
   SDL_Texture* stripTexture_ = nullptr;
   std::string stripText_;
   // The character of a repeated joypad key that was dropped: its text
@@ -297,11 +299,13 @@ bool WindowHost::Open() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
   UpdateLayout();
   // Without a title bar the window grows by the strip, so the picture keeps
   // its size.
   if (strip_) {
-    SDL_SetWindowSize(window_, kLogicalWidth * scale, (kLogicalHeight + kStripHeight) * scale);
+    grownBy_ = kStripHeight * scale;
+    SDL_SetWindowSize(window_, kLogicalWidth * scale, kLogicalHeight * scale + grownBy_);
   }
   retraceSchedule_.Start(retraceStart_);
   SDL_StartTextInput();
@@ -393,8 +397,19 @@ void WindowHost::UpdateLayout() {
   if (titleBar && SDL_GetWindowBordersSize(window_, &top, nullptr, nullptr, nullptr) == 0) {
     titleBar = top > 0;
   }
+  if (strip_ == !titleBar) return;
   strip_ = !titleBar;
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight + (strip_ ? kStripHeight : 0));
+  // A window manager that puts its frame around the window only after it
+  // opened: the window gives back the room it took for the strip.
+  if (!strip_ && grownBy_ > 0 &&
+      (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_SetWindowSize(window_, width, height - grownBy_);
+    grownBy_ = 0;
+  }
 }
 
 // What the title says besides its plain name: a timed message, or the
@@ -456,7 +471,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       RunCloseHandler();
       EndProgram(0);
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLayout();
+      UpdateLayout();  // a window manager may have framed the window since
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         Present();
@@ -683,7 +698,7 @@ void WindowHost::HoldUntilKey() {
       case SDL_QUIT:
         return;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateLayout();
+        UpdateLayout();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Present();
