@@ -17,7 +17,12 @@
 # drive C while the first plays is refused ("QUAZMIR is already running in
 # C:\QUAZMIR", status 1) and the first plays on. A held cursor key moves the
 # demo's face on every frame, well past what the keyboard's repeat gives,
-# and two held cursor keys take turns.
+# and two held cursor keys both move it on every frame. F11 shows the
+# sound's state in the title; F12's path, F11's state and the last key
+# wait's title also show on the strip below the picture (no window manager
+# runs, so no title bar shows). `quazmir DEMO.NES` shows the name in the
+# title screen's field, then the controls screen; and a test cartridge of
+# ours reads Right and A held together in at least 95% of its frames.
 #
 #   scripts/window-test.sh [BUILD]
 set -euo pipefail
