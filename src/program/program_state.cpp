@@ -14,6 +14,7 @@ namespace quazmir {
 int16_t debuggerMode;
 int16_t showFrameRate;
 std::string cartridgeName;
+NamedCartridge namedCartridge;
 
 std::string UpperTrimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
@@ -26,6 +27,7 @@ void ResetAllState() {
   debuggerMode = 0;
   showFrameRate = 0;
   cartridgeName.clear();
+  namedCartridge = NamedCartridge{};
   ResetPlatform();
   ResetMachine();
   ResetFonts();

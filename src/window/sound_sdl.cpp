@@ -86,9 +86,11 @@ void CloseWindowSound() {
   windowSound.Close();
 }
 
+bool WindowSoundOpen() { return windowSound.IsOpen(); }
+
 // Off: nothing is mixed any more and what is queued fades out.
-void ToggleWindowSound() {
-  if (!windowSound.IsOpen()) return;
+bool ToggleWindowSound() {
+  if (!windowSound.IsOpen()) return false;
   soundOn = !soundOn;
   if (soundOn) {
     SetSoundSink(&windowSound);
@@ -96,6 +98,7 @@ void ToggleWindowSound() {
     SetSoundSink(nullptr);
     windowSound.Silence();
   }
+  return soundOn;
 }
 
 }  // namespace quazmir

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/output_files.h"
@@ -52,8 +53,17 @@ constexpr auto kSpinLength = std::chrono::microseconds(200);
 constexpr auto kLongestSleep = std::chrono::milliseconds(10);
 constexpr const char* kTitle = "QUAZMIR";
 constexpr const char* kClosingTitle = "QUAZMIR - press a key to close";
-// How long the title shows the path of a screenshot just saved.
-constexpr auto kScreenshotTitleTime = std::chrono::seconds(2);
+// How long the title shows a message (a screenshot's path, F11's state).
+constexpr auto kMessageTime = std::chrono::seconds(2);
+constexpr const char* kSoundOffTitle = "QUAZMIR - sound off";
+constexpr const char* kSoundOnTitle = "QUAZMIR - sound on";
+constexpr const char* kNoSoundTitle = "QUAZMIR - no sound device";
+// Where no title bar shows (full screen, no window manager), the title's
+// messages are drawn on a strip below the picture, one line of the text
+// screen's glyphs, white on the black around the picture.
+constexpr int kStripHeight = 24;
+constexpr int kStripColumns = kLogicalWidth / 8;
+constexpr int kGlyphTop = (kStripHeight - 16) / 2;
 // Empty key polls in a row, with no emulation work between them, before
 // the program counts as waiting in a busy loop and is slowed down.
 constexpr int kIdlePollsBeforeSleep = 50;
@@ -119,6 +129,11 @@ class WindowHost : public Host {
  private:
   void SetBaseTitle(const char* title);
   void ShowTitle();
+  void ShowTimedMessage(const std::string& message);
+  void EndTimedMessage();
+  void UpdateLayout();
+  std::string StripMessage() const;
+  void DrawStrip();
   double SecondsSinceOpen(Clock::time_point when) const;
   void AdvanceRetrace(double seconds);
   void Service();
@@ -150,8 +165,15 @@ class WindowHost : public Host {
   int64_t presentedRetrace_ = -1;
   const char* baseTitle_ = kTitle;
   std::string title_;
-  Clock::time_point titleUntil_{};  // a screenshot's path shows until then
+  Clock::time_point titleUntil_{};  // a timed message shows until then
   bool titleTimed_ = false;
+  // Whether the picture has the message strip below it, and the text the
+  // strip's texture holds.
+  bool strip_ = false;
+  // The height the window was grown by for the strip, 0 when it was not.
+  int grownBy_ = 0;
+  SDL_Texture* stripTexture_ = nullptr;
+  std::string stripText_;
   // The character of a repeated joypad key that was dropped: its text
   // input, which follows the key event, is dropped too.
   char droppedText_ = 0;
@@ -209,6 +231,13 @@ bool WindowHost::Open() {
   HookLostDisplay(window_);
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  UpdateLayout();
+  // Without a title bar the window grows by the strip, so the picture keeps
+  // its size.
+  if (strip_) {
+    grownBy_ = kStripHeight * scale;
+    SDL_SetWindowSize(window_, kLogicalWidth * scale, kLogicalHeight * scale + grownBy_);
+  }
   retraceSchedule_.Start(retraceStart_);
   SDL_StartTextInput();
   // Without game-controller support the window runs with the keyboard only.
@@ -224,6 +253,8 @@ void WindowHost::Close() {
   CloseWindowSound();
   CloseGamepads();
   SDL_StopTextInput();
+  if (stripTexture_ != nullptr) SDL_DestroyTexture(stripTexture_);
+  stripTexture_ = nullptr;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -250,10 +281,7 @@ void WindowHost::AdvanceRetrace(double seconds) {
 void WindowHost::Service() {
   HandleEvents();
   const Clock::time_point now = Clock::now();
-  if (titleTimed_ && now >= titleUntil_) {
-    titleTimed_ = false;
-    ShowTitle();
-  }
+  if (titleTimed_ && now >= titleUntil_) EndTimedMessage();
   const double seconds = SecondsSinceOpen(now);
   AdvanceRetrace(seconds);
   // A picture finished before a retrace begins is shown from it on.
@@ -271,7 +299,88 @@ void WindowHost::SetBaseTitle(const char* title) {
 }
 
 void WindowHost::ShowTitle() {
-  if (window_ != nullptr) SDL_SetWindowTitle(window_, baseTitle_);
+  if (window_ == nullptr) return;
+  SDL_SetWindowTitle(window_, baseTitle_);
+  if (strip_) Present();
+}
+
+// A message in the title (and on the strip) for two seconds; then the title
+// goes back to what it was.
+void WindowHost::ShowTimedMessage(const std::string& message) {
+  title_ = message;
+  SDL_SetWindowTitle(window_, title_.c_str());
+  titleUntil_ = Clock::now() + kMessageTime;
+  titleTimed_ = true;
+  if (strip_) Present();
+}
+
+void WindowHost::EndTimedMessage() {
+  titleTimed_ = false;
+  ShowTitle();
+}
+
+// The strip is there whenever no title bar shows: in full screen, and where
+// the window manager reports no frame above the window (or there is none).
+// A system that cannot report the frame is taken to show a title bar.
+void WindowHost::UpdateLayout() {
+  bool titleBar = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  int top = 0;
+  if (titleBar && SDL_GetWindowBordersSize(window_, &top, nullptr, nullptr, nullptr) == 0) {
+    titleBar = top > 0;
+  }
+  if (strip_ == !titleBar) return;
+  strip_ = !titleBar;
+  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight + (strip_ ? kStripHeight : 0));
+  // A window manager that puts its frame around the window only after it
+  // opened: the window gives back the room it took for the strip.
+  if (!strip_ && grownBy_ > 0 &&
+      (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_SetWindowSize(window_, width, height - grownBy_);
+    grownBy_ = 0;
+  }
+}
+
+// What the title says besides its plain name: a timed message, or the
+// closing key wait's.
+std::string WindowHost::StripMessage() const {
+  if (titleTimed_) return title_;
+  return std::string(baseTitle_) == kTitle ? std::string() : std::string(baseTitle_);
+}
+
+// The message, centred; one longer than the strip keeps its end.
+void WindowHost::DrawStrip() {
+  std::string text = StripMessage();
+  if (text.empty()) return;
+  if (static_cast<int>(text.size()) > kStripColumns) {
+    text = "..." + text.substr(text.size() - (kStripColumns - 3));
+  }
+  if (stripTexture_ == nullptr || text != stripText_) {
+    if (stripTexture_ == nullptr) {
+      stripTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
+                                        SDL_TEXTUREACCESS_STREAMING, kLogicalWidth, kStripHeight);
+      if (stripTexture_ == nullptr) return;
+    }
+    std::vector<uint8_t> rgb(static_cast<size_t>(kLogicalWidth) * kStripHeight * 3, 0);
+    const int left = (kLogicalWidth - 8 * static_cast<int>(text.size())) / 2;
+    for (size_t column = 0; column < text.size(); ++column) {
+      const uint8_t* glyph = BuiltinGlyph(static_cast<uint8_t>(text[column]));
+      for (int row = 0; row < 16; ++row) {
+        for (int bit = 0; bit < 8; ++bit) {
+          if ((glyph[row] & (0x80 >> bit)) == 0) continue;
+          const size_t x = static_cast<size_t>(left) + 8 * column + static_cast<size_t>(bit);
+          const size_t at = ((static_cast<size_t>(kGlyphTop + row)) * kLogicalWidth + x) * 3;
+          rgb[at] = rgb[at + 1] = rgb[at + 2] = 255;
+        }
+      }
+    }
+    SDL_UpdateTexture(stripTexture_, nullptr, rgb.data(), kLogicalWidth * 3);
+    stripText_ = text;
+  }
+  const SDL_Rect place{0, kLogicalHeight, kLogicalWidth, kStripHeight};
+  SDL_RenderCopy(renderer_, stripTexture_, nullptr, &place);
 }
 
 // A signal that has come ends the program at the next look at the events.
@@ -295,6 +404,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       RunCloseHandler();
       EndProgram(0);
     case SDL_WINDOWEVENT:
+      UpdateLayout();  // a window manager may have framed the window since
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         Present();
@@ -326,11 +436,16 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     return;
   }
   if (key.keysym.sym == SDLK_F11) {
-    if (key.repeat == 0) ToggleWindowSound();
+    if (key.repeat != 0) return;
+    if (!WindowSoundOpen()) {
+      ShowTimedMessage(kNoSoundTitle);
+    } else {
+      ShowTimedMessage(ToggleWindowSound() ? kSoundOnTitle : kSoundOffTitle);
+    }
     return;
   }
-  // On the console picture a held joypad key gives its key on every frame
-  // by itself, so the system's repeat of it is dropped there.
+  // On the console picture a held joypad key holds its button on every
+  // frame by itself, so the system's repeat of it is dropped there.
   droppedText_ = 0;
   if (const std::string held = HeldKeyText(key.keysym); !held.empty()) {
     if (key.repeat == 0) {
@@ -368,6 +483,7 @@ void WindowHost::HandleText(const char* text) {
 void WindowHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  UpdateLayout();
   Present();
 }
 
@@ -383,15 +499,12 @@ void WindowHost::SaveScreenshot() {
   const std::string path =
       png.empty() ? std::string() : WriteNumberedFile(folder, "quazmir-", ".png", png, reason);
   if (path.empty()) {
-    title_ = "QUAZMIR cannot save a screenshot in " + folder + ": " + reason;
     std::cerr << "quazmir: cannot save a screenshot in " << folder << ": " << reason << std::endl;
+    ShowTimedMessage("QUAZMIR cannot save a screenshot in " + folder + ": " + reason);
   } else {
-    title_ = path;
     std::cout << path << std::endl;
+    ShowTimedMessage(path);
   }
-  SDL_SetWindowTitle(window_, title_.c_str());
-  titleUntil_ = Clock::now() + kScreenshotTitleTime;
-  titleTimed_ = true;
 }
 
 void WindowHost::CaptureAndPresent() {
@@ -424,7 +537,9 @@ void WindowHost::Present() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   // The 640x400 text screen fills the same 4:3 picture as the others.
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  const SDL_Rect picture{0, 0, kLogicalWidth, kLogicalHeight};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  if (strip_) DrawStrip();
   SDL_RenderPresent(renderer_);
 }
 
@@ -510,16 +625,14 @@ void WindowHost::HoldUntilKey() {
     if (!EndSignalName().empty()) return;
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, kWaitSleepMilliseconds)) {
-      if (titleTimed_ && Clock::now() >= titleUntil_) {
-        titleTimed_ = false;
-        ShowTitle();
-      }
+      if (titleTimed_ && Clock::now() >= titleUntil_) EndTimedMessage();
       continue;
     }
     switch (event.type) {
       case SDL_QUIT:
         return;
       case SDL_WINDOWEVENT:
+        UpdateLayout();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Present();

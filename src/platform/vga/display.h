@@ -27,6 +27,10 @@ constexpr int kScreenHeight = 480;
 void SetVideoMode(VideoMode mode);
 VideoMode CurrentVideoMode();
 
+// The text screen's 8x16 glyph of a character code (code page 437): 16 row
+// bytes, bit 7 leftmost.
+const uint8_t* BuiltinGlyph(uint8_t code);
+
 // Ports: see platform/vga/vga_ports.h.
 void OutPort(uint16_t port, uint8_t value);
 uint8_t InPort(uint16_t port);
