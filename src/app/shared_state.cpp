@@ -5,6 +5,7 @@
 #include "audio/sound_unit.h"
 #include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
+#include "cpu/wait_loop.h"
 #include "debugger/memory_watch.h"
 #include "memory/memory_store.h"
 #include "platform/ascii.h"
@@ -35,6 +36,7 @@ void ResetAllState() {
   ResetMemoryStore();
   ResetCpuState();
   ResetAddressSpace();
+  ResetWaitLoopWatch();
   ResetSoundUnit();
   ResetConsoleScreen();
   ResetFrameStep();

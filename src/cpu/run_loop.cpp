@@ -7,6 +7,7 @@
 #include "cpu/address_space.h"
 #include "cpu/cpu_state.h"
 #include "cpu/execute.h"
+#include "cpu/wait_loop.h"
 #include "debugger/debugger.h"
 #include "memory/memory_store.h"
 #include "platform/clock.h"
@@ -20,10 +21,8 @@ constexpr int32_t kInterruptVector = 0xFFFA;
 constexpr int16_t kResetStatus = kStatusBit5;
 constexpr int16_t kResetStack = 0xFF;
 constexpr int32_t kResetPpuStatus = kSpriteZeroFlag;  // reads as set from the start
-constexpr int32_t kWorkRamEnd = 0x1FFF;
-constexpr int32_t kAddressMask = 0xFFFF;  // PC wraps like the 6502's 16-bit counter
+constexpr int32_t kAddressMask = 0xFFFF;              // PC wraps like the 6502's 16-bit counter
 constexpr int16_t kJumpAbsolute = 0x4C;
-constexpr int32_t kInterruptEnable = 0x80;  // control bit 7
 
 // Below $8000 the bytes come through the address space's decoding: one
 // read when they lie together in the work-RAM file, otherwise one decoded
@@ -114,6 +113,7 @@ void ProcessorPass() {
   }
   FetchInstruction();
   SkipIdleLoop();
+  WatchWaitLoop();
   ExecuteInstruction();
   if (debuggerMode == 1 || debuggerMode == -1) DebuggerStep();
 }
