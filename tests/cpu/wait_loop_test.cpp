@@ -57,19 +57,19 @@ class Digest {
 };
 
 // The parts of a frame's end that are compared, by name.
-constexpr std::array<const char*, 9> kParts = {
-    "processor state",    "picture-processor registers", "joypad ports",
-    "PRGROM.tmp",         "PPU-MEM.tmp",                 "NES-RAM.tmp",
-    "SPR-RAM.tmp",        "sound",                       "picture"};
+constexpr std::array<const char*, 9> kParts = {"processor state", "picture-processor registers",
+                                               "joypad ports",    "PRGROM.tmp",
+                                               "PPU-MEM.tmp",     "NES-RAM.tmp",
+                                               "SPR-RAM.tmp",     "sound",
+                                               "picture"};
 using FrameDigest = std::array<uint64_t, kParts.size()>;
 
 uint64_t ProcessorDigest() {
   Digest digest;
-  for (int64_t field :
-       {int64_t{cpu.a}, int64_t{cpu.x}, int64_t{cpu.y}, int64_t{cpu.s}, int64_t{cpu.p},
-        int64_t{cpu.pc}, int64_t{cpu.cycles}, int64_t{cpu.opcode}, int64_t{cpu.operand1},
-        int64_t{cpu.operand2}, int64_t{cpu.operation}, int64_t{cpu.opcodeGroup},
-        int64_t{cpu.previousPc}, int64_t{cpu.frameCount}})
+  for (int64_t field : {int64_t{cpu.a}, int64_t{cpu.x}, int64_t{cpu.y}, int64_t{cpu.s},
+                        int64_t{cpu.p}, int64_t{cpu.pc}, int64_t{cpu.cycles}, int64_t{cpu.opcode},
+                        int64_t{cpu.operand1}, int64_t{cpu.operand2}, int64_t{cpu.operation},
+                        int64_t{cpu.opcodeGroup}, int64_t{cpu.previousPc}, int64_t{cpu.frameCount}})
     digest.Add(field);
   digest.Add(cpu.instructionBytes);
   return digest.value();
@@ -215,7 +215,7 @@ class WaitLoopSkipTest : public test::QuazmirTest {
     for (size_t frame = 0; frame < skipped.frames.size(); ++frame) {
       for (size_t part = 0; part < kParts.size(); ++part) {
         ASSERT_EQ(skipped.frames[frame][part], full.frames[frame][part])
-            << "frame " << frame + 1 << ": the " << kParts[part] << " differ";
+            << "frame " << frame + 1 << " differs in the " << kParts[part];
       }
     }
   }
@@ -245,21 +245,16 @@ TEST_P(CartridgeSkipTest, RunsFrameForFrameAsWithTheLoopsInFull) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cartridges, CartridgeSkipTest,
-                         ::testing::Values(CartridgeCase{"cpu_program", false},
-                                           CartridgeCase{"debugger_step", false},
-                                           CartridgeCase{"sound_dmc", false},
-                                           CartridgeCase{"sound_envelope", false},
-                                           CartridgeCase{"sound_length", false},
-                                           CartridgeCase{"sound_levels", false},
-                                           CartridgeCase{"sound_noise", false},
-                                           CartridgeCase{"sound_pitch", false},
-                                           CartridgeCase{"sound_silence", false},
-                                           CartridgeCase{"sound_sweep", false},
-                                           CartridgeCase{"video_scene", false},
-                                           CartridgeCase{"DEMO", false},
-                                           CartridgeCase{"POLLDRAW", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cartridges, CartridgeSkipTest,
+    ::testing::Values(CartridgeCase{"cpu_program", false}, CartridgeCase{"debugger_step", false},
+                      CartridgeCase{"sound_dmc", false}, CartridgeCase{"sound_envelope", false},
+                      CartridgeCase{"sound_length", false}, CartridgeCase{"sound_levels", false},
+                      CartridgeCase{"sound_noise", false}, CartridgeCase{"sound_pitch", false},
+                      CartridgeCase{"sound_silence", false}, CartridgeCase{"sound_sweep", false},
+                      CartridgeCase{"video_scene", false}, CartridgeCase{"DEMO", false},
+                      CartridgeCase{"POLLDRAW", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A table of waiting loops ----------------------------------------------------
 //
@@ -296,12 +291,12 @@ std::vector<uint8_t> WaitingLoopImage(const WaitingLoop& row) {
   const int32_t main = kLoopAddress - static_cast<int32_t>(row.prologue.size());
   const auto low = static_cast<uint8_t>(main & 0xFF);
   const auto high = static_cast<uint8_t>(main >> 8);
-  place(0xC000, {0x78, 0xA2, 0xFF, 0x9A,  // SEI, LDX #$FF, TXS
-                 0xA9, 0x01, 0x8D, 0x15, 0x40,  // pulse 1 on
-                 0xA9, 0xBF, 0x8D, 0x00, 0x40,  // constant volume 15, no length count
-                 0xA9, 0x08, 0x8D, 0x03, 0x40,  // period high, length
+  place(0xC000, {0x78, 0xA2,        0xFF, 0x9A,        // SEI, LDX #$FF, TXS
+                 0xA9, 0x01,        0x8D, 0x15, 0x40,  // pulse 1 on
+                 0xA9, 0xBF,        0x8D, 0x00, 0x40,  // constant volume 15, no length count
+                 0xA9, 0x08,        0x8D, 0x03, 0x40,  // period high, length
                  0xA9, row.control, 0x8D, 0x00, 0x20,  // the interrupt on or off
-                 0x4C, low, high});
+                 0x4C, low,         high});
   placeBytes(main, row.prologue);
   placeBytes(kLoopAddress, row.loop);
   const int32_t after = kLoopAddress + static_cast<int32_t>(row.loop.size());
@@ -310,12 +305,13 @@ std::vector<uint8_t> WaitingLoopImage(const WaitingLoop& row) {
                 0x8D, 0x02, 0x40,        // STA $4002
                 0x4C, low, high});
   place(kHandlerAddress, {0x48, 0xE6, 0x10, 0xA9, 0x80, 0x85, 0x11, 0x68, 0x40});  // PHA ... RTI
-  place(0xFFFA, {kHandlerAddress & 0xFF, kHandlerAddress >> 8, 0x00, 0xC0,
-                 kHandlerAddress & 0xFF, kHandlerAddress >> 8});
+  place(0xFFFA, {kHandlerAddress & 0xFF, kHandlerAddress >> 8, 0x00, 0xC0, kHandlerAddress & 0xFF,
+                 kHandlerAddress >> 8});
   return image;
 }
 
-class WaitingLoopTest : public WaitLoopSkipTest, public ::testing::WithParamInterface<WaitingLoop> {};
+class WaitingLoopTest : public WaitLoopSkipTest,
+                        public ::testing::WithParamInterface<WaitingLoop> {};
 
 // A loop that is skipped saves most of its reads; one that is not is run
 // access for access.
@@ -331,21 +327,21 @@ TEST_P(WaitingLoopTest, RunsFrameForFrameAsInFull) {
 
 const WaitingLoop kWaitingLoops[] = {
     // Skipped: one byte read, nothing written, the registers settle.
-    {"FlagInZeroPage", 0x80, {}, {0xA5, 0x11, 0xF0, 0xFC}, true},           // LDA $11, BEQ
-    {"FlagAbsolute", 0x80, {}, {0xAD, 0x11, 0x00, 0xF0, 0xFB}, true},       // LDA $0011, BEQ
+    {"FlagInZeroPage", 0x80, {}, {0xA5, 0x11, 0xF0, 0xFC}, true},             // LDA $11, BEQ
+    {"FlagAbsolute", 0x80, {}, {0xAD, 0x11, 0x00, 0xF0, 0xFB}, true},         // LDA $0011, BEQ
     {"CounterAgainstA", 0x80, {0xA5, 0x10}, {0xC5, 0x10, 0xF0, 0xFC}, true},  // CMP $10, BEQ
-    {"FlagByBit", 0x80, {}, {0x24, 0x11, 0x10, 0xFC}, true},                // BIT $11, BPL
-    {"FlagMasked", 0x80, {}, {0xA5, 0x11, 0x29, 0x80, 0xF0, 0xFA}, true},   // LDA, AND #$80, BEQ
-    {"FlagShiftedOut", 0x80, {}, {0xA5, 0x11, 0x0A, 0x90, 0xFB}, true},     // LDA, ASL A, BCC
+    {"FlagByBit", 0x80, {}, {0x24, 0x11, 0x10, 0xFC}, true},                  // BIT $11, BPL
+    {"FlagMasked", 0x80, {}, {0xA5, 0x11, 0x29, 0x80, 0xF0, 0xFA}, true},     // LDA, AND #$80, BEQ
+    {"FlagShiftedOut", 0x80, {}, {0xA5, 0x11, 0x0A, 0x90, 0xFB}, true},       // LDA, ASL A, BCC
     {"BranchOutJumpBack", 0x80, {}, {0xA5, 0x11, 0xD0, 0x03, 0x4C, 0x00, 0xC1}, true},
-    {"VblankFlag", 0x80, {}, {0xAD, 0x02, 0x20, 0x10, 0xFB}, true},         // LDA $2002, BPL
-    {"VblankFlagMirror", 0x80, {}, {0x2C, 0xFA, 0x3F, 0x10, 0xFB}, true},   // BIT $3FFA, BPL
-    {"SpriteZeroFlag", 0x80, {}, {0x2C, 0x02, 0x20, 0x70, 0xFB}, true},     // BIT $2002, BVS
+    {"VblankFlag", 0x80, {}, {0xAD, 0x02, 0x20, 0x10, 0xFB}, true},        // LDA $2002, BPL
+    {"VblankFlagMirror", 0x80, {}, {0x2C, 0xFA, 0x3F, 0x10, 0xFB}, true},  // BIT $3FFA, BPL
+    {"SpriteZeroFlag", 0x80, {}, {0x2C, 0x02, 0x20, 0x70, 0xFB}, true},    // BIT $2002, BVS
     {"VblankFlagInterruptOff", 0x00, {}, {0xAD, 0x02, 0x20, 0x10, 0xFB}, true},
     // Run in full.
-    {"AlsoWrites", 0x80, {}, {0xA5, 0x11, 0x85, 0x13, 0xF0, 0xFA}, false},  // LDA, STA $13, BEQ
-    {"ReadsJoypad", 0x80, {}, {0xAD, 0x16, 0x40, 0xF0, 0xFB}, false},       // LDA $4016, BEQ
-    {"FlagInterruptOff", 0x00, {}, {0xA5, 0x11, 0xF0, 0xFC}, false},        // never set
+    {"AlsoWrites", 0x80, {}, {0xA5, 0x11, 0x85, 0x13, 0xF0, 0xFA}, false},    // LDA, STA $13, BEQ
+    {"ReadsJoypad", 0x80, {}, {0xAD, 0x16, 0x40, 0xF0, 0xFB}, false},         // LDA $4016, BEQ
+    {"FlagInterruptOff", 0x00, {}, {0xA5, 0x11, 0xF0, 0xFC}, false},          // never set
     {"UsesTheStack", 0x80, {}, {0x08, 0x28, 0xA5, 0x11, 0xF0, 0xFA}, false},  // PHP, PLP
     {"RegisterNeverSettles", 0x80, {0xA9, 0x55}, {0x6A, 0xA6, 0x11, 0xF0, 0xFB}, false},  // ROR A
     {"ReadsTwoBytes", 0x80, {}, {0xA5, 0x11, 0x05, 0x13, 0xF0, 0xFA}, false},  // LDA, ORA $13
