@@ -1,6 +1,7 @@
 // Why the skip is exact: an iteration of the watched stretch touches
 // nothing but the registers, one byte it reads and (for $2002) the two
-// flags that read clears, and what it does depends on nothing else. When
+// flags that read clears, and what it does depends on nothing else (the
+// program bytes and a work-RAM byte have no writer inside the loop). When
 // it comes back to its first instruction with the registers, the status
 // byte, the write toggle, the frame phase and the frame count all as they
 // were, the next iteration starts from the same state and so does the same
