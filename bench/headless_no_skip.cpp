@@ -1,9 +1,9 @@
 // quazmir-headless with every waiting loop run in full, iteration by
 // iteration: the benchmark table's comparison for the skip (bench/run.sh).
 // Built with the benchmarks only and never installed.
-#include "app/main_sequence.h"
-#include "cpu/wait_loop.h"
-#include "platform/front_ends.h"
+#include "platform/headless/headless.h"
+#include "program/main_sequence.h"
+#include "program/run/wait_loop.h"
 
 int main(int argc, char** argv) {
   quazmir::SetWaitLoopSkip(false);

@@ -12,12 +12,16 @@
 # "QUAZMIR - press a key to close", until a key ends it with status 1; and
 # Esc on the console picture shows the same title during its last key wait,
 # then ends with status 0 and no scratch file left. F12 on the console
-# picture prints the saved picture's path and shows it in the title. The
+# picture prints the saved picture's path and shows it in the title; it
+# passes over a dangling link planted at the next picture's name, and when
+# the folder cannot take pictures the title and standard error say why. The
 # typo's reason goes to standard error; a second copy started on the same
 # drive C while the first plays is refused ("QUAZMIR is already running in
 # C:\QUAZMIR", status 1) and the first plays on. A held cursor key moves the
 # demo's face on every frame, well past what the keyboard's repeat gives,
-# and two held cursor keys take turns.
+# and two held cursor keys take turns. Last, scripts/signal-test.sh sends
+# SIGHUP, SIGQUIT, SIGTERM and SIGINT to the window while the demo plays,
+# and takes its X server away: no scratch file may be left.
 #
 #   scripts/window-test.sh [BUILD]
 set -euo pipefail
@@ -182,6 +186,29 @@ picture="$work/home/.local/share/quazmir/screenshots/quazmir-0001.png"
 sleep 2
 [ "$(title)" = QUAZMIR ] || fail "two seconds after F12 the window is titled '$(title)'"
 echo "window test: F12 prints the picture's path and shows it in the title for two seconds"
+# A dangling link planted at the next picture's name is passed over and its
+# target never made; a folder that cannot take pictures gives the reason,
+# on standard error and in the title, and leaves nothing behind.
+shots="$work/home/.local/share/quazmir/screenshots"
+ln -s "$work/planted.png" "$shots/quazmir-0002.png"
+xdotool key F12
+sleep 0.5
+[ -s "$shots/quazmir-0003.png" ] || fail "F12 past a planted link saved no quazmir-0003.png"
+[ ! -e "$work/planted.png" ] || fail "F12 wrote through the link planted at quazmir-0002.png"
+mv "$shots" "$work/screenshots.kept"
+: >"$shots"
+xdotool key F12
+sleep 0.5
+refusal="QUAZMIR cannot save a screenshot in $shots: its folder cannot be opened: Not a directory"
+[ "$(title)" = "$refusal" ] || fail "F12 into a file named like the folder: the window is titled '$(title)'"
+grep -qxF "quazmir: cannot save a screenshot in $shots: its folder cannot be opened: Not a directory" \
+  "$work/escape.err" || fail "F12 into a file named like the folder: standard error says '$(cat "$work/escape.err")'"
+[ ! -s "$shots" ] || fail "F12 wrote into the file named like the folder"
+sleep 2
+[ "$(title)" = QUAZMIR ] || fail "two seconds after a failed F12 the window is titled '$(title)'"
+rm "$shots"
+mv "$work/screenshots.kept" "$shots"
+echo "window test: F12 follows no link planted at a picture's name, and says why it saved nothing"
 
 # A second copy on the same drive C, while this one plays: refused when it
 # would make the scratch files, and this one plays on.
@@ -262,3 +289,5 @@ xdotool key space
 ended escape
 [ "$status" = 0 ] || fail "escape: the program ended with status $status, not 0"
 echo "window test: Esc shows '$closing_title' until the last key, then status 0"
+
+scripts/signal-test.sh window "$build"

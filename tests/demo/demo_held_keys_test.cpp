@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/main_sequence.h"
-#include "app/shared_state.h"
-#include "memory/memory_store.h"
-#include "platform/front_ends.h"
-#include "support/fixture.h"
+#include "machine/store/memory_store.h"
+#include "platform/headless/headless.h"
+#include "program/main_sequence.h"
+#include "program/program_state.h"
+#include "support/platform/fixture.h"
 
 namespace quazmir {
 namespace {

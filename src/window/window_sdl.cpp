@@ -1,0 +1,671 @@
+// The window front end: the shown picture in an SDL window, the keyboard
+// from SDL events, real time for the clock and a real 60 Hz retrace. All of
+// it runs on the program's own thread, from the platform's polling and
+// waiting calls.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "platform/files/dos_files.h"
+#include "platform/files/output_files.h"
+#include "platform/headless/headless.h"
+#include "platform/host/ascii.h"
+#include "platform/host/clock.h"
+#include "platform/host/host.h"
+#include "platform/host/host_folders.h"
+#include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/vga/display.h"
+#include "window/gamepad_sdl.h"
+#include "window/sound_sdl.h"
+#include "window/window.h"
+
+namespace quazmir {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLogicalWidth = kScreenWidth;
+constexpr int kLogicalHeight = kScreenHeight;
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 240;
+// The display's refresh: one retrace every 1/60 s, lasting the last
+// kRetraceFraction of the cycle (about a millisecond).
+constexpr double kRefreshPeriod = 1.0 / 60.0;
+constexpr double kRetraceFraction = 0.06;
+constexpr double kRetraceLength = kRetraceFraction * kRefreshPeriod;
+// Waits sleep, and spin only for this last part, which a sleep may overshoot.
+constexpr auto kSpinLength = std::chrono::microseconds(200);
+constexpr auto kLongestSleep = std::chrono::milliseconds(10);
+constexpr const char* kTitle = "QUAZMIR";
+constexpr const char* kClosingTitle = "QUAZMIR - press a key to close";
+// How long the title shows the path of a screenshot just saved.
+constexpr auto kScreenshotTitleTime = std::chrono::seconds(2);
+// Empty key polls in a row, with no emulation work between them, before
+// the program counts as waiting in a busy loop and is slowed down.
+constexpr int kIdlePollsBeforeSleep = 50;
+// Status reads in a row before a retrace wait sleeps instead of spinning.
+constexpr int kSpinReadsBeforeSleep = 16;
+constexpr int kIdleSleepMilliseconds = 1;
+constexpr int kWaitSleepMilliseconds = 10;
+// Events are looked at no more often than this from Pump.
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+
+// Sleeps until `end`, spinning only through its last kSpinLength.
+void SleepUntil(Clock::time_point end) {
+  const Clock::time_point wake = end - kSpinLength;
+  if (Clock::now() < wake) std::this_thread::sleep_until(wake);
+  while (Clock::now() < end) {
+  }
+}
+
+double SecondsSinceMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+}
+
+// The scan code of an extended key, 0 for a key that is not one.
+uint8_t ExtendedScanCode(const SDL_Keysym& key) {
+  const bool alt = (key.mod & KMOD_ALT) != 0;
+  const bool numLock = (key.mod & KMOD_NUM) != 0;
+  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
+    return static_cast<uint8_t>((alt ? kScanAltF1 : kScanF1) + (key.sym - SDLK_F1));
+  }
+  switch (key.sym) {
+    case SDLK_UP:
+      return kScanUp;
+    case SDLK_DOWN:
+      return kScanDown;
+    case SDLK_LEFT:
+      return kScanLeft;
+    case SDLK_RIGHT:
+      return kScanRight;
+    case SDLK_HOME:
+      return kScanHome;
+    case SDLK_END:
+      return kScanEnd;
+    case SDLK_PAGEUP:
+      return kScanPageUp;
+    case SDLK_PAGEDOWN:
+      return kScanPageDown;
+    case SDLK_INSERT:
+      return kScanInsert;
+    case SDLK_DELETE:
+      return kScanDelete;
+    default:
+      break;
+  }
+  // The keypad's second layer, when Num Lock does not make it type digits.
+  if (numLock) return 0;
+  switch (key.sym) {
+    case SDLK_KP_8:
+      return kScanUp;
+    case SDLK_KP_2:
+      return kScanDown;
+    case SDLK_KP_4:
+      return kScanLeft;
+    case SDLK_KP_6:
+      return kScanRight;
+    case SDLK_KP_7:
+      return kScanHome;
+    case SDLK_KP_1:
+      return kScanEnd;
+    case SDLK_KP_9:
+      return kScanPageUp;
+    case SDLK_KP_3:
+      return kScanPageDown;
+    case SDLK_KP_0:
+      return kScanInsert;
+    case SDLK_KP_PERIOD:
+      return kScanDelete;
+    default:
+      return 0;
+  }
+}
+
+// The key text by which a key is held down: its extended key, or the upper
+// case of a letter or digit; "" for the others.
+std::string HeldKeyText(const SDL_Keysym& key) {
+  if (const uint8_t scanCode = ExtendedScanCode(key); scanCode != 0) return ExtendedKey(scanCode);
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
+    return std::string(1, static_cast<char>('A' + (key.sym - SDLK_a)));
+  }
+  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) {
+    return std::string(1, static_cast<char>('0' + (key.sym - SDLK_0)));
+  }
+  return {};
+}
+
+// The character of a key that SDL's text input does not deliver, 0 for
+// none: Enter, Esc, Backspace, Tab and Ctrl with a letter.
+char ControlCharacter(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return kKeyEnter;
+    case SDLK_ESCAPE:
+      return kKeyEscape;
+    case SDLK_BACKSPACE:
+      return kKeyBackspace;
+    case SDLK_TAB:
+      return kKeyTab;
+    default:
+      break;
+  }
+  const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+  const bool alt = (key.mod & KMOD_ALT) != 0;
+  if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z) {
+    return static_cast<char>(key.sym - SDLK_a + 1);
+  }
+  return 0;
+}
+
+// Xlib calls this when the display's connection is lost (the X server has
+// gone), and ends the process once it returns. The scratch files are
+// deleted first; nothing more of SDL or X may be used, so the process ends
+// here at once, with the status of an end after an error.
+int LoseDisplay(Display*) {
+  RunCloseHandler();
+  WriteErrorLine("the connection to the display is lost");
+  _exit(kStatusEndedBySignal);
+}
+
+// SDL reaches the X server through Xlib, whose handler is one for the whole
+// process; other video drivers keep their own way out.
+void HookLostDisplay(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    XSetIOErrorHandler(LoseDisplay);
+  }
+}
+
+class WindowHost : public Host {
+ public:
+  bool Open();
+  void Close();
+
+  void PollKeyboard(bool waiting) override;
+  void Pump() override;
+  bool InRetrace() override;
+  double ClockSeconds() override { return SecondsSinceMidnight(); }
+  void WaitUntilClock(double target) override;
+  void AwaitingClosingKey() override { SetBaseTitle(kClosingTitle); }
+
+  // After an end without a key wait: the last picture stays up, titled, until
+  // a key is pressed or the window is closed.
+  void HoldUntilKey();
+
+ private:
+  void SetBaseTitle(const char* title);
+  void ShowTitle();
+  double SecondsSinceOpen(Clock::time_point when) const;
+  void AdvanceRetrace(double seconds);
+  void Service();
+  void HandleEvents();
+  void WaitForEvent(int milliseconds);
+  void HandleEvent(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void HandleKeyUp(const SDL_KeyboardEvent& key);
+  void HandleText(const char* text);
+  void ToggleFullscreen();
+  void SaveScreenshot();
+  void CaptureAndPresent();
+  void Present();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  ShownPicture shown_;  // what the window shows now
+  Clock::time_point started_ = Clock::now();
+  Clock::time_point lastEvents_{};
+  // The retraces, on a fixed schedule counted in seconds since the window
+  // opened: the current or next one begins at retraceStart_, and
+  // retraceCount_ of them have been scheduled.
+  FrameSchedule retraceSchedule_{kRefreshPeriod};
+  double retraceStart_ = kRefreshPeriod - kRetraceLength;
+  int64_t retraceCount_ = 0;
+  int64_t presentedRetrace_ = -1;
+  const char* baseTitle_ = kTitle;
+  std::string title_;
+  Clock::time_point titleUntil_{};  // a screenshot's path shows until then
+  bool titleTimed_ = false;
+  // The character of a repeated joypad key that was dropped: its text
+  // input, which follows the key event, is dropped too.
+  char droppedText_ = 0;
+  int idlePolls_ = 0;
+  int64_t lastWork_ = -1;
+  int spinReads_ = 0;
+  bool lastRetrace_ = false;
+  Clock::time_point lastRead_{};
+  // The display's change count when the picture was last taken. Taking it
+  // costs milliseconds, so it is taken again only once the count has moved.
+  // The count has moved past 0 before the window opens, so the first
+  // retrace takes a picture.
+  uint64_t capturedChanges_ = 0;
+};
+
+bool WindowHost::Open() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::cerr << "quazmir: cannot start the display: " << SDL_GetError() << std::endl;
+    return false;
+  }
+  // Without a desktop SDL falls back to a driver that shows nothing, and the
+  // program would run on unseen; say so instead, unless that driver was asked
+  // for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    std::cerr << "quazmir: no desktop to open the window on (DISPLAY or WAYLAND_DISPLAY is not "
+                 "set); quazmir-headless runs without one"
+              << std::endl;
+    SDL_Quit();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Twice the size when the desktop has room for it.
+  int scale = 1;
+  SDL_Rect desktop;
+  if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w >= 2 * kLogicalWidth &&
+      desktop.h >= 2 * kLogicalHeight) {
+    scale = 2;
+  }
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kLogicalWidth * scale, kLogicalHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    std::cerr << "quazmir: cannot open the window: " << SDL_GetError() << std::endl;
+    SDL_Quit();
+    return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    std::cerr << "quazmir: cannot draw in the window: " << SDL_GetError() << std::endl;
+    Close();
+    return false;
+  }
+  HookLostDisplay(window_);
+  SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  retraceSchedule_.Start(retraceStart_);
+  SDL_StartTextInput();
+  // Without game-controller support the window runs with the keyboard only.
+  if (!OpenGamepads()) {
+    std::cerr << "quazmir: no gamepads: " << SDL_GetError() << std::endl;
+  }
+  OpenWindowSound();
+  Present();
+  return true;
+}
+
+void WindowHost::Close() {
+  CloseWindowSound();
+  CloseGamepads();
+  SDL_StopTextInput();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  SDL_Quit();
+}
+
+double WindowHost::SecondsSinceOpen(Clock::time_point when) const {
+  return std::chrono::duration<double>(when - started_).count();
+}
+
+// Moves the schedule on past every retrace that has ended by `seconds`.
+void WindowHost::AdvanceRetrace(double seconds) {
+  while (seconds >= retraceStart_ + kRetraceLength) {
+    retraceStart_ = retraceSchedule_.Next(seconds);
+    ++retraceCount_;
+  }
+}
+
+// Events, and a new picture once a retrace has begun since the last one,
+// when what the display shows has changed.
+void WindowHost::Service() {
+  HandleEvents();
+  const Clock::time_point now = Clock::now();
+  if (titleTimed_ && now >= titleUntil_) {
+    titleTimed_ = false;
+    ShowTitle();
+  }
+  const double seconds = SecondsSinceOpen(now);
+  AdvanceRetrace(seconds);
+  // A picture finished before a retrace begins is shown from it on.
+  const int64_t begun = retraceCount_ - (seconds >= retraceStart_ ? 0 : 1);
+  if (begun != presentedRetrace_ && DisplayChangeCount() != capturedChanges_) {
+    presentedRetrace_ = begun;
+    capturedChanges_ = DisplayChangeCount();
+    CaptureAndPresent();
+  }
+}
+
+void WindowHost::SetBaseTitle(const char* title) {
+  baseTitle_ = title;
+  if (!titleTimed_) ShowTitle();
+}
+
+void WindowHost::ShowTitle() {
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, baseTitle_);
+}
+
+// A signal that has come ends the program at the next look at the events.
+void WindowHost::HandleEvents() {
+  EndIfSignalled();
+  lastEvents_ = Clock::now();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void WindowHost::WaitForEvent(int milliseconds) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, milliseconds)) HandleEvent(event);
+  Service();
+}
+
+void WindowHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // The program's clean-up runs, then it ends at once: no key is awaited.
+      RunCloseHandler();
+      EndProgram(0);
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Present();
+      }
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(event.key);
+      break;
+    case SDL_KEYUP:
+      HandleKeyUp(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      HandleText(event.text.text);
+      break;
+    default:
+      HandleGamepadEvent(event);
+      break;
+  }
+}
+
+void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  if (alt && (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER)) {
+    if (key.repeat == 0) ToggleFullscreen();
+    return;
+  }
+  if (key.keysym.sym == SDLK_F12) {
+    if (key.repeat == 0) SaveScreenshot();
+    return;
+  }
+  if (key.keysym.sym == SDLK_F11) {
+    if (key.repeat == 0) ToggleWindowSound();
+    return;
+  }
+  // On the console picture a held joypad key gives its key on every frame
+  // by itself, so the system's repeat of it is dropped there.
+  droppedText_ = 0;
+  if (const std::string held = HeldKeyText(key.keysym); !held.empty()) {
+    if (key.repeat == 0) {
+      HoldKey(held);
+    } else if (HeldKeysRepeat() && IsJoypadKey(held)) {
+      if (held.size() == 1) droppedText_ = held[0];
+      return;
+    }
+  }
+  if (const uint8_t scanCode = ExtendedScanCode(key.keysym); scanCode != 0) {
+    PushKey(ExtendedKey(scanCode));
+  } else if (const char character = ControlCharacter(key.keysym); character != 0) {
+    PushKey(std::string(1, character));
+  }
+}
+
+void WindowHost::HandleKeyUp(const SDL_KeyboardEvent& key) {
+  if (const std::string held = HeldKeyText(key.keysym); !held.empty()) ReleaseKey(held);
+}
+
+// Printable keys arrive as text; characters outside ASCII have no key of
+// their own on the program's keyboard and are dropped.
+void WindowHost::HandleText(const char* text) {
+  const char dropped = droppedText_;
+  droppedText_ = 0;
+  if (dropped != 0 && text[0] != '\0' && text[1] == '\0') {
+    if (UpperAscii(text[0]) == dropped) return;  // the repeat of a held joypad key
+  }
+  for (const char* at = text; *at != '\0'; ++at) {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (c >= 32 && c < 127) PushKey(std::string(1, static_cast<char>(c)));
+  }
+}
+
+void WindowHost::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Present();
+}
+
+// Saves the shown picture as the first free quazmir-NNNN.png, prints its
+// path and shows it in the title for a moment; a picture that cannot be
+// written whole leaves nothing, and the reason shows the same way, on
+// standard error and in the title.
+void WindowHost::SaveScreenshot() {
+  const std::string folder = ScreenshotFolder();
+  MakeDirectories(folder);
+  std::string reason = "there is no picture";
+  const std::vector<uint8_t> png = EncodePng(CaptureShownPicture());
+  const std::string path =
+      png.empty() ? std::string() : WriteNumberedFile(folder, "quazmir-", ".png", png, reason);
+  if (path.empty()) {
+    title_ = "QUAZMIR cannot save a screenshot in " + folder + ": " + reason;
+    std::cerr << "quazmir: cannot save a screenshot in " << folder << ": " << reason << std::endl;
+  } else {
+    title_ = path;
+    std::cout << path << std::endl;
+  }
+  SDL_SetWindowTitle(window_, title_.c_str());
+  titleUntil_ = Clock::now() + kScreenshotTitleTime;
+  titleTimed_ = true;
+}
+
+void WindowHost::CaptureAndPresent() {
+  ShownPicture picture = CaptureShownPicture();
+  if (picture.width == shown_.width && picture.height == shown_.height &&
+      picture.rgb == shown_.rgb) {
+    return;
+  }
+  shown_ = std::move(picture);
+  Present();
+}
+
+void WindowHost::Present() {
+  if (shown_.width <= 0 || shown_.height <= 0 ||
+      shown_.rgb.size() < static_cast<size_t>(shown_.width) * shown_.height * 3) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  if (texture_ == nullptr || textureWidth_ != shown_.width || textureHeight_ != shown_.height) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                 shown_.width, shown_.height);
+    textureWidth_ = shown_.width;
+    textureHeight_ = shown_.height;
+  }
+  if (texture_ == nullptr) return;
+  SDL_UpdateTexture(texture_, nullptr, shown_.rgb.data(), shown_.width * 3);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  // The 640x400 text screen fills the same 4:3 picture as the others.
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::PollKeyboard(bool waiting) {
+  Service();
+  if (KeyBufferCount() > 0) {
+    idlePolls_ = 0;
+    return;
+  }
+  if (waiting) {
+    WaitForEvent(kWaitSleepMilliseconds);
+    return;
+  }
+  // The frame step polls once a frame with a frame's work in between and is
+  // never slowed; a loop that does nothing but poll is given a short sleep.
+  const int64_t work = fileCounters.reads + fileCounters.writes + PageFlipCount();
+  if (work != lastWork_) {
+    lastWork_ = work;
+    idlePolls_ = 0;
+    return;
+  }
+  if (++idlePolls_ > kIdlePollsBeforeSleep) WaitForEvent(kIdleSleepMilliseconds);
+}
+
+void WindowHost::Pump() {
+  if (Clock::now() - lastEvents_ >= kPumpInterval) Service();
+}
+
+bool WindowHost::InRetrace() {
+  Clock::time_point now = Clock::now();
+  double seconds = SecondsSinceOpen(now);
+  AdvanceRetrace(seconds);
+  bool retrace = seconds >= retraceStart_;
+  // A retrace wait reads the status over and over: after a few reads the
+  // rest of the wait is slept through.
+  const bool soonAfter = now - lastRead_ < kPumpInterval;
+  lastRead_ = now;
+  spinReads_ = (retrace == lastRetrace_ && soonAfter) ? spinReads_ + 1 : 0;
+  if (spinReads_ > kSpinReadsBeforeSleep) {
+    const double change = retrace ? retraceStart_ + kRetraceLength : retraceStart_;
+    SleepUntil(started_ +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(change)));
+    // The state is read as the sleep ends: a new picture may be taken right
+    // then, and that takes longer than the retrace lasts.
+    now = Clock::now();
+    seconds = SecondsSinceOpen(now);
+    AdvanceRetrace(seconds);
+    retrace = seconds >= retraceStart_;
+    Service();
+    lastRead_ = now;
+    spinReads_ = 0;
+  } else if (Clock::now() - lastEvents_ >= kPumpInterval) {
+    Service();
+  }
+  lastRetrace_ = retrace;
+  return retrace;
+}
+
+// Sleeps in short steps so the window keeps answering (and a finished page
+// is shown at its retrace), then spins through the last fraction.
+void WindowHost::WaitUntilClock(double target) {
+  const double seconds = target - SecondsSinceMidnight();
+  if (seconds <= 0) return;
+  // Measured on the steady clock, so midnight passing changes nothing.
+  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(seconds));
+  for (;;) {
+    Service();
+    const Clock::time_point now = Clock::now();
+    if (end - now <= kSpinLength + kLongestSleep) break;
+    std::this_thread::sleep_for(kLongestSleep);
+  }
+  SleepUntil(end);
+}
+
+void WindowHost::HoldUntilKey() {
+  CaptureAndPresent();
+  SetBaseTitle(kClosingTitle);
+  // Keys pressed before the end was reached are not the answer to it.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  for (;;) {
+    if (!EndSignalName().empty()) return;
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, kWaitSleepMilliseconds)) {
+      if (titleTimed_ && Clock::now() >= titleUntil_) {
+        titleTimed_ = false;
+        ShowTitle();
+      }
+      continue;
+    }
+    switch (event.type) {
+      case SDL_QUIT:
+        return;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Present();
+        }
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = event.key.keysym.sym;
+        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (key == SDLK_F12 || (alt && key == SDLK_RETURN)) {
+          HandleKey(event.key);  // the screenshot and full-screen keys still work
+          break;
+        }
+        // A modifier alone is no key press.
+        if (key == SDLK_LSHIFT || key == SDLK_RSHIFT || key == SDLK_LCTRL || key == SDLK_RCTRL ||
+            key == SDLK_LALT || key == SDLK_RALT || key == SDLK_LGUI || key == SDLK_RGUI ||
+            key == SDLK_CAPSLOCK || key == SDLK_NUMLOCKCLEAR || key == SDLK_MODE) {
+          break;
+        }
+        return;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string ScreenshotFolder() { return DataFolder() + "/screenshots"; }
+
+int RunWindow(ProgramMain program) {
+  WindowHost host;
+  if (!host.Open()) return 1;
+  SetHost(&host);
+  // SIGINT and SIGTERM come as SDL's quit event. A lost display's socket
+  // must not end the process by SIGPIPE before the clean-up has run.
+  CatchEndSignals(EndSignals::HangUpAndQuit);
+  std::signal(SIGPIPE, SIG_IGN);
+  int status = 0;
+  try {
+    status = program();
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  // An error end has drawn its message and waits for nobody: the window
+  // keeps it up until the user has read it. A signal's end waits for nobody.
+  if (status != 0 && EndSignalName().empty()) host.HoldUntilKey();
+  SetHost(nullptr);
+  host.Close();
+  ReleaseEndSignals();
+  return status;
+}
+
+}  // namespace quazmir
