@@ -7,6 +7,7 @@
 #include "program/error_recovery.h"
 #include "program/installation.h"
 #include "program/run/frame_step.h"
+#include "program/run/wait_loop.h"
 #include "toolkit/fonts.h"
 
 namespace quazmir {
@@ -30,6 +31,7 @@ void ResetAllState() {
   namedCartridge = NamedCartridge{};
   ResetPlatform();
   ResetMachine();
+  ResetWaitLoopWatch();
   ResetFonts();
   ResetFrameStep();
   ResetWatchSlots();

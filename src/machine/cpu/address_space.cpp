@@ -21,11 +21,6 @@ bool IsSoundRegister(int32_t address) {
   return (address >= 0x4000 && address <= 0x4013) || address == 0x4015 || address == 0x4017;
 }
 
-// Folds the eight picture-processor registers' mirrors, $2000-$3FFF.
-void FoldRegisterMirror(int32_t& address) {
-  if (address >= 0x2000 && address <= 0x3FFF) address = (address & 7) + 0x2000;
-}
-
 // $2004 and $2007 step by 32 when bit 2 of control is set.
 int32_t AddressStep() { return (ppu.control & 0x04) != 0 ? 32 : 1; }
 
@@ -132,11 +127,15 @@ void WriteStrobe(int16_t value) {
 
 }  // namespace
 
+void FoldRegisterMirror(int32_t& address) {
+  if (address >= 0x2000 && address <= 0x3FFF) address = (address & 7) + 0x2000;
+}
+
 int16_t CpuRead(int32_t& address) {
   FoldRegisterMirror(address);
   if (address == kAccumulatorAddress) return cpu.a;
   if (address == kImmediateAddress) return static_cast<int16_t>(cpu.operand1);
-  if (address >= 0 && address <= 0x1FFF)
+  if (address >= 0 && address <= kWorkRamEnd)
     return ReadStore(StoreFile::WorkRam, address & kWorkRamMask);
   if (address == 0x2002) return ReadStatus();
   if (address == 0x2004) return ReadSpriteData();

@@ -27,9 +27,12 @@ extern PpuState ppu;
 // The flags of PpuState::status.
 constexpr int32_t kVblankFlag = 0x80;
 constexpr int32_t kSpriteZeroFlag = 0x40;
+// Bit 7 of PpuState::control: the interrupt at vertical blank.
+constexpr int32_t kInterruptEnable = 0x80;
 
 // 2 KB of work RAM repeat through $0000-$1FFF.
 constexpr int32_t kWorkRamMask = 0x07FF;
+constexpr int32_t kWorkRamEnd = 0x1FFF;
 
 struct ControllerState {
   int16_t buttons1;  // bit 0 A, 1 B, 2 Select, 3 Start, 4 Up, 5 Down, 6 Left, 7 Right
@@ -45,6 +48,10 @@ int16_t CpuRead(int32_t& address);
 void CpuWrite(int32_t& address, int16_t value);
 void StackPush(int16_t value);
 int16_t StackPull();
+
+// Folds the eight picture-processor registers' mirrors, $2000-$3FFF, to
+// $2000-$2007, as CpuRead and CpuWrite do.
+void FoldRegisterMirror(int32_t& address);
 
 // The little-endian word at a vector address in the program ROM.
 int32_t ReadVector(int32_t address);

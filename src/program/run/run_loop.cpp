@@ -11,6 +11,7 @@
 #include "program/debugger/debugger.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
+#include "program/run/wait_loop.h"
 
 namespace quazmir {
 namespace {
@@ -20,10 +21,8 @@ constexpr int32_t kInterruptVector = 0xFFFA;
 constexpr int16_t kResetStatus = kStatusBit5;
 constexpr int16_t kResetStack = 0xFF;
 constexpr int32_t kResetPpuStatus = kSpriteZeroFlag;  // reads as set from the start
-constexpr int32_t kWorkRamEnd = 0x1FFF;
-constexpr int32_t kAddressMask = 0xFFFF;  // PC wraps like the 6502's 16-bit counter
+constexpr int32_t kAddressMask = 0xFFFF;              // PC wraps like the 6502's 16-bit counter
 constexpr int16_t kJumpAbsolute = 0x4C;
-constexpr int32_t kInterruptEnable = 0x80;  // control bit 7
 
 // Below $8000 the bytes come through the address space's decoding: one
 // read when they lie together in the work-RAM file, otherwise one decoded
@@ -114,6 +113,7 @@ void ProcessorPass() {
   }
   FetchInstruction();
   SkipIdleLoop();
+  WatchWaitLoop();
   ExecuteInstruction();
   if (debuggerMode == 1 || debuggerMode == -1) DebuggerStep();
 }
