@@ -23,14 +23,6 @@ namespace dos {
 
 FileState files;
 
-namespace {
-
-// Store accesses between two calls of the host's Pump, so the window keeps
-// answering while the emulation runs without polling the keyboard.
-constexpr int32_t kAccessesPerPump = 4096;
-
-}  // namespace
-
 bool IsHandleNumber(int16_t handle) { return handle >= 1 && handle < kHandleCount; }
 
 FileEntry* OpenEntry(int16_t handle) {
@@ -45,6 +37,10 @@ int64_t HostLength(int fd) {
 }
 
 namespace {
+
+// Store accesses between two calls of the host's Pump, so the window keeps
+// answering while the emulation runs without polling the keyboard.
+constexpr int32_t kAccessesPerPump = 4096;
 
 void CountAccess() {
   if (++files.accessesSincePump >= kAccessesPerPump) {
