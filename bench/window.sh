@@ -18,7 +18,7 @@
 # unless SDL_AUDIODRIVER names another. Cartridges: IDLE.NES (bench/idle.s:
 # waits in a jump to itself, background and sprites shown), DEMO.NES,
 # BUSYDRAW.NES (never idles, a full picture each frame) and POLLDRAW.NES
-# when the build has it (waits by polling a work-RAM byte, as games do);
+# (bench/poll_draw.s: waits by polling a work-RAM byte, as games do);
 # CARTRIDGES="IDLE.NES ..." runs a subset.
 #
 #   bench/window.sh [BUILD] [SECONDS]       (make bench runs it on build/)
@@ -32,11 +32,10 @@ declare -A images=(
   [BUSYDRAW.NES]="$build/roms/BUSYDRAW.nes"
   [POLLDRAW.NES]="$build/roms/POLLDRAW.nes"
 )
-default="IDLE.NES DEMO.NES BUSYDRAW.NES"
-[ -e "${images[POLLDRAW.NES]}" ] && default="$default POLLDRAW.NES"
-read -r -a cartridges <<<"${CARTRIDGES:-$default}"
+read -r -a cartridges <<<"${CARTRIDGES:-IDLE.NES DEMO.NES BUSYDRAW.NES POLLDRAW.NES}"
 for name in "${cartridges[@]}"; do
   [ -n "${images[$name]:-}" ] || { echo "window bench: no such cartridge: $name" >&2; exit 1; }
+  [ -e "${images[$name]}" ] || { echo "missing ${images[$name]}: build first (make build)" >&2; exit 1; }
 done
 for needed in "$build/bin/quazmir" "$build/bin/quazmir-headless"; do
   [ -e "$needed" ] || { echo "missing $needed: build first (make build)" >&2; exit 1; }

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
-#include "cpu/address_space.h"
-#include "cpu/cpu_state.h"
-#include "cpu/run_loop.h"
-#include "memory/memory_store.h"
-#include "platform/display.h"
-#include "platform/keyboard.h"
-#include "support/fixture.h"
-#include "support/golden.h"
-#include "video/console_screen.h"
+#include "machine/cpu/address_space.h"
+#include "machine/cpu/cpu_state.h"
+#include "machine/picture/console_screen.h"
+#include "machine/store/memory_store.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/vga/display.h"
+#include "program/program_state.h"
+#include "program/run/run_loop.h"
+#include "support/platform/fixture.h"
+#include "support/platform/golden.h"
 
 namespace quazmir {
 namespace {
