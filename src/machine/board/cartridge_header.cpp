@@ -37,7 +37,7 @@ CartridgeHeader ParseCartridgeHeader(std::span<const uint8_t, kCartridgeHeaderSi
   header.battery = (flags6 & kBatteryFlag) != 0;
   header.trainer = (flags6 & kTrainerFlag) != 0;
   header.mirroring = (flags6 & kFourScreenFlag) != 0 ? kMirrorFourScreen
-                                                       : static_cast<int16_t>(flags6 & kVerticalFlag);
+                                                     : static_cast<int16_t>(flags6 & kVerticalFlag);
   header.nes2 = (flags7 & kFormatMask) == kNes2Format;
   const int low = flags6 >> 4;
   if (header.nes2) {

@@ -14,9 +14,9 @@ constexpr int32_t kTrainerSize = 512;         // before the program ROM when fla
 
 // Name-table arrangements; the first three are the header's, the two
 // one-screen forms are selected by boards at run time.
-constexpr int16_t kMirrorHorizontal = 0;  // $2400 repeats $2000, $2C00 repeats $2800
-constexpr int16_t kMirrorVertical = 1;    // $2800 repeats $2000, $2C00 repeats $2400
-constexpr int16_t kMirrorFourScreen = 2;  // four tables of their own
+constexpr int16_t kMirrorHorizontal = 0;   // $2400 repeats $2000, $2C00 repeats $2800
+constexpr int16_t kMirrorVertical = 1;     // $2800 repeats $2000, $2C00 repeats $2400
+constexpr int16_t kMirrorFourScreen = 2;   // four tables of their own
 constexpr int16_t kMirrorSingleLower = 3;  // all four are the table at $2000
 constexpr int16_t kMirrorSingleUpper = 4;  // all four are the table at $2400
 

@@ -47,7 +47,9 @@ TEST_F(RendererTest, MapNameTableFollowsTheMirroring) {
   };
   for (const Case& c : std::vector<Case>{{0, {0x2000, 0x2000, 0x2800, 0x2800}},
                                          {1, {0x2000, 0x2400, 0x2000, 0x2400}},
-                                         {2, {0x2000, 0x2400, 0x2800, 0x2C00}}}) {
+                                         {2, {0x2000, 0x2400, 0x2800, 0x2C00}},
+                                         {3, {0x2000, 0x2000, 0x2000, 0x2000}},
+                                         {4, {0x2400, 0x2400, 0x2400, 0x2400}}}) {
     board.mirroring = c.mirroring;
     for (int n = 0; n < 4; ++n)
       EXPECT_EQ(MapNameTable(0x2000 + 0x400 * n), c.mapped[n]) << c.mirroring << "/" << n;
