@@ -184,6 +184,9 @@ void AddBoardAndPages(FieldList& list) {
   list.Add("board.workRamSize", board.workRamSize);
   list.Add("board.battery", board.battery);
   list.Add("board.registers", board.registers);
+  list.Add("board.programFile", board.programFile);
+  list.Add("board.programOffset", board.programOffset);
+  list.Add("board.patternOffset", board.patternOffset);
   list.Add("backPage", backPage);
   list.Add("drawingPage", drawingPage);
 }

@@ -11,16 +11,11 @@ constexpr int32_t kFixedWindow = 0x8000;  // the 32 KB of program ROM at $8000
 
 // The fixed board: program ROM at $8000-$FFFF, one bank of 16 KB wired
 // into both halves, 8 KB of character memory, nothing at $6000-$7FFF, no
-// registers, the header's arrangement.
-CartridgeSpot FixedProcessorSpot(int32_t address) {
-  if (address < kProgramRomBase || address >= kAddressEnd) return {{StoreFile::ProgramRom, 0}, 0};
-  return {{StoreFile::ProgramRom, address - kProgramRomBase}, kAddressEnd - address};
-}
+// registers, the header's arrangement; its slots are those of the start
+// state.
 
 // The cartridge ROM never changes.
 void FixedProcessorWrite(int32_t, uint8_t) {}
-
-StoreSpot FixedPictureSpot(int32_t address) { return {StoreFile::PictureMemory, address}; }
 
 // The file holds $8000-$FFFF as the processor sees it: a 16 KB program ROM
 // goes into its upper half and again into its lower one, in that order.
@@ -37,11 +32,19 @@ void FixedPlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
 
 // By BoardState::kind.
 constexpr BoardWiring kWirings[] = {
-    {FixedProcessorSpot, FixedProcessorWrite, FixedPictureSpot, FixedPlaceProgramRom,
-     FixedPlaceCharacterRom},
+    {FixedProcessorWrite, FixedPlaceProgramRom, FixedPlaceCharacterRom},
 };
 
 const BoardWiring& Wiring() { return kWirings[board.kind]; }
+
+// Whether the bytes past the end of a spot's slot follow it in its file.
+bool ContinuesInFile(int32_t address, const CartridgeSpot& where) {
+  const int32_t next = address + where.run;
+  if (next >= kAddressEnd) return true;
+  const CartridgeSpot after = ProcessorSpot(next);
+  return after.run > 0 && after.spot.file == where.spot.file &&
+         after.spot.offset == where.spot.offset + where.run;
+}
 
 }  // namespace
 
@@ -57,26 +60,16 @@ void SelectBoard(const CartridgeHeader& header) {
   board.battery = header.battery;
 }
 
-CartridgeSpot ProcessorSpot(int32_t address) { return Wiring().processorSpot(address); }
-
-uint8_t ReadCartridge(int32_t address) {
-  const CartridgeSpot where = Wiring().processorSpot(address);
-  return where.run > 0 ? ReadStoreAt(where.spot) : 0;
-}
-
-void ReadCartridgeRun(int32_t address, std::span<uint8_t> bytes) {
-  const CartridgeSpot where = Wiring().processorSpot(address);
-  const auto count = static_cast<int32_t>(bytes.size());
-  if (where.run >= count || (where.run > 0 && address + where.run >= kAddressEnd)) {
+void ReadCartridgeRunPastSlot(int32_t address, std::span<uint8_t> bytes, CartridgeSpot where) {
+  if (where.run > 0 && ContinuesInFile(address, where)) {
     ReadStoreAt(where.spot, bytes);
     return;
   }
-  for (int32_t i = 0; i < count; ++i) bytes[i] = ReadCartridge(address + i);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = ReadCartridge(address + static_cast<int32_t>(i));
 }
 
 void WriteCartridge(int32_t address, uint8_t value) { Wiring().processorWrite(address, value); }
-
-StoreSpot PictureSpot(int32_t address) { return Wiring().pictureSpot(address); }
 
 void PlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes) {
   Wiring().placeProgramRom(romOffset, bytes);
