@@ -1,9 +1,12 @@
-// quazmir: the program in a window. The program reads no command line; the
-// only arguments answered are --help and --version, before the window opens.
+// quazmir: the program in a window. It reads one argument, the name of a
+// cartridge to start; --help and --version are answered before the window
+// opens.
 #include <iostream>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "platform/files/dos_files.h"
+#include "program/command_line.h"
 #include "program/main_sequence.h"
 #include "program/program_state.h"
 #include "window/window.h"
@@ -19,9 +22,17 @@ void PrintUsage() {
             << "  make run     build, install the companion files into drive C, open the window\n"
             << "  make test    build and run every test\n"
             << "\n"
-            << "quazmir takes no arguments: type the cartridge name on its title screen\n"
-            << "(DEMO.NES for the demo). The first start asks for the installation\n"
-            << "directory: answer C:\\QUAZMIR.\n"
+            << "usage: quazmir [CARTRIDGE]\n"
+            << "\n"
+            << "Without a CARTRIDGE, type its name on the title screen (DEMO.NES for the\n"
+            << "demo). With one, the name is typed into the title screen's field for you:\n"
+            << "  quazmir DEMO.NES                relative to the installation directory\n"
+            << "  quazmir C:\\GAMES\\GAME.NES       a drive letter and a directory\n"
+            << "  quazmir /home/me/roms/game.nes  a Unix path\n"
+            << "  quazmir -- -ODD.NES             -- ends the options\n"
+            << "After make run the program is build/bin/quazmir in the source folder:\n"
+            << "  build/bin/quazmir DEMO.NES\n"
+            << "The first start asks for the installation directory: answer C:\\QUAZMIR.\n"
             << "\n"
             << "Files:\n"
             << "  drive C       " << quazmir::DriveCRoot() << " (QUAZMIR_DRIVE_C)\n"
@@ -39,25 +50,28 @@ void PrintUsage() {
             << "  F1            the debugger and back (a key runs one instruction, F2 the frame)\n"
             << "  F2            frame-rate text on and off\n"
             << "  Esc           end (one more key closes the window)\n"
-            << "  Alt+Enter     full screen;  F12  screenshot\n";
+            << "  Alt+Enter     full screen;  F12  screenshot;  F11  sound off and on\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string_view argument = argv[1];
-    if (argc == 2 && (argument == "--help" || argument == "-h")) {
+  const quazmir::CommandLineRequest request =
+      quazmir::ReadWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
+  switch (request.action) {
+    case quazmir::CommandLineAction::Help:
       PrintUsage();
       return 0;
-    }
-    if (argc == 2 && argument == "--version") {
+    case quazmir::CommandLineAction::Version:
       std::cout << "QUAZMIR " << quazmir::kVersionLine << "\n";
       return 0;
-    }
-    std::cerr << "quazmir takes no arguments: start it without any and type the cartridge "
-                 "name on its title screen (quazmir --help for more)\n";
-    return kStatusUsage;
+    case quazmir::CommandLineAction::Refuse:
+      std::cerr << "quazmir: " << request.problem
+                << "; usage: quazmir [CARTRIDGE] (quazmir --help for more)\n";
+      return kStatusUsage;
+    case quazmir::CommandLineAction::Run:
+      break;
   }
+  quazmir::NameCartridge(request);
   return quazmir::RunWindow(quazmir::RunMainSequence);
 }

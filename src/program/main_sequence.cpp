@@ -28,12 +28,24 @@ namespace {
 constexpr int16_t kNameFieldX = 80;
 constexpr int16_t kNameFieldY = 272;
 constexpr int16_t kNameFieldCells = 60;
+// How long a name given on the command line stays in the field, so that it
+// can be read before the loading replaces it: half a second.
+constexpr int16_t kNamedCartridgeRetraces = 30;
 
 // The platform takes Unix paths as well, so a forward slash ends a
 // directory part just as a backslash does.
 std::string NameWithoutDirectory(const std::string& name) {
   const size_t slash = name.find_last_of("\\/");
   return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The name typed into the field, or the one given on the command line, put
+// into the field as if typed. The loader gets the whole name, however long.
+std::string ReadCartridgeName() {
+  if (!namedCartridge.given) return ReadTextField(kNameFieldX, kNameFieldY, kNameFieldCells);
+  ShowTextField(kNameFieldX, kNameFieldY, kNameFieldCells, namedCartridge.name);
+  WaitRetraces(kNamedCartridgeRetraces);
+  return namedCartridge.name;
 }
 
 // F1 starts in the debugger, F2 with the frame rate hidden, Esc ends, and
@@ -67,7 +79,7 @@ void WaitForStartingKey() {
 
   DrawTitleScreen();
   recovery.titleShown = true;
-  const std::string name = UpperTrimmed(ReadTextField(kNameFieldX, kNameFieldY, kNameFieldCells));
+  const std::string name = UpperTrimmed(ReadCartridgeName());
   DrawProgressTrack();
   cartridgeName = NameWithoutDirectory(name);
   LoadCartridge(name);

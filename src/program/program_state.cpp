@@ -7,6 +7,7 @@
 #include "program/error_recovery.h"
 #include "program/installation.h"
 #include "program/run/frame_step.h"
+#include "program/run/wait_loop.h"
 #include "toolkit/fonts.h"
 
 namespace quazmir {
@@ -14,6 +15,7 @@ namespace quazmir {
 DebuggerMode debuggerMode;
 int16_t showFrameRate;
 std::string cartridgeName;
+NamedCartridge namedCartridge;
 
 std::string UpperTrimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
@@ -26,8 +28,10 @@ void ResetAllState() {
   debuggerMode = DebuggerMode::ConsolePicture;
   showFrameRate = 0;
   cartridgeName.clear();
+  namedCartridge = NamedCartridge{};
   ResetPlatform();
   ResetMachine();
+  ResetWaitLoopWatch();
   ResetFonts();
   ResetFrameStep();
   ResetWatchSlots();

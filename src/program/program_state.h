@@ -20,6 +20,13 @@ extern DebuggerMode debuggerMode;
 extern int16_t showFrameRate;
 // The typed cartridge name without its drive and directory.
 extern std::string cartridgeName;
+// A cartridge named on the command line: the title screen's field shows it
+// as if typed, and the program goes on as after Enter.
+struct NamedCartridge {
+  bool given;
+  std::string name;
+};
+extern NamedCartridge namedCartridge;
 
 // One line naming the maker of this program (title screen, debugger title
 // line and the text screens of the installation set-up).

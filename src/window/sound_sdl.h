@@ -9,7 +9,9 @@ namespace quazmir {
 void OpenWindowSound();
 void CloseWindowSound();
 // F11: sound off (nothing is mixed any more, what is queued fades out) and
-// on again.
-void ToggleWindowSound();
+// on again. Whether the sound is on now (never without a sound device).
+bool ToggleWindowSound();
+// Whether the window has a sound device to play on.
+bool WindowSoundOpen();
 
 }  // namespace quazmir

@@ -16,18 +16,22 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/files/dos_files.h"
 #include "platform/files/output_files.h"
 #include "platform/headless/headless.h"
 #include "platform/host/ascii.h"
 #include "platform/host/clock.h"
+#include "platform/host/frame_timing.h"
 #include "platform/host/host.h"
 #include "platform/host/host_folders.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
+#include "platform/vga/shown_frame.h"
 #include "window/gamepad_sdl.h"
+#include "window/key_translation.h"
 #include "window/sound_sdl.h"
 #include "window/window.h"
 
@@ -51,8 +55,17 @@ constexpr auto kSpinLength = std::chrono::microseconds(200);
 constexpr auto kLongestSleep = std::chrono::milliseconds(10);
 constexpr const char* kTitle = "QUAZMIR";
 constexpr const char* kClosingTitle = "QUAZMIR - press a key to close";
-// How long the title shows the path of a screenshot just saved.
-constexpr auto kScreenshotTitleTime = std::chrono::seconds(2);
+// How long the title shows a message (a screenshot's path, F11's state).
+constexpr auto kMessageTime = std::chrono::seconds(2);
+constexpr const char* kSoundOffTitle = "QUAZMIR - sound off";
+constexpr const char* kSoundOnTitle = "QUAZMIR - sound on";
+constexpr const char* kNoSoundTitle = "QUAZMIR - no sound device";
+// Where no title bar shows (full screen, no window manager), the title's
+// messages are drawn on a strip below the picture, one line of the text
+// screen's glyphs, white on the black around the picture.
+constexpr int kStripHeight = 24;
+constexpr int kStripColumns = kLogicalWidth / 8;
+constexpr int kGlyphTop = (kStripHeight - 16) / 2;
 // Empty key polls in a row, with no emulation work between them, before
 // the program counts as waiting in a busy loop and is slowed down.
 constexpr int kIdlePollsBeforeSleep = 50;
@@ -62,6 +75,9 @@ constexpr int kIdleSleepMilliseconds = 1;
 constexpr int kWaitSleepMilliseconds = 10;
 // Events are looked at no more often than this from Pump.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+// How long a new picture may wait, while the emulation works, for the
+// program's next wait.
+constexpr auto kLongestPictureDelay = std::chrono::milliseconds(8);
 
 // Sleeps until `end`, spinning only through its last kSpinLength.
 void SleepUntil(Clock::time_point end) {
@@ -77,102 +93,6 @@ double SecondsSinceMidnight() {
   tm local{};
   localtime_r(&now.tv_sec, &local);
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-}
-
-// The scan code of an extended key, 0 for a key that is not one.
-uint8_t ExtendedScanCode(const SDL_Keysym& key) {
-  const bool alt = (key.mod & KMOD_ALT) != 0;
-  const bool numLock = (key.mod & KMOD_NUM) != 0;
-  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
-    return static_cast<uint8_t>((alt ? kScanAltF1 : kScanF1) + (key.sym - SDLK_F1));
-  }
-  switch (key.sym) {
-    case SDLK_UP:
-      return kScanUp;
-    case SDLK_DOWN:
-      return kScanDown;
-    case SDLK_LEFT:
-      return kScanLeft;
-    case SDLK_RIGHT:
-      return kScanRight;
-    case SDLK_HOME:
-      return kScanHome;
-    case SDLK_END:
-      return kScanEnd;
-    case SDLK_PAGEUP:
-      return kScanPageUp;
-    case SDLK_PAGEDOWN:
-      return kScanPageDown;
-    case SDLK_INSERT:
-      return kScanInsert;
-    case SDLK_DELETE:
-      return kScanDelete;
-    default:
-      break;
-  }
-  // The keypad's second layer, when Num Lock does not make it type digits.
-  if (numLock) return 0;
-  switch (key.sym) {
-    case SDLK_KP_8:
-      return kScanUp;
-    case SDLK_KP_2:
-      return kScanDown;
-    case SDLK_KP_4:
-      return kScanLeft;
-    case SDLK_KP_6:
-      return kScanRight;
-    case SDLK_KP_7:
-      return kScanHome;
-    case SDLK_KP_1:
-      return kScanEnd;
-    case SDLK_KP_9:
-      return kScanPageUp;
-    case SDLK_KP_3:
-      return kScanPageDown;
-    case SDLK_KP_0:
-      return kScanInsert;
-    case SDLK_KP_PERIOD:
-      return kScanDelete;
-    default:
-      return 0;
-  }
-}
-
-// The key text by which a key is held down: its extended key, or the upper
-// case of a letter or digit; "" for the others.
-std::string HeldKeyText(const SDL_Keysym& key) {
-  if (const uint8_t scanCode = ExtendedScanCode(key); scanCode != 0) return ExtendedKey(scanCode);
-  if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
-    return std::string(1, static_cast<char>('A' + (key.sym - SDLK_a)));
-  }
-  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) {
-    return std::string(1, static_cast<char>('0' + (key.sym - SDLK_0)));
-  }
-  return {};
-}
-
-// The character of a key that SDL's text input does not deliver, 0 for
-// none: Enter, Esc, Backspace, Tab and Ctrl with a letter.
-char ControlCharacter(const SDL_Keysym& key) {
-  switch (key.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return kKeyEnter;
-    case SDLK_ESCAPE:
-      return kKeyEscape;
-    case SDLK_BACKSPACE:
-      return kKeyBackspace;
-    case SDLK_TAB:
-      return kKeyTab;
-    default:
-      break;
-  }
-  const bool ctrl = (key.mod & KMOD_CTRL) != 0;
-  const bool alt = (key.mod & KMOD_ALT) != 0;
-  if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z) {
-    return static_cast<char>(key.sym - SDLK_a + 1);
-  }
-  return 0;
 }
 
 // Xlib calls this when the display's connection is lost (the X server has
@@ -195,6 +115,31 @@ void HookLostDisplay(SDL_Window* window) {
   }
 }
 
+// Whether SDL's OpenGL rasterizes on the processor (a virtual X server, a
+// desktop without a graphics driver): drawing through it, its worker threads
+// cost several times what SDL's own copy to the window does. Asked of a
+// small hidden window before the real one is made, as a window once drawn
+// through OpenGL keeps going through it.
+bool OpenGlRasterizesOnProcessor() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) return false;
+  bool software = false;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe); context != nullptr) {
+    // glGetString, looked up rather than linked: the window needs no GL of its own.
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    const std::string text = name != nullptr ? reinterpret_cast<const char*>(name) : "";
+    for (const char* rasterizer : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+      if (text.find(rasterizer) != std::string::npos) software = true;
+    }
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
 class WindowHost : public Host {
  public:
   bool Open();
@@ -214,9 +159,15 @@ class WindowHost : public Host {
  private:
   void SetBaseTitle(const char* title);
   void ShowTitle();
+  void ShowTimedMessage(const std::string& message);
+  void EndTimedMessage();
+  void UpdateLayout();
+  std::string StripMessage() const;
+  void DrawStrip();
   double SecondsSinceOpen(Clock::time_point when) const;
   void AdvanceRetrace(double seconds);
-  void Service();
+  void Service(bool emulating = false);
+  bool PictureDue(Clock::time_point now, bool emulating);
   void HandleEvents();
   void WaitForEvent(int milliseconds);
   void HandleEvent(const SDL_Event& event);
@@ -225,7 +176,9 @@ class WindowHost : public Host {
   void HandleText(const char* text);
   void ToggleFullscreen();
   void SaveScreenshot();
+  bool CreateRenderer();
   void CaptureAndPresent();
+  void UploadFrame();
   void Present();
 
   SDL_Window* window_ = nullptr;
@@ -233,7 +186,7 @@ class WindowHost : public Host {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
-  ShownPicture shown_;  // what the window shows now
+  ShownFrame frame_;  // what the window shows now, as the texture holds it
   Clock::time_point started_ = Clock::now();
   Clock::time_point lastEvents_{};
   // The retraces, on a fixed schedule counted in seconds since the window
@@ -245,8 +198,15 @@ class WindowHost : public Host {
   int64_t presentedRetrace_ = -1;
   const char* baseTitle_ = kTitle;
   std::string title_;
-  Clock::time_point titleUntil_{};  // a screenshot's path shows until then
+  Clock::time_point titleUntil_{};  // a timed message shows until then
   bool titleTimed_ = false;
+  // Whether the picture has the message strip below it, and the text the
+  // strip's texture holds.
+  bool strip_ = false;
+  // The height the window was grown by for the strip, 0 when it was not.
+  int grownBy_ = 0;
+  SDL_Texture* stripTexture_ = nullptr;
+  std::string stripText_;
   // The character of a repeated joypad key that was dropped: its text
   // input, which follows the key event, is dropped too.
   char droppedText_ = 0;
@@ -260,6 +220,9 @@ class WindowHost : public Host {
   // The count has moved past 0 before the window opens, so the first
   // retrace takes a picture.
   uint64_t capturedChanges_ = 0;
+  // A change not yet taken, first seen then.
+  bool changePending_ = false;
+  Clock::time_point changeSeen_{};
 };
 
 bool WindowHost::Open() {
@@ -279,6 +242,13 @@ bool WindowHost::Open() {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as it is.
+  // Then SDL's own drawing, into a window surface of X's shared memory
+  // rather than one SDL keeps as an OpenGL texture.
+  if (SDL_getenv("SDL_RENDER_DRIVER") == nullptr && OpenGlRasterizesOnProcessor()) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   // Twice the size when the desktop has room for it.
   int scale = 1;
   SDL_Rect desktop;
@@ -294,9 +264,7 @@ bool WindowHost::Open() {
     SDL_Quit();
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  if (!CreateRenderer()) {
     std::cerr << "quazmir: cannot draw in the window: " << SDL_GetError() << std::endl;
     Close();
     return false;
@@ -304,6 +272,13 @@ bool WindowHost::Open() {
   HookLostDisplay(window_);
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  UpdateLayout();
+  // Without a title bar the window grows by the strip, so the picture keeps
+  // its size.
+  if (strip_) {
+    grownBy_ = kStripHeight * scale;
+    SDL_SetWindowSize(window_, kLogicalWidth * scale, kLogicalHeight * scale + grownBy_);
+  }
   retraceSchedule_.Start(retraceStart_);
   SDL_StartTextInput();
   // Without game-controller support the window runs with the keyboard only.
@@ -315,10 +290,21 @@ bool WindowHost::Open() {
   return true;
 }
 
+// Presentation never waits for the display's retrace: the frame schedule
+// paces the frames, and a wait here would come on top of it.
+bool WindowHost::CreateRenderer() {
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  return renderer_ != nullptr;
+}
+
 void WindowHost::Close() {
   CloseWindowSound();
   CloseGamepads();
   SDL_StopTextInput();
+  if (stripTexture_ != nullptr) SDL_DestroyTexture(stripTexture_);
+  stripTexture_ = nullptr;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -340,24 +326,35 @@ void WindowHost::AdvanceRetrace(double seconds) {
   }
 }
 
-// Events, and a new picture once a retrace has begun since the last one,
-// when what the display shows has changed.
-void WindowHost::Service() {
-  HandleEvents();
-  const Clock::time_point now = Clock::now();
-  if (titleTimed_ && now >= titleUntil_) {
-    titleTimed_ = false;
-    ShowTitle();
-  }
+// Whether to take a new picture now: once a retrace has begun since the
+// last one, when what the display shows has changed. In the middle of the
+// emulation's work the picture waits for the program's next wait (for the
+// frame's moment or a key), where taking it costs the frame nothing, but
+// never longer than kLongestPictureDelay: a game with no time to spare
+// still has its pictures shown.
+bool WindowHost::PictureDue(Clock::time_point now, bool emulating) {
   const double seconds = SecondsSinceOpen(now);
   AdvanceRetrace(seconds);
   // A picture finished before a retrace begins is shown from it on.
   const int64_t begun = retraceCount_ - (seconds >= retraceStart_ ? 0 : 1);
-  if (begun != presentedRetrace_ && DisplayChangeCount() != capturedChanges_) {
-    presentedRetrace_ = begun;
-    capturedChanges_ = DisplayChangeCount();
-    CaptureAndPresent();
+  if (begun == presentedRetrace_ || DisplayChangeCount() == capturedChanges_) return false;
+  if (!changePending_) {
+    changePending_ = true;
+    changeSeen_ = now;
   }
+  if (emulating && now - changeSeen_ < kLongestPictureDelay) return false;
+  changePending_ = false;
+  presentedRetrace_ = begun;
+  capturedChanges_ = DisplayChangeCount();
+  return true;
+}
+
+// Events, and a new picture when one is due.
+void WindowHost::Service(bool emulating) {
+  HandleEvents();
+  const Clock::time_point now = Clock::now();
+  if (titleTimed_ && now >= titleUntil_) EndTimedMessage();
+  if (PictureDue(now, emulating)) CaptureAndPresent();
 }
 
 void WindowHost::SetBaseTitle(const char* title) {
@@ -366,7 +363,88 @@ void WindowHost::SetBaseTitle(const char* title) {
 }
 
 void WindowHost::ShowTitle() {
-  if (window_ != nullptr) SDL_SetWindowTitle(window_, baseTitle_);
+  if (window_ == nullptr) return;
+  SDL_SetWindowTitle(window_, baseTitle_);
+  if (strip_) Present();
+}
+
+// A message in the title (and on the strip) for two seconds; then the title
+// goes back to what it was.
+void WindowHost::ShowTimedMessage(const std::string& message) {
+  title_ = message;
+  SDL_SetWindowTitle(window_, title_.c_str());
+  titleUntil_ = Clock::now() + kMessageTime;
+  titleTimed_ = true;
+  if (strip_) Present();
+}
+
+void WindowHost::EndTimedMessage() {
+  titleTimed_ = false;
+  ShowTitle();
+}
+
+// The strip is there whenever no title bar shows: in full screen, and where
+// the window manager reports no frame above the window (or there is none).
+// A system that cannot report the frame is taken to show a title bar.
+void WindowHost::UpdateLayout() {
+  bool titleBar = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  int top = 0;
+  if (titleBar && SDL_GetWindowBordersSize(window_, &top, nullptr, nullptr, nullptr) == 0) {
+    titleBar = top > 0;
+  }
+  if (strip_ == !titleBar) return;
+  strip_ = !titleBar;
+  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight + (strip_ ? kStripHeight : 0));
+  // A window manager that puts its frame around the window only after it
+  // opened: the window gives back the room it took for the strip.
+  if (!strip_ && grownBy_ > 0 &&
+      (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_SetWindowSize(window_, width, height - grownBy_);
+    grownBy_ = 0;
+  }
+}
+
+// What the title says besides its plain name: a timed message, or the
+// closing key wait's.
+std::string WindowHost::StripMessage() const {
+  if (titleTimed_) return title_;
+  return std::string(baseTitle_) == kTitle ? std::string() : std::string(baseTitle_);
+}
+
+// The message, centred; one longer than the strip keeps its end.
+void WindowHost::DrawStrip() {
+  std::string text = StripMessage();
+  if (text.empty()) return;
+  if (static_cast<int>(text.size()) > kStripColumns) {
+    text = "..." + text.substr(text.size() - (kStripColumns - 3));
+  }
+  if (stripTexture_ == nullptr || text != stripText_) {
+    if (stripTexture_ == nullptr) {
+      stripTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
+                                        SDL_TEXTUREACCESS_STREAMING, kLogicalWidth, kStripHeight);
+      if (stripTexture_ == nullptr) return;
+    }
+    std::vector<uint8_t> rgb(static_cast<size_t>(kLogicalWidth) * kStripHeight * 3, 0);
+    const int left = (kLogicalWidth - 8 * static_cast<int>(text.size())) / 2;
+    for (size_t column = 0; column < text.size(); ++column) {
+      const uint8_t* glyph = BuiltinGlyph(static_cast<uint8_t>(text[column]));
+      for (int row = 0; row < 16; ++row) {
+        for (int bit = 0; bit < 8; ++bit) {
+          if ((glyph[row] & (0x80 >> bit)) == 0) continue;
+          const size_t x = static_cast<size_t>(left) + 8 * column + static_cast<size_t>(bit);
+          const size_t at = ((static_cast<size_t>(kGlyphTop + row)) * kLogicalWidth + x) * 3;
+          rgb[at] = rgb[at + 1] = rgb[at + 2] = 255;
+        }
+      }
+    }
+    SDL_UpdateTexture(stripTexture_, nullptr, rgb.data(), kLogicalWidth * 3);
+    stripText_ = text;
+  }
+  const SDL_Rect place{0, kLogicalHeight, kLogicalWidth, kStripHeight};
+  SDL_RenderCopy(renderer_, stripTexture_, nullptr, &place);
 }
 
 // A signal that has come ends the program at the next look at the events.
@@ -390,10 +468,24 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       RunCloseHandler();
       EndProgram(0);
     case SDL_WINDOWEVENT:
+      UpdateLayout();  // a window manager may have framed the window since
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         Present();
       }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures are gone with the device: they are made and filled
+      // again (the strip's when it is next drawn).
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      if (stripTexture_ != nullptr) SDL_DestroyTexture(stripTexture_);
+      stripTexture_ = nullptr;
+      stripText_.clear();
+      [[fallthrough]];
+    case SDL_RENDER_TARGETS_RESET:
+      UploadFrame();
+      Present();
       break;
     case SDL_KEYDOWN:
       HandleKey(event.key);
@@ -421,11 +513,16 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     return;
   }
   if (key.keysym.sym == SDLK_F11) {
-    if (key.repeat == 0) ToggleWindowSound();
+    if (key.repeat != 0) return;
+    if (!WindowSoundOpen()) {
+      ShowTimedMessage(kNoSoundTitle);
+    } else {
+      ShowTimedMessage(ToggleWindowSound() ? kSoundOnTitle : kSoundOffTitle);
+    }
     return;
   }
-  // On the console picture a held joypad key gives its key on every frame
-  // by itself, so the system's repeat of it is dropped there.
+  // On the console picture a held joypad key holds its button on every
+  // frame by itself, so the system's repeat of it is dropped there.
   droppedText_ = 0;
   if (const std::string held = HeldKeyText(key.keysym); !held.empty()) {
     if (key.repeat == 0) {
@@ -463,6 +560,7 @@ void WindowHost::HandleText(const char* text) {
 void WindowHost::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  UpdateLayout();
   Present();
 }
 
@@ -478,48 +576,50 @@ void WindowHost::SaveScreenshot() {
   const std::string path =
       png.empty() ? std::string() : WriteNumberedFile(folder, "quazmir-", ".png", png, reason);
   if (path.empty()) {
-    title_ = "QUAZMIR cannot save a screenshot in " + folder + ": " + reason;
     std::cerr << "quazmir: cannot save a screenshot in " << folder << ": " << reason << std::endl;
+    ShowTimedMessage("QUAZMIR cannot save a screenshot in " + folder + ": " + reason);
   } else {
-    title_ = path;
     std::cout << path << std::endl;
+    ShowTimedMessage(path);
   }
-  SDL_SetWindowTitle(window_, title_.c_str());
-  titleUntil_ = Clock::now() + kScreenshotTitleTime;
-  titleTimed_ = true;
 }
 
+// Nothing is converted, uploaded or presented when the picture is the same.
 void WindowHost::CaptureAndPresent() {
-  ShownPicture picture = CaptureShownPicture();
-  if (picture.width == shown_.width && picture.height == shown_.height &&
-      picture.rgb == shown_.rgb) {
-    return;
-  }
-  shown_ = std::move(picture);
+  if (!frame_.Update()) return;
+  UploadFrame();
   Present();
 }
 
-void WindowHost::Present() {
-  if (shown_.width <= 0 || shown_.height <= 0 ||
-      shown_.rgb.size() < static_cast<size_t>(shown_.width) * shown_.height * 3) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
-    return;
-  }
-  if (texture_ == nullptr || textureWidth_ != shown_.width || textureHeight_ != shown_.height) {
+void WindowHost::UploadFrame() {
+  if (frame_.Width() <= 0 || frame_.Height() <= 0) return;
+  if (texture_ == nullptr || textureWidth_ != frame_.Width() || textureHeight_ != frame_.Height()) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                 shown_.width, shown_.height);
-    textureWidth_ = shown_.width;
-    textureHeight_ = shown_.height;
+    // The frame's pixels read the same as ARGB or as XRGB; a texture in the
+    // window's own format is copied to it without a conversion.
+    const Uint32 format = SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888
+                              ? SDL_PIXELFORMAT_RGB888
+                              : SDL_PIXELFORMAT_ARGB8888;
+    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, frame_.Width(),
+                                 frame_.Height());
+    textureWidth_ = frame_.Width();
+    textureHeight_ = frame_.Height();
   }
   if (texture_ == nullptr) return;
-  SDL_UpdateTexture(texture_, nullptr, shown_.rgb.data(), shown_.width * 3);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  frame_.Convert(static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
+  SDL_UnlockTexture(texture_);
+}
+
+void WindowHost::Present() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   // The 640x400 text screen fills the same 4:3 picture as the others.
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  const SDL_Rect picture{0, 0, kLogicalWidth, kLogicalHeight};
+  if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  if (strip_) DrawStrip();
   SDL_RenderPresent(renderer_);
 }
 
@@ -544,7 +644,7 @@ void WindowHost::PollKeyboard(bool waiting) {
 }
 
 void WindowHost::Pump() {
-  if (Clock::now() - lastEvents_ >= kPumpInterval) Service();
+  if (Clock::now() - lastEvents_ >= kPumpInterval) Service(true);
 }
 
 bool WindowHost::InRetrace() {
@@ -585,6 +685,7 @@ void WindowHost::WaitUntilClock(double target) {
   // Measured on the steady clock, so midnight passing changes nothing.
   const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(seconds));
+  const Clock::time_point start = Clock::now();
   for (;;) {
     Service();
     const Clock::time_point now = Clock::now();
@@ -592,6 +693,7 @@ void WindowHost::WaitUntilClock(double target) {
     std::this_thread::sleep_for(kLongestSleep);
   }
   SleepUntil(end);
+  NoteWaitedSeconds(std::chrono::duration<double>(Clock::now() - start).count());
 }
 
 void WindowHost::HoldUntilKey() {
@@ -604,16 +706,14 @@ void WindowHost::HoldUntilKey() {
     if (!EndSignalName().empty()) return;
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, kWaitSleepMilliseconds)) {
-      if (titleTimed_ && Clock::now() >= titleUntil_) {
-        titleTimed_ = false;
-        ShowTitle();
-      }
+      if (titleTimed_ && Clock::now() >= titleUntil_) EndTimedMessage();
       continue;
     }
     switch (event.type) {
       case SDL_QUIT:
         return;
       case SDL_WINDOWEVENT:
+        UpdateLayout();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Present();
@@ -627,11 +727,7 @@ void WindowHost::HoldUntilKey() {
           break;
         }
         // A modifier alone is no key press.
-        if (key == SDLK_LSHIFT || key == SDLK_RSHIFT || key == SDLK_LCTRL || key == SDLK_RCTRL ||
-            key == SDLK_LALT || key == SDLK_RALT || key == SDLK_LGUI || key == SDLK_RGUI ||
-            key == SDLK_CAPSLOCK || key == SDLK_NUMLOCKCLEAR || key == SDLK_MODE) {
-          break;
-        }
+        if (IsModifierKey(event.key.keysym)) break;
         return;
       }
       default:
@@ -645,6 +741,7 @@ void WindowHost::HoldUntilKey() {
 std::string ScreenshotFolder() { return DataFolder() + "/screenshots"; }
 
 int RunWindow(ProgramMain program) {
+  StartFrameTiming();
   WindowHost host;
   if (!host.Open()) return 1;
   SetHost(&host);

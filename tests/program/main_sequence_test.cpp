@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
@@ -257,6 +258,35 @@ TEST_F(MainSequenceTest, StartingKeys) {
   }
 }
 
+// A cartridge named on the command line goes into the field as if typed:
+// the program goes on to the controls screen, which looks as after typing.
+TEST_F(MainSequenceTest, ANamedCartridgeIsTypedIntoTheFieldForTheUser) {
+  Install();
+  const test::Bytes image = Cartridge(2);
+  InstallCartridge("GAME.NES", image);
+  ASSERT_EQ(Run(LoadGame() + Shot("typed") + "stop\n"), 0) << messages_;
+  const ShownPicture typed = Picture("typed");
+  // Longer than the field: the loader still gets the whole name.
+  const std::string deep = "QUAZMIR/" + std::string(40, 'D') + "/" + std::string(30, 'E');
+  std::filesystem::create_directories(DrivePath(deep));
+  WriteFile(deep + "/GAME.NES", image);
+  const std::string names[] = {"game.nes", " c:\\quazmir\\GAME.NES ",
+                               DrivePath(deep + "/game.nes").string()};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    Restart();
+    namedCartridge = NamedCartridge{true, name};
+    ASSERT_EQ(Run(Shot("named") + "stop\n"), 0) << messages_;
+    EXPECT_EQ(cartridgeName, "GAME.NES");
+    EXPECT_EQ(ReadFile("QUAZMIR/PRGROM.tmp"), Slice(image, 16, 2 * kBank));
+    EXPECT_EQ(Picture("named").rgb, typed.rgb);
+  }
+  // A name the loader refuses ends as a typed one does.
+  Restart();
+  namedCartridge = NamedCartridge{true, "NOPE.NES"};
+  EXPECT_EQ(Run(""), kStatusAfterError) << messages_;
+}
+
 // The program binary itself, on a script file, as the README shows it.
 TEST_F(MainSequenceTest, HeadlessBinaryRunsTheWholeProgram) {
   InstallCompanion("QUAZMIR");
@@ -277,6 +307,16 @@ TEST_F(MainSequenceTest, HeadlessBinaryRunsTheWholeProgram) {
   const int refused = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(refused));
   EXPECT_EQ(WEXITSTATUS(refused), 1);
+
+  // --cartridge types the name, so the script starts at the controls
+  // screen; without the name its Enter would leave the field empty.
+  std::ofstream(script) << "key ENTER\npolls 30\nkey ESC\nkey SPACE\n";
+  const std::string named = "QUAZMIR_DRIVE_C='" + driveC_.string() + "' '" + QUAZMIR_HEADLESS +
+                            "' --cartridge GAME.NES '" + script + "'";
+  const int namedResult = std::system(named.c_str());
+  ASSERT_TRUE(WIFEXITED(namedResult));
+  EXPECT_EQ(WEXITSTATUS(namedResult), 0);
+  EXPECT_FALSE(AnyStoreFileIn("QUAZMIR"));
 }
 
 }  // namespace

@@ -92,5 +92,37 @@ TEST_F(TextFieldTest, ACapacityOfOneKeepsOneCharacter) {
   EXPECT_EQ(GetPixel(89, 289), 15) << "the edge ends at x + 8n + 1";
 }
 
+// A text put in the field looks as the same text typed key by key.
+TEST_F(TextFieldTest, AShownTextLooksAsTyped) {
+  const struct {
+    const char* name;
+    std::string given;  // the text put in
+    std::string typed;  // the keys that give the same picture
+  } cases[] = {
+      {"short", "C:\\ROMS\\GAME.NES", "C:\\ROMS\\GAME.NES"},
+      {"empty", "", ""},
+      {"exactly full", std::string(60, 'x'), std::string(60, 'x')},
+      // The last 60 characters of a longer one.
+      {"longer", "/very/long/" + std::string(55, 'd') + "/GAME.NES",
+       std::string(51, 'd') + "/GAME.NES"},
+      {"unprintable left out",
+       "A\x01\xc3\xa9"
+       "B",
+       "AB"},
+  };
+  for (const auto& c : cases) {
+    FillBox(0, 0, 639, 479, 13);
+    for (const char key : c.typed) host_.Key(std::string(1, key));
+    host_.Key("\r");
+    EXPECT_EQ(ReadTextField(80, 272, 60), c.typed) << c.name;
+    const std::vector<int> typed = Screen();
+    FillBox(0, 0, 639, 479, 13);
+    const int reads = host_.keyboardReads;
+    ShowTextField(80, 272, 60, c.given);
+    EXPECT_EQ(host_.keyboardReads, reads) << c.name << ": the shown field read a key";
+    EXPECT_EQ(CountDifferences(Screen(), typed), 0) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace quazmir

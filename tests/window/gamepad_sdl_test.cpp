@@ -111,6 +111,10 @@ class GamepadTest : public test::QuazmirTest {
   std::vector<SDL_Joystick*> joysticks_;
 };
 
+using Keys = std::vector<std::string>;
+Keys Down() { return HeldJoypadKeys(); }
+Keys Only(const std::string& key) { return key.empty() ? Keys{} : Keys{key}; }
+
 const std::string kUp = ExtendedKey(kScanUp);
 const std::string kDown = ExtendedKey(kScanDown);
 const std::string kLeft = ExtendedKey(kScanLeft);
@@ -141,17 +145,17 @@ TEST_F(GamepadTest, EachControlOfBothPadsHoldsItsJoypadKey) {
   for (const auto& c : cases) {
     const int button = c.button;
     Press(first, c.button, true);
-    // Pressed once, then held on every read.
-    EXPECT_EQ(ReadKey(), c.first) << "first pad, button " << button;
+    // Pressed once, and held.
     EXPECT_EQ(ReadKey(), c.first) << "first pad, button " << button;
     EXPECT_EQ(KeyBufferCount(), 0);
+    EXPECT_EQ(Down(), Only(c.first)) << "first pad, button " << button;
     Press(first, c.button, false);
-    EXPECT_EQ(ReadKey(), "") << "first pad, button " << button << " let go";
+    EXPECT_EQ(Down(), Keys{}) << "first pad, button " << button << " let go";
     Press(second, c.button, true);
     EXPECT_EQ(ReadKey(), c.second) << "second pad, button " << button;
-    EXPECT_EQ(ReadKey(), c.second) << "second pad, button " << button;
+    EXPECT_EQ(Down(), Only(c.second)) << "second pad, button " << button;
     Press(second, c.button, false);
-    EXPECT_EQ(ReadKey(), "") << "second pad, button " << button << " let go";
+    EXPECT_EQ(Down(), Keys{}) << "second pad, button " << button << " let go";
   }
   EXPECT_EQ(HeldKeyCount(), 0);
 }
@@ -160,23 +164,26 @@ TEST_F(GamepadTest, TheLeftStickPastHalfWayHoldsADirection) {
   SDL_Joystick* pad = PlugIn();
   ASSERT_NE(pad, nullptr);
   Tilt(pad, SDL_CONTROLLER_AXIS_LEFTX, 12000);
-  EXPECT_EQ(ReadKey(), "") << "a little tilt holds nothing";
+  EXPECT_EQ(Down(), Keys{}) << "a little tilt holds nothing";
   Tilt(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
-  EXPECT_EQ(ReadKey(), kLeft);
+  EXPECT_EQ(Down(), Keys{kLeft});
   Tilt(pad, SDL_CONTROLLER_AXIS_LEFTX, -12000);
-  EXPECT_EQ(ReadKey(), kLeft) << "coming back a little still holds it";
+  EXPECT_EQ(Down(), Keys{kLeft}) << "coming back a little still holds it";
   Tilt(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
-  EXPECT_EQ(ReadKey(), "");
+  EXPECT_EQ(Down(), Keys{});
   Tilt(pad, SDL_CONTROLLER_AXIS_LEFTY, 32767);
-  EXPECT_EQ(ReadKey(), kDown);
+  EXPECT_EQ(Down(), Keys{kDown});
   // The D-pad and the stick on the same direction: down until both let go.
   Press(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
   Tilt(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
-  EXPECT_EQ(ReadKey(), kDown);
+  EXPECT_EQ(Down(), Keys{kDown});
   Press(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
-  EXPECT_EQ(ReadKey(), "");
+  EXPECT_EQ(Down(), Keys{});
   Tilt(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
-  EXPECT_EQ(ReadKey(), kUp);
+  EXPECT_EQ(Down(), Keys{kUp});
+  // The stick and a face button hold together.
+  Press(pad, SDL_CONTROLLER_BUTTON_B, true);
+  EXPECT_EQ(Down(), (Keys{kUp, "M"}));
 }
 
 TEST_F(GamepadTest, PadsReachOnlyTheConsolePicture) {
@@ -185,9 +192,9 @@ TEST_F(GamepadTest, PadsReachOnlyTheConsolePicture) {
   SetConsolePictureShown(false);
   Press(pad, SDL_CONTROLLER_BUTTON_B, true);
   EXPECT_EQ(KeyBufferCount(), 0) << "the press reached the text screen";
-  EXPECT_EQ(ReadKey(), "");
+  EXPECT_EQ(Down(), Keys{});
   SetConsolePictureShown(true);
-  EXPECT_EQ(ReadKey(), "M");
+  EXPECT_EQ(Down(), Keys{"M"});
 }
 
 TEST_F(GamepadTest, APadPluggedOutLetsGoAndTheNextOneTakesItsPlace) {
@@ -196,23 +203,44 @@ TEST_F(GamepadTest, APadPluggedOutLetsGoAndTheNextOneTakesItsPlace) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   Press(first, SDL_CONTROLLER_BUTTON_B, true);
-  EXPECT_EQ(ReadKey(), "M");
+  EXPECT_EQ(Down(), Keys{"M"});
   const int index = 0;  // the first pad attached
   SDL_JoystickClose(first);
   joysticks_.erase(joysticks_.begin());
   ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
   Pump();
   EXPECT_EQ(GamepadsInUse(), 1);
-  EXPECT_EQ(ReadKey(), "") << "the key stays held after its pad went";
+  EXPECT_EQ(Down(), Keys{}) << "the key stays held after its pad went";
   // The second pad keeps the joypad 2 keys; a new pad is the first one.
   Press(second, SDL_CONTROLLER_BUTTON_B, true);
-  EXPECT_EQ(ReadKey(), "4");
+  EXPECT_EQ(Down(), Keys{"4"});
   Press(second, SDL_CONTROLLER_BUTTON_B, false);
   SDL_Joystick* third = PlugIn();
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(GamepadsInUse(), 2);
   Press(third, SDL_CONTROLLER_BUTTON_B, true);
-  EXPECT_EQ(ReadKey(), "M");
+  EXPECT_EQ(Down(), Keys{"M"});
+}
+
+// The frame step holds the buttons of every key down (its own test shows
+// that); here both controls of both pads are down together on every read.
+TEST_F(GamepadTest, TwoButtonsOnEachPadAreAllDownOnEveryRead) {
+  SDL_Joystick* first = PlugIn();
+  SDL_Joystick* second = PlugIn();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (SDL_Joystick* pad : {first, second}) {
+    Press(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    Press(pad, SDL_CONTROLLER_BUTTON_B, true);  // the console's A
+  }
+  // A frame reads one key: the first four reads take the presses, one each.
+  const Keys presses = {kRight, "M", "D", "4"};
+  for (int frame = 0; frame < 6; ++frame) {
+    EXPECT_EQ(ReadKey(), frame < 4 ? presses[frame] : "") << "frame " << frame;
+    EXPECT_EQ(Down(), presses) << "frame " << frame;
+  }
+  Press(first, SDL_CONTROLLER_BUTTON_B, false);
+  EXPECT_EQ(Down(), (Keys{kRight, "D", "4"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/output_files.h"
 #include "platform/host/ascii.h"
+#include "platform/host/frame_timing.h"
 #include "platform/host/host.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
@@ -132,6 +133,80 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
+// What follows a command's name on its line.
+enum class Arguments {
+  Text,      // the rest of the line, typed as written
+  KeyNames,  // one or more key names
+  Count,     // one count of polls
+  FileName,  // one file name
+  None,
+};
+
+struct Command {
+  std::string_view name;
+  StepKind step;
+  Arguments arguments;
+};
+
+// The script's commands, one row each: its name, the step it makes and what
+// follows it.
+constexpr Command kCommands[] = {
+    {"type", StepKind::Keys, Arguments::Text},
+    {"key", StepKind::Keys, Arguments::KeyNames},
+    {"hold", StepKind::Hold, Arguments::KeyNames},
+    {"release", StepKind::Release, Arguments::KeyNames},
+    {"polls", StepKind::Polls, Arguments::Count},
+    {"screenshot", StepKind::Screenshot, Arguments::FileName},
+    {"stats", StepKind::Stats, Arguments::FileName},
+    {"audio", StepKind::Audio, Arguments::FileName},
+    {"stop", StepKind::Stop, Arguments::None},
+};
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+// The arguments of a command into its step; `rest` is the line after the
+// command's name, from the blank that ends the name.
+bool ReadArguments(const Command& command, std::string_view rest, ScriptStep& step,
+                   std::string& complaint) {
+  const std::string name(command.name);
+  const std::vector<std::string> words = Words(rest);
+  switch (command.arguments) {
+    case Arguments::Text:
+      // Everything after the first blank is typed as written, '#' included.
+      if (rest.empty()) return Complain(complaint, name + " needs a text");
+      for (char c : rest.substr(1)) step.keys.emplace_back(1, c);
+      return true;
+    case Arguments::KeyNames:
+      if (words.empty()) return Complain(complaint, name + " needs at least one key name");
+      for (const std::string& word : words) {
+        std::string key;
+        if (!KeyForName(word, key)) return Complain(complaint, "unknown key " + word);
+        step.keys.push_back(key);
+      }
+      return true;
+    case Arguments::Count:
+      if (words.size() != 1 || words[0].size() > 9 ||
+          words[0].find_first_not_of("0123456789") != std::string::npos) {
+        return Complain(complaint, name + " needs a count");
+      }
+      step.polls = std::stoll(words[0]);
+      return true;
+    case Arguments::FileName:
+      if (words.size() != 1) return Complain(complaint, name + " needs one file name");
+      step.file = words[0];
+      return true;
+    case Arguments::None:
+      if (!words.empty()) return Complain(complaint, name + " takes nothing after it");
+      return true;
+  }
+  return true;
+}
+
 // One line into a step; false with a complaint for a line that is wrong.
 // Returns true with *hasStep false for blank and comment lines.
 bool ParseLine(std::string_view line, int number, ScriptStep& step, bool& hasStep,
@@ -144,52 +219,12 @@ bool ParseLine(std::string_view line, int number, ScriptStep& step, bool& hasSte
   if (line.empty() || line[0] == '#') return true;
   size_t end = 0;
   while (end < line.size() && !IsBlank(line[end])) ++end;
-  const std::string command(line.substr(0, end));
-  const std::string_view rest = line.substr(end);
-  step = ScriptStep{StepKind::Keys, number, {}, 0, {}};
+  const std::string_view name = line.substr(0, end);
+  const Command* command = FindCommand(name);
+  if (command == nullptr) return Complain(complaint, "unknown command " + std::string(name));
+  step = ScriptStep{command->step, number, {}, 0, {}};
   hasStep = true;
-  if (command == "type") {
-    // Everything after the first blank is typed as written, '#' included.
-    if (rest.empty()) return Complain(complaint, "type needs a text");
-    for (char c : rest.substr(1)) step.keys.emplace_back(1, c);
-    return true;
-  }
-  const std::vector<std::string> words = Words(rest);
-  if (command == "key" || command == "hold" || command == "release") {
-    step.kind = command == "hold"      ? StepKind::Hold
-                : command == "release" ? StepKind::Release
-                                       : StepKind::Keys;
-    if (words.empty()) return Complain(complaint, command + " needs at least one key name");
-    for (const std::string& word : words) {
-      std::string key;
-      if (!KeyForName(word, key)) return Complain(complaint, "unknown key " + word);
-      step.keys.push_back(key);
-    }
-    return true;
-  }
-  if (command == "polls") {
-    step.kind = StepKind::Polls;
-    if (words.size() != 1 || words[0].size() > 9 ||
-        words[0].find_first_not_of("0123456789") != std::string::npos) {
-      return Complain(complaint, "polls needs a count");
-    }
-    step.polls = std::stoll(words[0]);
-    return true;
-  }
-  if (command == "screenshot" || command == "stats" || command == "audio") {
-    step.kind = command == "stats"   ? StepKind::Stats
-                : command == "audio" ? StepKind::Audio
-                                     : StepKind::Screenshot;
-    if (words.size() != 1) return Complain(complaint, command + " needs one file name");
-    step.file = words[0];
-    return true;
-  }
-  if (command == "stop") {
-    step.kind = StepKind::Stop;
-    if (!words.empty()) return Complain(complaint, "stop takes nothing after it");
-    return true;
-  }
-  return Complain(complaint, "unknown command " + command);
+  return ReadArguments(*command, line.substr(end), step, complaint);
 }
 
 bool ParseScript(std::string_view script, std::vector<ScriptStep>& steps, std::string& complaint) {
@@ -448,6 +483,7 @@ int RunHeadlessScript(std::string_view script, ProgramMain program, std::string*
   }
   HeadlessHost host(std::move(steps));
   HostInstalled installed(&host);
+  StartFrameTiming();
   int status = 0;
   try {
     status = program();

@@ -2,6 +2,7 @@
 #include "platform/host/host.h"
 
 #include "platform/files/dos_files.h"
+#include "platform/host/frame_timing.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/sound/sound_output.h"
@@ -60,6 +61,7 @@ void ResetPlatform() {
   InstallCloseHandler(nullptr);
   ReleaseEndSignals();
   SetSoundSink(nullptr);
+  ResetFrameTiming();
   RestartBuiltInHost();
 }
 

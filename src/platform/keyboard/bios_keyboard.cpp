@@ -24,23 +24,11 @@ struct HeldKey {
 
 struct HeldKeys {
   std::vector<HeldKey> keys;  // in the order they went down
-  unsigned turn;              // the refills so far, for taking turns
   KeyTest isJoypadKey;
   ButtonKey keyOfButton;
   bool consolePictureShown;
 };
 HeldKeys held;
-
-// The next held joypad key in turn, "" when none is held.
-std::string NextHeldJoypadKey() {
-  if (!HeldKeysRepeat()) return {};
-  std::vector<const std::string*> joypadKeys;
-  for (const HeldKey& entry : held.keys) {
-    if (IsJoypadKey(entry.key)) joypadKeys.push_back(&entry.key);
-  }
-  if (joypadKeys.empty()) return {};
-  return *joypadKeys[held.turn++ % joypadKeys.size()];
-}
 
 std::string TakeKey() {
   std::string key = std::move(keyboard.keys[keyboard.first]);
@@ -54,7 +42,7 @@ std::string TakeKey() {
 
 std::string ReadKey() {
   CurrentHost().PollKeyboard(false);
-  if (keyboard.count == 0) return NextHeldJoypadKey();
+  if (keyboard.count == 0) return {};
   return TakeKey();
 }
 
@@ -91,6 +79,15 @@ void SetJoypadKeyTest(KeyTest isJoypadKey) { held.isJoypadKey = isJoypadKey; }
 
 bool IsJoypadKey(const std::string& key) {
   return held.isJoypadKey != nullptr && held.isJoypadKey(key);
+}
+
+std::vector<std::string> HeldJoypadKeys() {
+  std::vector<std::string> joypadKeys;
+  if (!HeldKeysRepeat()) return joypadKeys;
+  for (const HeldKey& entry : held.keys) {
+    if (IsJoypadKey(entry.key)) joypadKeys.push_back(entry.key);
+  }
+  return joypadKeys;
 }
 
 void SetJoypadButtonKey(ButtonKey keyOf) { held.keyOfButton = keyOf; }

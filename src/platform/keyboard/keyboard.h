@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quazmir {
 
@@ -44,13 +45,16 @@ void ResetKeyboard();
 // Held keys. The front ends say which keys are down (letters and digits as
 // their upper-case character, extended keys as ExtendedKey); the program
 // says which of them stand for joypad buttons. While the console picture is
-// shown, a non-blocking read that finds the buffer empty gives one of the
-// held joypad keys, each in turn, so a held key holds its button on every
-// frame. That key never enters the buffer: a key wait never takes it, and
-// the other screens see only the keys pressed.
+// shown, the frame step holds the buttons of all held joypad keys together
+// on every frame (HeldJoypadKeys), besides the one key it reads. A held key
+// never enters the buffer: a key wait never takes it, and the other screens
+// see only the keys pressed.
 using KeyTest = bool (*)(const std::string& key);
 void SetJoypadKeyTest(KeyTest isJoypadKey);
 bool IsJoypadKey(const std::string& key);  // false until a test is set
+// The joypad keys held down now, in the order they went down; none unless
+// the console picture is shown.
+std::vector<std::string> HeldJoypadKeys();
 // The key that stands for a joypad's button, for controls that hold the
 // buttons (the gamepads): the pad (1 or 2) and the button's bit in the
 // console's report (0 A, 1 B, 2 Select, 3 Start, 4 Up, 5 Down, 6 Left,

@@ -14,7 +14,7 @@ constexpr int kPlaneCount = 4;
 constexpr int kPlaneSize = 65536;
 constexpr int kSequencerCount = 5;
 constexpr int kCrtcCount = 25;
-constexpr int kDacEntries = 256;
+constexpr int kDacEntries = kDacEntryCount;
 
 // The 640x480 16-colour screen: one bit of each plane per pixel.
 constexpr int kScreenBytesPerRow = kScreenWidth / 8;
@@ -112,7 +112,5 @@ void LoadModeRegisters(VideoMode mode);
 constexpr uint8_t kTextAttributeDefault = 0x07;  // grey on black
 // Every cell of the text mode a blank in the default attribute.
 void ClearTextCells();
-// The 8x16 glyph of a character code, 16 row bytes, bit 7 leftmost.
-const uint8_t* BuiltinGlyph(uint8_t code);
 
 }  // namespace quazmir::vga

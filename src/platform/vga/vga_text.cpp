@@ -99,9 +99,9 @@ void ClearTextCells() {
   }
 }
 
-const uint8_t* BuiltinGlyph(uint8_t code) { return &kBuiltinGlyphs[code * kCellHeight]; }
-
 }  // namespace vga
+
+const uint8_t* BuiltinGlyph(uint8_t code) { return &vga::kBuiltinGlyphs[code * vga::kCellHeight]; }
 
 using vga::state;
 

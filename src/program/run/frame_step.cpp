@@ -1,5 +1,6 @@
-// The frame step: at every frame end one key becomes a joypad button or a
-// function, the picture is drawn and shown, and the frame rate written.
+// The frame step: at every frame end the held joypad keys hold their
+// buttons and one key pressed becomes a joypad button or a function, the
+// picture is drawn and shown, and the frame rate written.
 #include "program/run/frame_step.h"
 
 #include <algorithm>
@@ -134,6 +135,15 @@ void WaitForFramePeriod() {
   if (target > now) WaitUntilClock(target);
 }
 
+// Every joypad key held down holds its button on this frame, all together.
+void HoldJoypadButtons() {
+  for (const std::string& key : HeldJoypadKeys()) {
+    if (const JoypadKey* joypadKey = FindJoypadKey(UpperAscii(key)); joypadKey != nullptr) {
+      JoypadButtons(*joypadKey) |= joypadKey->button;
+    }
+  }
+}
+
 }  // namespace
 
 // The result tells the frame step to end after F1 whatever the debugger's
@@ -147,7 +157,10 @@ bool ReadJoypadKeys() {
   const std::string key = UpperAscii(ReadKey());
   const KeyAction action = ActionOf(key);
   CarryOut(action, key);
-  return action == KeyAction::Debugger;
+  // The debugger starts from released joypads and toggles them itself.
+  if (action == KeyAction::Debugger) return true;
+  HoldJoypadButtons();
+  return false;
 }
 
 void DrawFrameRate() {

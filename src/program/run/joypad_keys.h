@@ -8,10 +8,10 @@
 
 namespace quazmir {
 
-// A key of the joypads, as the frame step presses its button for one frame
-// and the debugger toggles it: the key text after upper-casing (an extended
-// key is a zero character, then the scan code), the pad (1 or 2) and the
-// button bit.
+// A key of the joypads, as the frame step presses its button (for one frame
+// when pressed, on every frame while held) and the debugger toggles it: the
+// key text after upper-casing (an extended key is a zero character, then
+// the scan code), the pad (1 or 2) and the button bit.
 struct JoypadKey {
   bool extended;
   char code;

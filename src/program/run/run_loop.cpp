@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
@@ -11,6 +12,7 @@
 #include "program/debugger/debugger.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
+#include "program/run/wait_loop.h"
 
 namespace quazmir {
 namespace {
@@ -20,10 +22,8 @@ constexpr int32_t kInterruptVector = 0xFFFA;
 constexpr int16_t kResetStatus = kStatusBit5;
 constexpr int16_t kResetStack = 0xFF;
 constexpr int32_t kResetPpuStatus = kSpriteZeroFlag;  // reads as set from the start
-constexpr int32_t kWorkRamEnd = 0x1FFF;
-constexpr int32_t kAddressMask = 0xFFFF;  // PC wraps like the 6502's 16-bit counter
+constexpr int32_t kAddressMask = 0xFFFF;              // PC wraps like the 6502's 16-bit counter
 constexpr int16_t kJumpAbsolute = 0x4C;
-constexpr int32_t kInterruptEnable = 0x80;  // control bit 7
 
 // Below $8000 the bytes come through the address space's decoding: one
 // read when they lie together in the work-RAM file, otherwise one decoded
@@ -39,6 +39,10 @@ void FetchOutsideProgramRom() {
     cpu.instructionBytes[i] = static_cast<uint8_t>(CpuRead(address));
   }
 }
+
+// One read of the three bytes, in parts where they straddle the end of a
+// bank of the board.
+void FetchFromCartridge() { ReadCartridgeRun(cpu.pc, std::span<uint8_t>(cpu.instructionBytes, 3)); }
 
 void EndFrame() {
   if (debuggerMode != DebuggerMode::ConsolePicture) debuggerMode = DebuggerMode::Stepping;
@@ -84,7 +88,7 @@ void SkipIdleLoop() {
 
 void FetchInstruction() {
   if (cpu.pc >= kProgramRomBase) {
-    ReadStore(StoreFile::ProgramRom, cpu.pc, std::span<uint8_t>(cpu.instructionBytes, 3));
+    FetchFromCartridge();
   } else {
     FetchOutsideProgramRom();
   }
@@ -114,9 +118,15 @@ void ProcessorPass() {
   }
   FetchInstruction();
   SkipIdleLoop();
+  WatchWaitLoop();
   ExecuteInstruction();
   if (debuggerMode == DebuggerMode::Stepping || debuggerMode == DebuggerMode::BuildScreen)
     DebuggerStep();
+}
+
+void RunProcessorFrame() {
+  const int32_t frame = cpu.frameCount;
+  while (cpu.frameCount == frame) ProcessorPass();
 }
 
 void RunProcessor() {

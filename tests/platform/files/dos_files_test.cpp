@@ -1,3 +1,6 @@
+// The file services of dos_files.h as a whole, whichever file of
+// src/platform/files/ holds each: handles and I/O, records, names and drives,
+// directories and the lock, scratch files, and the codes of their failures.
 #include "platform/files/dos_files.h"
 
 #include <fcntl.h>

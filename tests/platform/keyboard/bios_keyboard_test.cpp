@@ -71,35 +71,25 @@ class HeldKeyTest : public KeyboardTest {
     SetJoypadKeyTest(TestJoypadKey);
     SetConsolePictureShown(true);
   }
-  static std::vector<std::string> Reads(int count) {
-    std::vector<std::string> keys;
-    for (int i = 0; i < count; ++i) keys.push_back(ReadKey());
-    return keys;
-  }
+  using Keys = std::vector<std::string>;
 };
 
-TEST_F(HeldKeyTest, AHeldJoypadKeyFillsEveryEmptyReadAfterTheKeysTyped) {
+TEST_F(HeldKeyTest, HeldJoypadKeysAreDownTogetherAndNeverEnterTheBuffer) {
   const std::string left = ExtendedKey(kScanLeft);
+  HoldKey("");
   HoldKey(left);
-  PushKey("x");
-  EXPECT_EQ(Reads(4), (std::vector<std::string>{"x", left, left, left}));
-  EXPECT_EQ(KeyBufferCount(), 0) << "a refilled key stays in the buffer";
-  EXPECT_TRUE(ReleaseKey(left));
-  EXPECT_EQ(ReadKey(), "");
-  EXPECT_FALSE(ReleaseKey(left));
-}
-
-TEST_F(HeldKeyTest, HeldJoypadKeysTakeTurnsAndOtherHeldKeysGiveNothing) {
-  HoldKey("");
-  HoldKey("M");
   HoldKey(ExtendedKey(kScanF1));
+  HoldKey("M");
   HoldKey("4");
-  EXPECT_EQ(Reads(5), (std::vector<std::string>{"M", "4", "M", "4", "M"}));
-  ReleaseKey("M");
-  EXPECT_EQ(Reads(2), (std::vector<std::string>{"4", "4"}));
-  ReleaseKey("4");
-  EXPECT_EQ(ReadKey(), "");
-  EXPECT_EQ(HeldKeyCount(), 2);
+  PushKey("x");
+  EXPECT_EQ(HeldJoypadKeys(), (Keys{left, "M", "4"}));
+  EXPECT_EQ(ReadKey(), "x");
+  EXPECT_EQ(ReadKey(), "") << "a held key is read as a key";
+  EXPECT_EQ(HeldJoypadKeys(), (Keys{left, "M", "4"})) << "reading takes a held key away";
+  EXPECT_TRUE(ReleaseKey("M"));
+  EXPECT_EQ(HeldJoypadKeys(), (Keys{left, "4"}));
+  EXPECT_FALSE(ReleaseKey("M"));
+  EXPECT_EQ(HeldKeyCount(), 3);
 }
 
 TEST_F(HeldKeyTest, AKeyHeldTwiceIsDownUntilBothLetGo) {
@@ -107,9 +97,9 @@ TEST_F(HeldKeyTest, AKeyHeldTwiceIsDownUntilBothLetGo) {
   HoldKey("M");
   EXPECT_EQ(HeldKeyCount(), 1);
   ReleaseKey("M");
-  EXPECT_EQ(ReadKey(), "M");
+  EXPECT_EQ(HeldJoypadKeys(), Keys{"M"});
   ReleaseKey("M");
-  EXPECT_EQ(ReadKey(), "");
+  EXPECT_EQ(HeldJoypadKeys(), Keys{});
 }
 
 // The program says when the console picture is shown; the video mode alone
@@ -119,11 +109,11 @@ TEST_F(HeldKeyTest, TheOtherScreensSeeOnlyTheKeysPressed) {
   SetVideoMode(VideoMode::Mode13h);
   SetConsolePictureShown(false);
   EXPECT_FALSE(HeldKeysRepeat());
-  EXPECT_EQ(ReadKey(), "");
+  EXPECT_EQ(HeldJoypadKeys(), Keys{});
   SetVideoMode(VideoMode::Vga640x480);
   SetConsolePictureShown(true);
   EXPECT_TRUE(HeldKeysRepeat());
-  EXPECT_EQ(ReadKey(), "M");
+  EXPECT_EQ(HeldJoypadKeys(), Keys{"M"});
   ResetKeyboard();
   EXPECT_FALSE(HeldKeysRepeat()) << "a reset leaves the console picture unshown";
 }
@@ -143,7 +133,7 @@ TEST_F(HeldKeyTest, WithoutTheProgramsTestNoKeyIsAJoypadKey) {
   SetJoypadKeyTest(nullptr);
   HoldKey("M");
   EXPECT_FALSE(IsJoypadKey("M"));
-  EXPECT_EQ(ReadKey(), "");
+  EXPECT_EQ(HeldJoypadKeys(), std::vector<std::string>{});
 }
 
 }  // namespace

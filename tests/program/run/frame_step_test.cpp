@@ -11,6 +11,7 @@
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/renderer.h"
+#include "platform/files/dos_files.h"
 #include "platform/host/host.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
@@ -130,31 +131,45 @@ TEST_F(FrameStepTest, KeysTypedTogetherActInLaterFrames) {
   EXPECT_EQ(controllers.buttons2, 0x01);
 }
 
-TEST_F(FrameStepTest, HeldJoypadKeysPressTheirButtonsOnEveryFrameInTurn) {
+TEST_F(FrameStepTest, HeldJoypadKeysHoldTheirButtonsTogetherOnEveryFrame) {
   InstallProgramHooks();
   HoldKey(ExtendedKey(kScanRight));
   HoldKey("\x1b");  // Esc, F1 and F2 held do nothing by themselves
   HoldKey(ExtendedKey(kScanF1));
   HoldKey(ExtendedKey(kScanF1 + 1));
+  HoldKey("M");
+  HoldKey("D");  // joypad 2: Right and A
+  HoldKey("4");
   const int16_t showing = showFrameRate;
   for (int frame = 0; frame < 3; ++frame) {
     FrameStep();
-    EXPECT_EQ(controllers.buttons1, 0x80) << "frame " << frame;
+    EXPECT_EQ(controllers.buttons1, 0x81) << "frame " << frame;
+    EXPECT_EQ(controllers.buttons2, 0x81) << "frame " << frame;
   }
-  HoldKey("M");
-  std::vector<int16_t> turns;
-  for (int frame = 0; frame < 4; ++frame) {
-    FrameStep();
-    turns.push_back(controllers.buttons1);
-  }
-  EXPECT_TRUE(turns == (std::vector<int16_t>{0x80, 0x01, 0x80, 0x01}) ||
-              turns == (std::vector<int16_t>{0x01, 0x80, 0x01, 0x80}))
-      << "Right and M do not take turns";
   EXPECT_EQ(debuggerMode, DebuggerMode::ConsolePicture);
   EXPECT_EQ(showFrameRate, showing);
-  ReleaseKey(ExtendedKey(kScanRight));
-  ReleaseKey("M");
+  // A key pressed adds its button for one frame.
+  PushKey("v");
   FrameStep();
+  EXPECT_EQ(controllers.buttons1, 0x85);
+  FrameStep();
+  EXPECT_EQ(controllers.buttons1, 0x81);
+  ReleaseKey(ExtendedKey(kScanRight));
+  ReleaseKey("4");
+  FrameStep();
+  EXPECT_EQ(controllers.buttons1, 0x01);
+  EXPECT_EQ(controllers.buttons2, 0x80);
+}
+
+TEST_F(FrameStepTest, F1LeavesTheHeldButtonsOutOfTheDebugger) {
+  InstallProgramHooks();
+  // The debugger screen's pictures are not on this drive C: their failure
+  // goes nowhere instead of ending the program.
+  InstallErrorHandler(nullptr);
+  HoldKey("M");
+  PushKey(ExtendedKey(kScanF1));
+  PushKey(ExtendedKey(kScanF1));  // the debugger's first key: back again
+  EXPECT_TRUE(ReadJoypadKeys());
   EXPECT_EQ(controllers.buttons1, 0);
 }
 
