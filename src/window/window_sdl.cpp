@@ -527,7 +527,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   if (const std::string held = HeldKeyText(key.keysym); !held.empty()) {
     if (key.repeat == 0) {
       HoldKey(held);
-    } else if (HeldKeysRepeat() && IsJoypadKey(held)) {
+    } else if (ConsolePictureShown() && IsJoypadKey(held)) {
       if (held.size() == 1) droppedText_ = held[0];
       return;
     }

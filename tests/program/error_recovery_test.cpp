@@ -131,7 +131,7 @@ TEST_F(ErrorRecoveryTest, MissingPictureShowsTheMissingFilesScreen) {
   OpenStoreFiles();
   testing::internal::CaptureStderr();
   EXPECT_EQ(Recover(kErrorPictureMissing), kStatusAfterError);
-  EXPECT_FALSE(HeldKeysRepeat()) << "the console picture is gone";
+  EXPECT_FALSE(ConsolePictureShown()) << "the console picture is gone";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "quazmir: One or more of the QUAZMIR files is missing.\n");
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Vga640x480);

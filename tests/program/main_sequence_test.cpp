@@ -253,7 +253,7 @@ TEST_F(MainSequenceTest, StartingKeys) {
     EXPECT_EQ(debuggerMode != DebuggerMode::ConsolePicture, c.debugger);
     EXPECT_EQ(showFrameRate, c.showFrameRate);
     EXPECT_EQ(CurrentVideoMode(), c.mode);
-    EXPECT_EQ(HeldKeysRepeat(), c.mode == VideoMode::Mode13h);
+    EXPECT_EQ(ConsolePictureShown(), c.mode == VideoMode::Mode13h);
     EXPECT_EQ(ReadFile("QUAZMIR/NES-RAM.tmp").at(0x10), 0x42);
   }
 }

@@ -83,7 +83,7 @@ bool IsJoypadKey(const std::string& key) {
 
 std::vector<std::string> HeldJoypadKeys() {
   std::vector<std::string> joypadKeys;
-  if (!HeldKeysRepeat()) return joypadKeys;
+  if (!ConsolePictureShown()) return joypadKeys;
   for (const HeldKey& entry : held.keys) {
     if (IsJoypadKey(entry.key)) joypadKeys.push_back(entry.key);
   }
@@ -98,7 +98,7 @@ std::string JoypadButtonKey(int pad, int bit) {
 
 void SetConsolePictureShown(bool shown) { held.consolePictureShown = shown; }
 
-bool HeldKeysRepeat() { return held.consolePictureShown; }
+bool ConsolePictureShown() { return held.consolePictureShown; }
 
 void HoldKey(const std::string& key) {
   if (key.empty()) return;

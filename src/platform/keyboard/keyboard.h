@@ -66,9 +66,9 @@ std::string JoypadButtonKey(int pad, int bit);
 // Whether the console picture is on the screen: set by the program where it
 // changes screens (false at the start and after a reset).
 void SetConsolePictureShown(bool shown);
-// Whether held joypad keys stand in for the system's key repeat now: the
-// console picture is shown. The window drops its repeated joypad keys then.
-bool HeldKeysRepeat();
+// Whether the console picture is shown, so held joypad keys hold their
+// buttons (the window drops the system's repeats of joypad keys then).
+bool ConsolePictureShown();
 // A key held by two sources (a key and a pad) is down until both let go.
 void HoldKey(const std::string& key);
 bool ReleaseKey(const std::string& key);  // false when it was not held

@@ -108,14 +108,14 @@ TEST_F(HeldKeyTest, TheOtherScreensSeeOnlyTheKeysPressed) {
   HoldKey("M");
   SetVideoMode(VideoMode::Mode13h);
   SetConsolePictureShown(false);
-  EXPECT_FALSE(HeldKeysRepeat());
+  EXPECT_FALSE(ConsolePictureShown());
   EXPECT_EQ(HeldJoypadKeys(), Keys{});
   SetVideoMode(VideoMode::Vga640x480);
   SetConsolePictureShown(true);
-  EXPECT_TRUE(HeldKeysRepeat());
+  EXPECT_TRUE(ConsolePictureShown());
   EXPECT_EQ(HeldJoypadKeys(), Keys{"M"});
   ResetKeyboard();
-  EXPECT_FALSE(HeldKeysRepeat()) << "a reset leaves the console picture unshown";
+  EXPECT_FALSE(ConsolePictureShown()) << "a reset leaves the console picture unshown";
 }
 
 TEST_F(HeldKeyTest, AKeyWaitNeverTakesAHeldKey) {

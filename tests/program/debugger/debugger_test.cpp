@@ -283,7 +283,7 @@ TEST_F(DebuggerTest, F1LeavesForTheConsoleScreen) {
   StepWithKeys({Extended(kScanF1)});
   EXPECT_EQ(debuggerMode, DebuggerMode::ConsolePicture);
   EXPECT_NE(CurrentVideoMode(), VideoMode::Vga640x480);
-  EXPECT_TRUE(HeldKeysRepeat());
+  EXPECT_TRUE(ConsolePictureShown());
 }
 
 TEST_F(DebuggerTest, FunctionKeysF4ToF9EditTheirSlot) {
