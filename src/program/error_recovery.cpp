@@ -249,6 +249,7 @@ void RecoverFromError(int16_t code) {
     case kErrorBadFileName:
     case kErrorFileNotFound:
       EndWithInvalidName(code);
+      break;
     case kErrorAccess:
       // In the set-up a directory that cannot be entered, or a font file
       // that cannot be read or a scratch file that cannot be made there,
@@ -258,6 +259,7 @@ void RecoverFromError(int16_t code) {
         return;
       }
       EndWithInvalidName(code);
+      break;
     case kErrorPathNotFound:
     case kErrorFontMissing:
       // Outside the set-up the data file is closed and no directory
@@ -267,6 +269,7 @@ void RecoverFromError(int16_t code) {
       return;
     case kErrorPictureMissing:
       EndWithMissingFiles();
+      break;
     default:
       TellOfScratchFileLeft(code);
       return;

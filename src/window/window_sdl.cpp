@@ -92,7 +92,8 @@ double SecondsSinceMidnight() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // Xlib calls this when the display's connection is lost (the X server has
@@ -467,6 +468,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       // The program's clean-up runs, then it ends at once: no key is awaited.
       RunCloseHandler();
       EndProgram(0);
+      break;
     case SDL_WINDOWEVENT:
       UpdateLayout();  // a window manager may have framed the window since
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||

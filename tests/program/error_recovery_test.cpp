@@ -47,7 +47,7 @@ class ErrorRecoveryTest : public test::ProgramTest {
 };
 
 TEST_F(ErrorRecoveryTest, OtherCodesResumeWithoutAMessage) {
-  for (int16_t code : {55, 57, 59, 61, 62, 63, 67, 1, 0, -5}) {
+  for (int16_t code : std::initializer_list<int16_t>{55, 57, 59, 61, 62, 63, 67, 1, 0, -5}) {
     EXPECT_EQ(Recover(code), -1) << code;
   }
   EXPECT_EQ(ScreenText(), std::string(30, '\n'));
@@ -57,7 +57,7 @@ TEST_F(ErrorRecoveryTest, OtherCodesResumeWithoutAMessage) {
 TEST_F(ErrorRecoveryTest, BadNameOnTheTitleScreenDrawsTheMessageAndRemovesTheStore) {
   LoadFonts();
   recovery.titleShown = true;
-  for (int16_t code : {52, 53, 75, 76}) {
+  for (int16_t code : std::initializer_list<int16_t>{52, 53, 75, 76}) {
     FillBox(0, 0, 639, 479, 13);
     OpenStoreFiles();
     ASSERT_TRUE(Exists("PRGROM.tmp"));

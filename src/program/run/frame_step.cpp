@@ -70,6 +70,7 @@ void CarryOut(KeyAction action, const std::string& key) {
     }
     case KeyAction::Escape:
       Shutdown();  // the program ends here
+      break;
     case KeyAction::Debugger:
       debuggerMode = DebuggerMode::BuildScreen;
       DebuggerStep();

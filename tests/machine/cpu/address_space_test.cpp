@@ -147,7 +147,7 @@ TEST_F(CpuTest, PictureDataWritesAdvance) {
 // Addresses past $3FFF repeat the picture memory, also from $8000 up.
 TEST_F(CpuTest, PictureAddressesFoldIntoSixteenKilobytes) {
   for (int32_t high : {0x40, 0x80, 0xC0}) {
-    Write(0x2006, high);
+    Write(0x2006, static_cast<int16_t>(high));
     Write(0x2006, 0x10);
     Write(0x2007, static_cast<int16_t>(high));
     EXPECT_EQ(ReadStore(StoreFile::PictureMemory, 0x0010), high);
@@ -258,7 +258,7 @@ TEST_F(CpuTest, StrobeReachesBothJoypads) {
   Read(0x4016);
   Write(0x4016, 0);
   EXPECT_EQ(controllers.readPosition1, 1);
-  for (int16_t value : {0x40, 0xC0, 0x01, 0x00}) Write(0x4017, value);
+  for (int16_t value : std::initializer_list<int16_t>{0x40, 0xC0, 0x01, 0x00}) Write(0x4017, value);
   EXPECT_EQ(controllers.readPosition1, 1);
   EXPECT_EQ(controllers.readPosition2, 0);
 }

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"1", 0, 0x04}, KeyCase{"2", 0, 0x08}, KeyCase{"3", 0, 0x02},
                       KeyCase{"4", 0, 0x01}, KeyCase{"X", 0, 0}, KeyCase{ExtendedKey(61), 0, 0},
                       KeyCase{std::string(1, '\0'), 0, 0}, KeyCase{"", 0, 0}),
-    [](const auto& info) { return KeyCaseName(info.param.key); });
+    [](const auto& testInfo) { return KeyCaseName(testInfo.param.key); });
 
 TEST_F(FrameStepTest, KeysTypedTogetherActInLaterFrames) {
   PushKey("V");
@@ -350,10 +350,10 @@ INSTANTIATE_TEST_SUITE_P(Intervals, FrameRateTest,
                                            RateCase{1 / 59.999, 59.99f,
                                                     "Watch ZEBU go! 59.99/60 fps"},
                                            RateCase{0.0125, 80, "Watch ZEBU go! 80/60 fps"}),
-                         [](const auto& info) {
+                         [](const auto& testInfo) {
                            // "Rate_25_60" for ".25/60 fps"
                            std::string name = "Rate";
-                           const std::string text = info.param.text;
+                           const std::string text = testInfo.param.text;
                            const size_t from = text.find("go! ") + 4;
                            for (char c : text.substr(from, text.rfind(" fps") - from)) {
                              name += std::isdigit(static_cast<unsigned char>(c)) ? c : '_';

@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CartridgeCase{"sound_silence", false}, CartridgeCase{"sound_sweep", false},
                       CartridgeCase{"video_scene", false}, CartridgeCase{"DEMO", false},
                       CartridgeCase{"POLLDRAW", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- A table of waiting loops ----------------------------------------------------
 //
@@ -349,7 +349,7 @@ const WaitingLoop kWaitingLoops[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, WaitingLoopTest, ::testing::ValuesIn(kWaitingLoops),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The loop polls $13, which its interrupt handler never changes: skipped
 // until the next moment the run loop acts, it still sees a byte written
