@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/companion_copy.h"
 #include "app/error_recovery.h"
 #include "app/installation.h"
 #include "app/shared_state.h"
@@ -69,6 +70,7 @@ void WaitForStartingKey() {
   FillBitMasks();
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();
+  CopyInstalledCompanionFiles();
   SetUpInstallation();
 
   DrawTitleScreen();

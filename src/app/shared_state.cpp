@@ -1,5 +1,6 @@
 #include "app/shared_state.h"
 
+#include "app/companion_copy.h"
 #include "app/error_recovery.h"
 #include "app/installation.h"
 #include "audio/sound_unit.h"
@@ -42,6 +43,7 @@ void ResetAllState() {
   ResetWatchSlots();
   ResetInstallation();
   ResetErrorRecovery();
+  ResetCompanionCopy();
 }
 
 }  // namespace quazmir

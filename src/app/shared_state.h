@@ -28,7 +28,8 @@ constexpr std::string_view kVersionLine = "v0.20 gamma 2";
 std::string UpperTrimmed(std::string_view text);
 
 // Sets every module-wide record of the program and the platform back to its
-// start state (all zero), for tests.
+// start state (all zero, but for the install prefix's data folder the
+// companion copy looks in), for tests.
 void ResetAllState();
 
 }  // namespace quazmir

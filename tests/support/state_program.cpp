@@ -1,6 +1,8 @@
 // The fixture's reset for test programs that link the whole program: every
 // module-wide record back to zero, then the bit masks the main sequence
-// fills first of all.
+// fills first of all. No test looks for companion files installed on the
+// machine: a test that wants them names its own folder.
+#include "app/companion_copy.h"
 #include "app/shared_state.h"
 #include "cpu/cpu_state.h"
 #include "support/fixture.h"
@@ -10,6 +12,7 @@ namespace quazmir::test {
 void ResetTestState() {
   ResetAllState();
   FillBitMasks();
+  companionCopy.installedFolder.clear();
 }
 
 }  // namespace quazmir::test

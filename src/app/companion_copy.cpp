@@ -1,0 +1,33 @@
+#include "app/companion_copy.h"
+
+#include "platform/dos_files.h"
+#include "platform/folder_copy.h"
+#include "platform/system.h"
+
+namespace quazmir {
+
+namespace {
+
+#ifdef QUAZMIR_INSTALLED_DATA_DIR
+constexpr std::string_view kInstalledDataFolder = QUAZMIR_INSTALLED_DATA_DIR;
+#else
+constexpr std::string_view kInstalledDataFolder = "";
+#endif
+
+}  // namespace
+
+CompanionCopyState companionCopy{std::string(kInstalledDataFolder)};
+
+void CopyInstalledCompanionFiles() {
+  if (companionCopy.installedFolder.empty()) return;
+  const FolderCopyResult result = CopyIntoNewFolder(companionCopy.installedFolder, kCompanionFiles,
+                                                    DriveCRoot(), kCompanionFolder);
+  if (result.outcome != FolderCopyOutcome::Failed) return;
+  WriteErrorLine("the companion files of " + companionCopy.installedFolder +
+                 " were not copied into C:\\" + std::string(kCompanionFolder) + ": " +
+                 result.reason);
+}
+
+void ResetCompanionCopy() { companionCopy.installedFolder = std::string(kInstalledDataFolder); }
+
+}  // namespace quazmir
