@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
-#include "cpu/address_space.h"
-#include "cpu/cpu_state.h"
-#include "cpu/run_loop.h"
-#include "memory/memory_store.h"
-#include "platform/dos_files.h"
+#include "machine/cpu/address_space.h"
+#include "machine/cpu/cpu_state.h"
+#include "machine/store/memory_store.h"
+#include "platform/files/dos_files.h"
+#include "program/program_state.h"
+#include "program/run/run_loop.h"
 
 namespace {
 

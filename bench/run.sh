@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The benchmark table: quazmir-headless for FRAMES frames (default 600) on
-# the demo cartridge, on the busy cartridge (which draws nothing) and on its
-# variant that draws a picture every frame, against the naive floor of the
-# design, one positioned file access per emulated memory access:
+# the demo cartridge, on the busy cartridge (which draws nothing), on its
+# variant that draws a picture every frame, and on the polling cartridge
+# (which waits for the interrupt by polling a work-RAM byte and draws a
+# picture every frame), the last also with its waiting loops run in full
+# (quazmir-headless-no-skip, "POLLDRAW.NES/skip-off"), against the naive
+# floor of the design, one positioned file access per emulated memory access:
 #
 #   floor           a raw one-byte pread and pwrite on a file opened with a
 #                   plain open(O_RDWR) in the runs' own folder (Google
@@ -25,7 +28,8 @@
 # space only), and the ten top symbols go to profile.txt beside table.md
 # in OUT (default BUILD/bench); PROFILE_FRAMES=0 skips the profile,
 # PROFILER=perf-clock or callgrind chooses the profiler.
-# CARTRIDGES="BUSY.NES DEMO.NES" runs only those.
+# CARTRIDGES="BUSY.NES DEMO.NES" runs only those (a name followed by
+# /skip-off runs it with the waiting loops run in full).
 #
 #   bench/run.sh [BUILD] [FRAMES]       (make bench runs it on build/)
 set -euo pipefail
@@ -36,16 +40,23 @@ runs=${RUNS:-5}
 profile_frames=${PROFILE_FRAMES:-300}
 out=${OUT:-$build/bench}
 headless="$build/bin/quazmir-headless"
-read -r -a cartridges <<<"${CARTRIDGES:-DEMO.NES BUSY.NES BUSYDRAW.NES}"
+headless_no_skip="$build/bin/quazmir-headless-no-skip"
+read -r -a cartridges <<<"${CARTRIDGES:-DEMO.NES BUSY.NES BUSYDRAW.NES POLLDRAW.NES POLLDRAW.NES/skip-off}"
 declare -A images=(
   [DEMO.NES]="$build/companion/DEMO.NES"
   [BUSY.NES]="$build/roms/BUSY.nes"
   [BUSYDRAW.NES]="$build/roms/BUSYDRAW.nes"
+  [POLLDRAW.NES]="$build/roms/POLLDRAW.nes"
 )
-for name in "${cartridges[@]}"; do
-  [ -n "${images[$name]:-}" ] || { echo "no such cartridge: $name" >&2; exit 1; }
+# An entry is a cartridge name, or a name and /skip-off.
+cartridge_of() { echo "${1%/skip-off}"; }
+program_of() { if [ "$1" != "${1%/skip-off}" ]; then echo "$headless_no_skip"; else echo "$headless"; fi; }
+tag_of() { echo "${1//\//-}"; }
+for entry in "${cartridges[@]}"; do
+  name=$(cartridge_of "$entry")
+  [ -n "${images[$name]:-}" ] || { echo "no such cartridge: $entry" >&2; exit 1; }
 done
-for needed in "$headless" "$build/bin/bench_file_access" "${images[@]}"; do
+for needed in "$headless" "$headless_no_skip" "$build/bin/bench_file_access" "${images[@]}"; do
   [ -e "$needed" ] || { echo "missing $needed: build first (make build)" >&2; exit 1; }
 done
 mkdir -p "$out"
@@ -91,14 +102,16 @@ make_drive() {
 }
 
 run_cartridge() {
-  local name=$1 run=$2
-  local tag="$name.$run" drive="$work/drive-$name-$run"
+  local entry=$1 run=$2
+  local name tag drive
+  name=$(cartridge_of "$entry")
+  tag="$(tag_of "$entry").$run" drive="$work/drive-$(tag_of "$entry")-$run"
   make_drive "$name" "$drive"
   write_script "$name" "$frames" "$tag"
-  echo "Running $name for $frames frames (run $run of $runs) ..."
+  echo "Running $entry for $frames frames (run $run of $runs) ..."
   QUAZMIR_DRIVE_C="$drive" /usr/bin/time -f "%M" -o "$work/$tag.rss" \
-    "$headless" "$work/$tag.script" >"$work/$tag.log" 2>&1 || {
-      echo "quazmir-headless failed on $name:" >&2; cat "$work/$tag.log" >&2; exit 1; }
+    "$(program_of "$entry")" "$work/$tag.script" >"$work/$tag.log" 2>&1 || {
+      echo "quazmir-headless failed on $entry:" >&2; cat "$work/$tag.log" >&2; exit 1; }
   rm -rf "$drive"
 }
 
@@ -123,25 +136,27 @@ if [ "$profiler" = none ] && command -v valgrind >/dev/null; then profiler=callg
 [ "$profile_frames" -gt 0 ] || profiler=skipped
 
 profile_cartridge() {
-  local name=$1 tag="$1.profile" drive="$work/drive-$1-profile"
+  local entry=$1 name program tag drive
+  name=$(cartridge_of "$entry") program=$(program_of "$entry")
+  tag="$(tag_of "$entry").profile" drive="$work/drive-$(tag_of "$entry")-profile"
   make_drive "$name" "$drive"
   write_script "$name" "$profile_frames" "$tag"
-  echo "Profiling $name for $profile_frames frames ($profiler) ..."
+  echo "Profiling $entry for $profile_frames frames ($profiler) ..."
   {
-    echo "## $name, $profile_frames frames, $profiler"
+    echo "## $entry, $profile_frames frames, $profiler"
     echo
     case $profiler in
       perf-cycles | perf-clock)
         local event=cycles
         [ "$profiler" = perf-clock ] && event=cpu-clock
         QUAZMIR_DRIVE_C="$drive" perf record -q -e "$event" -o "$work/$tag.data" \
-          "$headless" "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
+          "$program" "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
         perf report -i "$work/$tag.data" --stdio --no-children --sort dso,sym 2>/dev/null |
           awk 'NF && !/^#/ && shown++ < 10'
         ;;
       callgrind)
         QUAZMIR_DRIVE_C="$drive" valgrind --tool=callgrind --callgrind-out-file="$work/$tag.cg" \
-          "$headless" "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
+          "$program" "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
         callgrind_annotate "$work/$tag.cg" 2>/dev/null | awk '/^ *[0-9,]+ +\(/ && !/PROGRAM TOTALS/ && shown++ < 10'
         ;;
       none)
@@ -207,7 +222,10 @@ lines = [
     "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
 ]
 
-for name in cartridges:
+reads_per_frame = {}
+for entry in cartridges:
+    name = entry.replace("/", "-")
+    label = entry.replace("/skip-off", ", loops in full")
     def seconds(run):
         return stats(f"{work}/{name}.{run}.end")["seconds"] - stats(f"{work}/{name}.{run}.start")["seconds"]
     ordered = sorted(range(1, runs + 1), key=seconds)
@@ -219,10 +237,22 @@ for name in cartridges:
     reads, writes = b["reads"] - a["reads"], b["writes"] - a["writes"]
     floor = reads * read_cost + writes * write_cost
     rss = max(int(open(f"{work}/{name}.{r}.rss").read().split()[-1]) for r in range(1, runs + 1))
+    reads_per_frame[entry] = reads / frames
     lines.append(
-        f"| {name} | {frames:.0f} | {wall:.2f} | {spread * 100:.1f}% | {frames / wall:.1f} | "
+        f"| {label} | {frames:.0f} | {wall:.2f} | {spread * 100:.1f}% | {frames / wall:.1f} | "
         f"{reads / frames:.0f} | {writes / frames:.0f} | {floor / frames * 1e3:.2f} ms | "
         f"{wall / frames * 1e3:.2f} ms | {wall / floor:.3f} | {rss / 1024:.1f} MB |")
+
+# The skip's goal: at least 5 times fewer reads a frame than with the
+# waiting loops run in full.
+for entry in cartridges:
+    full = reads_per_frame.get(entry + "/skip-off")
+    if full is not None and entry in reads_per_frame:
+        ratio = full / reads_per_frame[entry]
+        lines.append("")
+        lines.append(f"{entry}: {full:.0f} reads a frame with the waiting loops in full, "
+                     f"{reads_per_frame[entry]:.0f} with the skip: {ratio:.1f} times fewer "
+                     f"(goal: at least 5, {'met' if ratio >= 5 else 'NOT met'})")
 
 text = "\n".join(lines) + "\n"
 open(table, "w").write(text)

@@ -19,21 +19,11 @@ function(quazmir_warnings target)
   endif()
 endfunction()
 
-# One static library per layer, from the listed sources (files and
-# folders: every .cpp of a folder, less the files listed after EXCLUDE).
+# One static library per layer: every .cpp under src/NAME/, so a file's
+# folder names its library and a new file joins the right one.
 function(quazmir_layer name)
-  cmake_parse_arguments(ARG "" "" "FILES;FOLDERS;EXCLUDE;LINK" ${ARGN})
-  set(sources)
-  foreach(folder ${ARG_FOLDERS})
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
-    list(APPEND sources ${found})
-  endforeach()
-  foreach(file ${ARG_FILES})
-    list(APPEND sources ${CMAKE_SOURCE_DIR}/src/${file})
-  endforeach()
-  foreach(excluded ${ARG_EXCLUDE})
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/src/${excluded})
-  endforeach()
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
   add_library(quazmir_${name} STATIC ${sources})
   target_include_directories(quazmir_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(quazmir_${name} PUBLIC ${ARG_LINK})

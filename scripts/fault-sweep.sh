@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The long fault sweep, outside CI: the scenarios of the fault-injection
-# table (tests/app/fault_runs.h) with a failure at every single file
+# table (tests/support/program/fault_runs.h) with a failure at every single file
 # operation, one whole run each, under the table's checks. The runs of each
 # scenario are shared out over JOBS processes (default: every core).
 #

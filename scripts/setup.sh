@@ -9,12 +9,12 @@ set -euo pipefail
 
 player=(
   cmake ninja-build g++ pkg-config python3
-  libsdl2-dev libpng-dev cc65
+  libsdl2-dev libx11-dev libpng-dev cc65
 )
 # The tests, the benchmarks, the window test and the fuzz targets.
 developer=(
   libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick libx11-dev clang libclang-rt-14-dev linux-perf
+  xvfb xdotool imagemagick clang libclang-rt-14-dev linux-perf
 )
 
 case "${1:-full}" in

@@ -12,12 +12,22 @@
 # "QUAZMIR - press a key to close", until a key ends it with status 1; and
 # Esc on the console picture shows the same title during its last key wait,
 # then ends with status 0 and no scratch file left. F12 on the console
-# picture prints the saved picture's path and shows it in the title. The
+# picture prints the saved picture's path and shows it in the title; it
+# passes over a dangling link planted at the next picture's name, and when
+# the folder cannot take pictures the title and standard error say why. The
 # typo's reason goes to standard error; a second copy started on the same
 # drive C while the first plays is refused ("QUAZMIR is already running in
 # C:\QUAZMIR", status 1) and the first plays on. A held cursor key moves the
 # demo's face on every frame, well past what the keyboard's repeat gives,
-# and two held cursor keys take turns.
+# and two held cursor keys both move it on every frame. F11 shows the
+# sound's state in the title; F12's path, F11's state and the last key
+# wait's title also show on the strip below the picture (no window manager
+# runs, so no title bar shows). `quazmir DEMO.NES` shows the name in the
+# title screen's field, then the controls screen; and a test cartridge of
+# ours reads Right and A held together in at least 95% of its frames.
+# Last, scripts/signal-test.sh sends SIGHUP, SIGQUIT, SIGTERM and SIGINT
+# to the window while the demo plays, and takes its X server away: no
+# scratch file may be left.
 #
 #   scripts/window-test.sh [BUILD]
 set -euo pipefail
@@ -60,8 +70,15 @@ window=$(timeout 20 xdotool search --sync --name '^QUAZMIR$' | head -n 1) || fai
 xdotool mousemove --window "$window" 320 240
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
-shot() {  # the window's picture as NAME.png
-  import -window "$window" "$work/$1.png"
+shot() {  # the window's picture as NAME.png, without the message strip below it
+  import -window "$window" -crop 640x480+0+0 +repage "$work/$1.png"
+}
+# Without a window manager no title bar shows, so the window has a strip
+# below the picture where the title's messages are drawn. Prints the number
+# of lit pixels in it.
+strip_pixels() {
+  import -window "$window" "$work/strip.png"
+  convert "$work/strip.png" -crop 640x24+0+480 +repage -threshold 50% -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 same() {  # the number of pixels in which two pictures differ
   compare -metric AE "$1" "$2" null: 2>&1 || true
@@ -139,7 +156,8 @@ title() { xdotool getwindowname "$window" 2>/dev/null || true; }
 closing_title='QUAZMIR - press a key to close'
 # Starts the window again on the drive, which now knows its directory.
 start_again() {
-  HOME="$work/home" QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" >"$work/$1.log" 2>"$work/$1.err" &
+  SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} HOME="$work/home" QUAZMIR_DRIVE_C="$window_drive" \
+    "$build/bin/quazmir" >"$work/$1.log" 2>"$work/$1.err" &
   app=$!
   pids+=($app)
   window=$(timeout 20 xdotool search --sync --all --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "$1: no window"
@@ -179,9 +197,45 @@ picture="$work/home/.local/share/quazmir/screenshots/quazmir-0001.png"
 [ "$(cat "$work/escape.log")" = "$picture" ] || fail "F12 printed '$(cat "$work/escape.log")', not $picture"
 [ -s "$picture" ] || fail "F12 saved no picture at $picture"
 [ "$(title)" = "$picture" ] || fail "after F12 the window is titled '$(title)'"
+[ "$(strip_pixels)" -gt 0 ] || fail "after F12 the strip below the picture is empty"
 sleep 2
 [ "$(title)" = QUAZMIR ] || fail "two seconds after F12 the window is titled '$(title)'"
-echo "window test: F12 prints the picture's path and shows it in the title for two seconds"
+[ "$(strip_pixels)" = 0 ] || fail "two seconds after F12 the strip below the picture still shows a message"
+echo "window test: F12 prints the picture's path and shows it in the title and below the picture for two seconds"
+# A dangling link planted at the next picture's name is passed over and its
+# target never made; a folder that cannot take pictures gives the reason,
+# on standard error and in the title, and leaves nothing behind.
+shots="$work/home/.local/share/quazmir/screenshots"
+ln -s "$work/planted.png" "$shots/quazmir-0002.png"
+xdotool key F12
+sleep 0.5
+[ -s "$shots/quazmir-0003.png" ] || fail "F12 past a planted link saved no quazmir-0003.png"
+[ ! -e "$work/planted.png" ] || fail "F12 wrote through the link planted at quazmir-0002.png"
+mv "$shots" "$work/screenshots.kept"
+: >"$shots"
+xdotool key F12
+sleep 0.5
+refusal="QUAZMIR cannot save a screenshot in $shots: its folder cannot be opened: Not a directory"
+[ "$(title)" = "$refusal" ] || fail "F12 into a file named like the folder: the window is titled '$(title)'"
+grep -qxF "quazmir: cannot save a screenshot in $shots: its folder cannot be opened: Not a directory" \
+  "$work/escape.err" || fail "F12 into a file named like the folder: standard error says '$(cat "$work/escape.err")'"
+[ ! -s "$shots" ] || fail "F12 wrote into the file named like the folder"
+sleep 2
+[ "$(title)" = QUAZMIR ] || fail "two seconds after a failed F12 the window is titled '$(title)'"
+rm "$shots"
+mv "$work/screenshots.kept" "$shots"
+echo "window test: F12 follows no link planted at a picture's name, and says why it saved nothing"
+# F11: the sound off and on, its state shown for two seconds.
+xdotool key F11
+sleep 0.3
+[ "$(title)" = "QUAZMIR - sound off" ] || fail "after F11 the window is titled '$(title)'"
+[ "$(strip_pixels)" -gt 0 ] || fail "after F11 the strip below the picture is empty"
+xdotool key F11
+sleep 0.3
+[ "$(title)" = "QUAZMIR - sound on" ] || fail "after F11 twice the window is titled '$(title)'"
+sleep 2
+[ "$(title)" = QUAZMIR ] || fail "two seconds after F11 the window is titled '$(title)'"
+echo "window test: F11 shows 'sound off', then 'sound on', for two seconds"
 
 # A second copy on the same drive C, while this one plays: refused when it
 # would make the scratch files, and this one plays on.
@@ -234,24 +288,23 @@ frames=$(( (last_tick - first_tick + 256) % 256 ))
   fail "Left held for 0.8 s moved the face $moves times in $frames frames"
 echo "window test: Left held for 0.8 s moved the face $moves times in $frames frames"
 
-# Two keys held take turns, one a frame. The keyboard repeats only the last
-# key pressed (Up here); its repeats are dropped on the console picture, or
-# Up would win most frames once the repeat sets in after its delay. From the
-# bottom right corner (x 240, y 223), both held for 1.5 s.
+# Two keys held both act on every frame. The keyboard repeats only the last
+# key pressed (Up here); its repeats are dropped on the console picture.
+# From the bottom right corner (x 240, y 223), both held for 0.8 s, less
+# than the 50 frames that would take the face to the top edge.
 hold_until "Right Down" "240 223"
 xdotool keydown Left Up
 first_tick=$(tick)
-sleep 1.5
+sleep 0.8
 last_tick=$(tick)
 xdotool keyup Left Up
 sleep 0.2
 lefts=$(( (240 - $(face_x)) / 4 ))
 ups=$(( (223 - $(face_y)) / 4 ))
 frames=$(( (last_tick - first_tick + 256) % 256 ))
-difference=$(( lefts > ups ? lefts - ups : ups - lefts ))
-[ $((lefts + ups)) -ge $((frames - 2)) ] && [ "$difference" -le 3 ] ||
-  fail "Left and Up held for 1.5 s moved the face $lefts times left and $ups times up in $frames frames"
-echo "window test: Left and Up held together took turns: $lefts moves left, $ups up in $frames frames"
+[ "$lefts" -ge 20 ] && [ "$lefts" -ge $((frames - 1)) ] && [ "$ups" -ge $((frames - 1)) ] ||
+  fail "Left and Up held for 0.8 s moved the face $lefts times left and $ups times up in $frames frames"
+echo "window test: Left and Up held together: $lefts moves left, $ups up in $frames frames"
 xdotool key Escape
 sleep 1
 kill -0 "$app" 2>/dev/null || fail "escape: the window closed without the last key"
@@ -262,3 +315,71 @@ xdotool key space
 ended escape
 [ "$status" = 0 ] || fail "escape: the program ended with status $status, not 0"
 echo "window test: Esc shows '$closing_title' until the last key, then status 0"
+
+# quazmir DEMO.NES: the name is typed into the title screen's field for the
+# user, so the field shows what the same name typed shows (headless, on the
+# drive that knows its directory), and the controls screen follows.
+{
+  echo 'type DEMO.NES'
+  echo "screenshot $work/headless-named.png"
+  echo 'stop'
+} >"$work/named.script"
+QUAZMIR_DRIVE_C="$headless_drive" "$build/bin/quazmir-headless" "$work/named.script" \
+  >"$work/headless.log" 2>&1 || fail "quazmir-headless: $(cat "$work/headless.log")"
+wanted=$(identify -format '%#' "$work/headless-named.png")
+HOME="$work/home" QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" DEMO.NES >"$work/named.log" 2>&1 &
+app=$!
+pids+=($app)
+window=$(timeout 20 xdotool search --sync --all --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "named: no window"
+seen=""
+for n in $(seq 100); do
+  shot named
+  if [ "$(identify -format '%#' "$work/named.png")" = "$wanted" ]; then seen=$n; break; fi
+  sleep 0.02
+done
+[ -n "$seen" ] || fail "quazmir DEMO.NES never showed the name in the title screen's field"
+sleep 2
+shot named-controls
+differing=$(same "$work/named-controls.png" "$work/headless-controls.png")
+[ "$differing" = 0 ] || fail "after quazmir DEMO.NES the controls screen differs from the headless one in $differing pixels"
+echo "window test: quazmir DEMO.NES shows the name in the field, then the controls screen"
+xdotool key Escape
+sleep 1
+[ "$(title)" = "$closing_title" ] || fail "named: during the last key wait the window is titled '$(title)'"
+[ "$(strip_pixels)" -gt 0 ] || fail "named: during the last key wait the strip below the picture is empty"
+xdotool key space
+ended named
+[ "$status" = 0 ] || fail "named: the program ended with status $status, not 0"
+echo "window test: the last key wait's message shows below the picture too"
+
+# Right and A held together are both pressed on every frame: a cartridge of
+# ours counts, in work RAM, the frames (bytes 0-1) and the frames in which it
+# read both Right and A on joypad 1 (bytes 2-3). Held for 1.5 s, at least 95%
+# of the frames counted meanwhile must have had both.
+cp "$build/roms/held_buttons.nes" "$window_drive/QUAZMIR/HELDBTNS.NES"
+HOME="$work/home" QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" HELDBTNS.NES >"$work/held.log" 2>&1 &
+app=$!
+pids+=($app)
+window=$(timeout 20 xdotool search --sync --all --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "held: no window"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 3
+xdotool key Return
+sleep 0.5
+counters() { od -An -tu2 -j0 -N4 "$window_drive/QUAZMIR/NES-RAM.tmp"; }
+xdotool keydown Right m
+read -r first_frames first_both < <(counters)
+sleep 1.5
+read -r last_frames last_both < <(counters)
+xdotool keyup Right m
+frames=$(( (last_frames - first_frames + 65536) % 65536 ))
+both=$(( (last_both - first_both + 65536) % 65536 ))
+[ "$frames" -ge 60 ] && [ $((both * 100)) -ge $((frames * 95)) ] ||
+  fail "Right and A held for 1.5 s were both pressed in $both of $frames frames"
+echo "window test: Right and A held for 1.5 s were both pressed in $both of $frames frames"
+xdotool key Escape
+sleep 1
+xdotool key space
+ended held
+[ "$status" = 0 ] || fail "held: the program ended with status $status, not 0"
+
+scripts/signal-test.sh window "$build"

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
-#include "cpu/address_space.h"
-#include "cpu/cpu_state.h"
-#include "cpu/run_loop.h"
-#include "memory/memory_store.h"
-#include "platform/display.h"
-#include "platform/keyboard.h"
-#include "support/fixture.h"
-#include "support/golden.h"
-#include "video/console_screen.h"
+#include "machine/board/board.h"
+#include "machine/cpu/address_space.h"
+#include "machine/cpu/cpu_state.h"
+#include "machine/picture/console_screen.h"
+#include "machine/store/memory_store.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/vga/display.h"
+#include "program/program_state.h"
+#include "program/run/run_loop.h"
+#include "support/platform/fixture.h"
+#include "support/platform/golden.h"
 
 namespace quazmir {
 namespace {
@@ -43,7 +44,7 @@ class DemoCartridgeTest : public test::QuazmirTest {
     WriteStore(StoreFile::PictureMemory, 0x2000, zeros);
     WriteStore(StoreFile::WorkRam, 0, std::span(zeros).first(0x800));
     WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(0x100));
-    ppu.mirroring = 1;
+    board.mirroring = 1;
     EnterConsoleScreen();
     ResetProcessor();
     // The set-up (two waits for vertical blank, both name tables) takes a

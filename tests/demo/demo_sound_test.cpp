@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/main_sequence.h"
-#include "audio/sound_unit.h"
-#include "platform/front_ends.h"
-#include "support/fixture.h"
+#include "machine/sound/sound_unit.h"
+#include "platform/headless/headless.h"
+#include "program/main_sequence.h"
+#include "support/platform/fixture.h"
 
 namespace quazmir {
 namespace {

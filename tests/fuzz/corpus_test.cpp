@@ -10,9 +10,9 @@
 #include <iterator>
 #include <vector>
 
-#include "app/shared_state.h"
 #include "fuzz/targets.h"
-#include "support/fixture.h"
+#include "program/program_state.h"
+#include "support/platform/fixture.h"
 
 namespace quazmir::fuzz {
 namespace {

@@ -11,25 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "app/error_recovery.h"
-#include "app/installation.h"
-#include "app/shared_state.h"
-#include "cpu/address_space.h"
-#include "cpu/cpu_state.h"
-#include "cpu/run_loop.h"
-#include "memory/cartridge_loader.h"
-#include "memory/memory_store.h"
-#include "platform/display.h"
-#include "platform/dos_files.h"
-#include "platform/front_ends.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/system.h"
-#include "ui/fonts.h"
-#include "ui/interface_palette.h"
-#include "ui/picture.h"
-#include "video/console_screen.h"
-#include "video/frame_step.h"
+#include "machine/board/board.h"
+#include "machine/cpu/address_space.h"
+#include "machine/cpu/cpu_state.h"
+#include "machine/picture/console_screen.h"
+#include "machine/store/memory_store.h"
+#include "platform/files/dos_files.h"
+#include "platform/headless/headless.h"
+#include "platform/host/host.h"
+#include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/vga/display.h"
+#include "program/cartridge/cartridge_loader.h"
+#include "program/error_recovery.h"
+#include "program/installation.h"
+#include "program/program_state.h"
+#include "program/run/frame_step.h"
+#include "program/run/run_loop.h"
+#include "toolkit/fonts.h"
+#include "toolkit/interface_palette.h"
+#include "toolkit/picture.h"
 
 namespace quazmir::fuzz {
 
@@ -220,7 +221,7 @@ Outcome FuzzCartridgeLoader(const uint8_t* data, size_t size) {
   input.Replace(data, size);
   const Outcome outcome =
       Run([] { LoadCartridge("FUZZ.NES"); },
-          [](Digest& digest) { digest.Add(static_cast<uint64_t>(ppu.mirroring)); });
+          [](Digest& digest) { digest.Add(static_cast<uint64_t>(board.mirroring)); });
   // What a load changes: the store files stay behind (the next load opens
   // them again), everything it opened is closed.
   CloseEveryHandle();

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "fault_runs.h"
+#include "support/program/fault_runs.h"
 
 namespace quazmir::test {
 namespace {

@@ -1,0 +1,232 @@
+#include "machine/cpu/address_space.h"
+
+#include "machine/board/board.h"
+#include "machine/cpu/cpu_state.h"
+#include "machine/sound/sound_unit.h"
+#include "machine/store/memory_store.h"
+
+namespace quazmir {
+
+PpuState ppu;
+ControllerState controllers;
+
+namespace {
+
+constexpr int32_t kPictureMask = 0x3FFF;  // the picture processor's 16 KB address space
+constexpr int32_t kStackPage = 0x0100;
+constexpr int32_t kReportRestart = 23;  // last report position before the report repeats
+
+// $4000-$4013, $4015 and $4017; $4014 is the sprite transfer and $4016 the
+// joypad strobe.
+bool IsSoundRegister(int32_t address) {
+  return (address >= 0x4000 && address <= 0x4013) || address == 0x4015 || address == 0x4017;
+}
+
+// $2004 and $2007 step by 32 when bit 2 of control is set.
+int32_t AddressStep() { return (ppu.control & 0x04) != 0 ? 32 : 1; }
+
+void AdvanceSpriteAddress() {
+  ppu.spriteAddress += AddressStep();
+  if (ppu.spriteAddress >= 256) ppu.spriteAddress -= 256;
+}
+
+// An address written through $2006 may reach past $3FFF; the picture
+// memory repeats it, so only the low 14 bits count.
+void FoldVramAddress() {
+  if (ppu.vramAddress >= 0x4000) ppu.vramAddress &= kPictureMask;
+}
+
+int16_t ReadStatus() {
+  const int16_t value = static_cast<int16_t>(ppu.status);
+  ppu.status &= ~kVblankFlag;
+  ppu.writeToggle = 0;
+  return value;
+}
+
+int16_t ReadSpriteData() {
+  const int16_t value = ReadStore(StoreFile::SpriteMemory, ppu.spriteAddress);
+  AdvanceSpriteAddress();
+  return value;
+}
+
+// The pattern tables are the cartridge's, the rest the console's own.
+StoreSpot PictureDataSpot() {
+  if (ppu.vramAddress <= kPatternEnd) return PictureSpot(ppu.vramAddress);
+  return {StoreFile::PictureMemory, MapNameTable(ppu.vramAddress)};
+}
+
+// The first read after a $2006 address is not followed by an advance, so
+// the first two reads return the same byte.
+int16_t ReadPictureData() {
+  FoldVramAddress();
+  const int16_t value = ReadStoreAt(PictureDataSpot());
+  if (ppu.readPrimed == 0) {
+    ppu.readPrimed = 1;
+  } else {
+    ppu.vramAddress += AddressStep();
+  }
+  return value;
+}
+
+// One bit of a joypad's serial report. The report holds the eight buttons,
+// then zeros, one signature bit (position 18 on $4017, 19 on $4016), and
+// repeats after position 23.
+int16_t ReadJoypad(int32_t& position, int16_t buttons, int32_t signaturePosition) {
+  int16_t value = 0;
+  if (position >= 0 && position <= 7) {
+    value = (buttons & BitMasks[position]) != 0 ? 1 : 0;
+  } else if (position == signaturePosition) {
+    value = 1;
+  } else if (position == kReportRestart) {
+    position = -2;
+  }
+  position += 1;
+  return value;
+}
+
+void WriteScroll(int16_t value) {
+  if (ppu.writeToggle != 0) {
+    if (value < 240) ppu.scrollY = value;
+  } else {
+    ppu.scrollX = value;
+  }
+  ppu.writeToggle = ~ppu.writeToggle;
+}
+
+// No toggle: each write shifts the previous low byte up, so a high byte
+// followed by a low byte leaves the full address.
+void WriteVramAddress(int16_t value) {
+  ppu.vramAddress = (ppu.vramAddress & 0xFF) * 256 + value;
+  ppu.readPrimed = 0;
+}
+
+void WritePictureData(int16_t value) {
+  FoldVramAddress();
+  // Below $2000 the byte reaches the cartridge's character memory, ROM too.
+  WriteStoreAt(PictureDataSpot(), static_cast<uint8_t>(value));
+  ppu.vramAddress += AddressStep();
+}
+
+void WriteSpriteData(int16_t value) {
+  WriteStore(StoreFile::SpriteMemory, ppu.spriteAddress, static_cast<uint8_t>(value));
+  AdvanceSpriteAddress();
+}
+
+// The whole page is read through the full decoding, registers included,
+// and always fills sprite memory from 0.
+void TransferSprites(int16_t page) {
+  for (int32_t i = 0; i < 256; ++i) {
+    int32_t source = page * 256 + i;
+    WriteStore(StoreFile::SpriteMemory, i, static_cast<uint8_t>(CpuRead(source)));
+  }
+}
+
+// One strobe line reaches both joypads: while it is high the reports stay
+// at their start, and the fall lets both count from the first button.
+void WriteStrobe(int16_t value) {
+  for (int32_t* position : {&controllers.readPosition1, &controllers.readPosition2}) {
+    if ((value & 1) != 0) {
+      *position = -1;
+    } else if (*position == -1) {
+      *position = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void FoldRegisterMirror(int32_t& address) {
+  if (address >= 0x2000 && address <= 0x3FFF) address = (address & 7) + 0x2000;
+}
+
+int16_t CpuRead(int32_t& address) {
+  FoldRegisterMirror(address);
+  if (address == kAccumulatorAddress) return cpu.a;
+  if (address == kImmediateAddress) return static_cast<int16_t>(cpu.operand1);
+  if (address >= 0 && address <= kWorkRamEnd)
+    return ReadStore(StoreFile::WorkRam, address & kWorkRamMask);
+  if (address == 0x2002) return ReadStatus();
+  if (address == 0x2004) return ReadSpriteData();
+  if (address == 0x2007) return ReadPictureData();
+  if (address == 0x4016) return ReadJoypad(controllers.readPosition1, controllers.buttons1, 19);
+  if (address == 0x4017) return ReadJoypad(controllers.readPosition2, controllers.buttons2, 18);
+  if (address >= kCartridgeBase && address <= 0xFFFF) return ReadCartridge(address);
+  // Write-only registers, unmapped ports and addresses past $FFFF.
+  return 0;
+}
+
+void CpuWrite(int32_t& address, int16_t value) {
+  FoldRegisterMirror(address);
+  if (address == kAccumulatorAddress) {
+    cpu.a = value;
+  } else if (address >= 0 && address <= 0x1FFF) {
+    address &= kWorkRamMask;
+    WriteStore(StoreFile::WorkRam, address, static_cast<uint8_t>(value));
+  } else if (address == 0x2000) {  // control
+    ppu.control = value & 0xFF;
+  } else if (address == 0x2001) {  // mask
+    ppu.mask = value & 0xFF;
+  } else if (address == 0x2003) {  // sprite address
+    ppu.spriteAddress = value & 0xFF;
+  } else if (address == 0x2004) {  // sprite data
+    WriteSpriteData(value);
+  } else if (address == 0x2005) {  // scroll pair
+    WriteScroll(value);
+  } else if (address == 0x2006) {  // picture-memory address
+    WriteVramAddress(value);
+  } else if (address == 0x2007) {  // picture-memory data
+    WritePictureData(value);
+  } else if (address == 0x4014) {  // sprite transfer
+    TransferSprites(value);
+  } else if (address == 0x4016) {  // joypad strobe
+    WriteStrobe(value);
+  } else if (IsSoundRegister(address)) {  // the sound unit ($4017 strobes nothing)
+    WriteSoundRegister(address, value, FramePosition{cpu.cycles, kFrameLengthCycles});
+  } else if (address >= kCartridgeBase && address <= 0xFFFF) {  // the board
+    WriteCartridge(address, static_cast<uint8_t>(value & 0xFF));
+  }
+  // Everything else has nothing behind it.
+}
+
+void StackPush(int16_t value) {
+  WriteStore(StoreFile::WorkRam, kStackPage + cpu.s, static_cast<uint8_t>(value));
+  cpu.s -= 1;
+  if (cpu.s < 0) cpu.s += 256;
+}
+
+int16_t StackPull() {
+  cpu.s += 1;
+  if (cpu.s > 255) cpu.s -= 256;
+  return ReadStore(StoreFile::WorkRam, kStackPage + cpu.s);
+}
+
+void ResetAddressSpace() {
+  ppu = {};
+  controllers = {};
+}
+
+int32_t MapNameTable(int32_t address) {
+  if (address < 0x2000 || address > 0x2FFF) return address;
+  switch (board.mirroring) {
+    case kMirrorHorizontal:
+      return address & ~0x0400;  // 2400h -> 2000h, 2C00h -> 2800h
+    case kMirrorVertical:
+      return address & ~0x0800;  // 2800h -> 2000h, 2C00h -> 2400h
+    case kMirrorSingleLower:
+      return address & ~0x0C00;  // all four -> 2000h
+    case kMirrorSingleUpper:
+      return (address & ~0x0C00) | 0x0400;  // all four -> 2400h
+    default:
+      return address;  // four screens
+  }
+}
+
+// Three bytes are read so the vectors and the fetch share one read; the
+// third byte of $FFFE lies past the end of the file and reads as 0.
+int32_t ReadVector(int32_t address) {
+  uint8_t bytes[3] = {0, 0, 0};
+  ReadCartridgeRun(address, bytes);
+  return bytes[1] * 256 + bytes[0];
+}
+
+}  // namespace quazmir

@@ -1,0 +1,60 @@
+// quazmir-headless [--cartridge NAME] SCRIPT: the program with a virtual
+// display and keys from a script. --help and --version are answered;
+// --cartridge names the cartridge as the window's argument does.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "program/command_line.h"
+#include "program/main_sequence.h"
+#include "program/program_state.h"
+
+namespace {
+
+constexpr int kStatusUsage = 2;  // as for a bad script
+
+void PrintUsage() {
+  std::cout << "usage: quazmir-headless [--cartridge NAME] SCRIPT\n"
+               "\n"
+               "Runs QUAZMIR with a virtual display and the keys of SCRIPT, one command a\n"
+               "line ('#' starts a comment):\n"
+               "  type TEXT         type the characters of TEXT\n"
+               "  key NAME ...      press keys (ENTER ESC F1 ... or one character)\n"
+               "  hold NAME ...     press keys and keep them held down\n"
+               "  release NAME ...  let held keys go\n"
+               "  polls N           let the program find the keyboard empty N times\n"
+               "  screenshot FILE   save the shown picture as a PNG\n"
+               "  stats FILE        write flips, reads, writes and seconds\n"
+               "  audio FILE        from here on, write all sound to FILE (WAV)\n"
+               "  stop              end at once\n"
+               "--cartridge NAME types NAME into the title screen's field, as quazmir NAME\n"
+               "does; -- ends the options.\n"
+               "Exit status: the program's own, 2 for a bad script, 3 when the program\n"
+               "waits for a key after the script has run out.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const quazmir::CommandLineRequest request =
+      quazmir::ReadHeadlessArguments(std::vector<std::string>(argv + 1, argv + argc));
+  switch (request.action) {
+    case quazmir::CommandLineAction::Help:
+      PrintUsage();
+      return 0;
+    case quazmir::CommandLineAction::Version:
+      std::cout << "QUAZMIR " << quazmir::kVersionLine << " (headless)\n";
+      return 0;
+    case quazmir::CommandLineAction::Refuse:
+      std::cerr << "quazmir-headless: " << request.problem
+                << "; usage: quazmir-headless [--cartridge NAME] SCRIPT\n";
+      return kStatusUsage;
+    case quazmir::CommandLineAction::Run:
+      break;
+  }
+  quazmir::NameCartridge(request);
+  std::string script = request.script;
+  char* scriptArguments[] = {argv[0], script.data(), nullptr};
+  return quazmir::RunHeadless(2, scriptArguments, quazmir::RunMainSequence);
+}

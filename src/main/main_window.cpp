@@ -1,0 +1,82 @@
+// quazmir: the program in a window. It reads one argument, the name of a
+// cartridge to start; --help and --version are answered before the window
+// opens.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/files/dos_files.h"
+#include "program/command_line.h"
+#include "program/main_sequence.h"
+#include "program/program_state.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr int kStatusUsage = 2;
+
+void PrintUsage() {
+  std::cout << "QUAZMIR " << quazmir::kVersionLine
+            << ", an emulator of the NES (mapper 0 cartridges)\n"
+            << "\n"
+            << "In the source folder:\n"
+            << "  make run     build, install the companion files into drive C, open the window\n"
+            << "  make test    build and run every test\n"
+            << "\n"
+            << "usage: quazmir [CARTRIDGE]\n"
+            << "\n"
+            << "Without a CARTRIDGE, type its name on the title screen (DEMO.NES for the\n"
+            << "demo). With one, the name is typed into the title screen's field for you:\n"
+            << "  quazmir DEMO.NES                relative to the installation directory\n"
+            << "  quazmir C:\\GAMES\\GAME.NES       a drive letter and a directory\n"
+            << "  quazmir /home/me/roms/game.nes  a Unix path\n"
+            << "  quazmir -- -ODD.NES             -- ends the options\n"
+            << "After make run the program is build/bin/quazmir in the source folder:\n"
+            << "  build/bin/quazmir DEMO.NES\n"
+            << "Installed (cmake --install), it is quazmir on the PATH:\n"
+            << "  quazmir DEMO.NES\n"
+            << "and its first start copies the companion files of the install prefix's\n"
+            << "share/quazmir into a new C:\\QUAZMIR when drive C has none (man quazmir).\n"
+            << "The first start asks for the installation directory: answer C:\\QUAZMIR.\n"
+            << "\n"
+            << "Files:\n"
+            << "  drive C       " << quazmir::DriveCRoot() << " (QUAZMIR_DRIVE_C)\n"
+            << "  data file     C:\\QUAZMIR.DAT, the installation directory\n"
+            << "  companion     FONT0000.DSF, FONT0001.DSF, QUAZMIR.BMP, DEMO.NES in C:\\QUAZMIR\n"
+            << "  scratch       PRGROM.tmp, PPU-MEM.tmp, NES-RAM.tmp, SPR-RAM.tmp there, while a\n"
+            << "                cartridge runs\n"
+            << "  screenshots   " << quazmir::ScreenshotFolder() << "\n"
+            << "\n"
+            << "Keys:\n"
+            << "  joypad 1      cursor keys, V Select, B Start, N B, M A\n"
+            << "  joypad 2      W A S D, 1 Select, 2 Start, 3 B, 4 A\n"
+            << "                (held down, a joypad key presses its button on every frame)\n"
+            << "  gamepads      the first is joypad 1, the second joypad 2\n"
+            << "  F1            the debugger and back (a key runs one instruction, F2 the frame)\n"
+            << "  F2            frame-rate text on and off\n"
+            << "  Esc           end (one more key closes the window)\n"
+            << "  Alt+Enter     full screen;  F12  screenshot;  F11  sound off and on\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const quazmir::CommandLineRequest request =
+      quazmir::ReadWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
+  switch (request.action) {
+    case quazmir::CommandLineAction::Help:
+      PrintUsage();
+      return 0;
+    case quazmir::CommandLineAction::Version:
+      std::cout << "QUAZMIR " << quazmir::kVersionLine << "\n";
+      return 0;
+    case quazmir::CommandLineAction::Refuse:
+      std::cerr << "quazmir: " << request.problem
+                << "; usage: quazmir [CARTRIDGE] (quazmir --help for more)\n";
+      return kStatusUsage;
+    case quazmir::CommandLineAction::Run:
+      break;
+  }
+  quazmir::NameCartridge(request);
+  return quazmir::RunWindow(quazmir::RunMainSequence);
+}

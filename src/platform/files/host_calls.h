@@ -1,0 +1,48 @@
+// The system calls that the file services and the output files make, each
+// through one wrapper, so that a test can make one of them fail with a host
+// error (an errno value) exactly where the kernel would report it. Until a
+// test arms an error (file_faults.h) every wrapper is the plain call.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace quazmir {
+
+// The kinds of wrapped call; an armed host error names one.
+enum class HostCall {
+  Open,      // open, openat
+  Read,      // pread
+  Write,     // pwrite, write
+  Close,     // close (the descriptor is released even when it fails)
+  Sync,      // fsync
+  Truncate,  // ftruncate
+  Unlink,    // unlink, unlinkat
+  Rename,    // renameat
+  Stat,      // stat, fstatat
+  Access,    // access
+  Lock,      // flock
+};
+
+int HostOpen(const char* path, int flags, mode_t mode = 0);
+int HostOpenAt(int folder, const char* name, int flags, mode_t mode = 0);
+ssize_t HostPread(int fd, void* data, size_t size, off_t offset);
+ssize_t HostPwrite(int fd, const void* data, size_t size, off_t offset);
+int HostClose(int fd);
+int HostFsync(int fd);
+int HostFtruncate(int fd, off_t length);
+int HostUnlink(const char* path);
+int HostUnlinkAt(int folder, const char* name, int flags);
+int HostRenameAt(int fromFolder, const char* from, int toFolder, const char* to);
+int HostStat(const char* path, struct stat* info);
+int HostFstatAt(int folder, const char* name, struct stat* info, int flags);
+int HostAccess(const char* path, int mode);
+int HostFlock(int fd, int operation);
+
+// Whether a test has armed a host error: the store's hot paths, which call
+// the host directly, then take their checked roads through the wrappers.
+extern bool hostErrorsArmed;
+
+}  // namespace quazmir

@@ -1,0 +1,217 @@
+// Output files, whole or absent: a new file beside the target renamed into
+// place, numbered files created exclusively, and a growing file opened in
+// place without following a link. Every host call goes through the
+// wrappers of host_calls.h, so tests can fail each one.
+#include "platform/files/output_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files/host_calls.h"
+
+namespace quazmir {
+
+namespace {
+
+constexpr const char* kNewSuffix = ".new";
+constexpr int kMaxNumber = 99999;
+constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+
+std::string HostReason(int error) { return std::strerror(error); }
+
+// What an entry that is not a regular file is, in the reason's words.
+std::string KindOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return "a directory";
+  if (S_ISLNK(info.st_mode)) return "a symbolic link";
+  if (S_ISFIFO(info.st_mode)) return "a named pipe";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  return "not a file";
+}
+
+std::string NotRegular(const struct stat& info) {
+  return "it is " + KindOf(info) + ", not a regular file";
+}
+
+// The folder part and the name part of a host path ("." for a bare name).
+bool SplitPath(const std::string& hostPath, std::string& folder, std::string& name) {
+  const size_t slash = hostPath.find_last_of('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  return !name.empty() && name != "." && name != "..";
+}
+
+// Opens a folder for the calls relative to it; -1 with reason.
+int OpenFolder(const std::string& folder, std::string& reason) {
+  const int fd = HostOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) reason = "its folder cannot be opened: " + HostReason(errno);
+  return fd;
+}
+
+bool PutAll(int fd, int64_t offset, std::span<const uint8_t> bytes, std::string& reason) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = HostPwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      reason = HostReason(put < 0 ? errno : EIO);
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Writes, flushes to the disk and closes a file just created in folder as
+// name; on any failure removes it and gives the reason.
+bool FillNewFile(int folder, const std::string& name, int fd, std::span<const uint8_t> bytes,
+                 std::string& reason) {
+  bool written = PutAll(fd, 0, bytes, reason);
+  if (written && HostFsync(fd) != 0) {
+    reason = HostReason(errno);
+    written = false;
+  }
+  if (HostClose(fd) != 0 && written) {
+    reason = HostReason(errno);
+    written = false;
+  }
+  if (!written) HostUnlinkAt(folder, name.c_str(), 0);
+  return written;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& hostPath, std::span<const uint8_t> bytes,
+                    std::string& reason) {
+  std::string folderPath;
+  std::string name;
+  if (!SplitPath(hostPath, folderPath, name)) {
+    reason = "it names no file";
+    return false;
+  }
+  const int folder = OpenFolder(folderPath, reason);
+  if (folder < 0) return false;
+  const auto done = [folder](bool result) {
+    close(folder);
+    return result;
+  };
+  struct stat info;
+  if (HostFstatAt(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(info.st_mode)) {
+      reason = NotRegular(info);
+      return done(false);
+    }
+  } else if (errno != ENOENT) {
+    reason = HostReason(errno);
+    return done(false);
+  }
+  // A leftover of a run that stopped half way, or an entry planted there,
+  // goes as a name only; whatever it pointed to stays as it is.
+  const std::string newName = name + kNewSuffix;
+  if (HostUnlinkAt(folder, newName.c_str(), 0) != 0 && errno != ENOENT) {
+    reason = newName + " is in the way: " + HostReason(errno);
+    return done(false);
+  }
+  const int fd = HostOpenAt(folder, newName.c_str(), kNewFileFlags, 0666);
+  if (fd < 0) {
+    reason = HostReason(errno);
+    return done(false);
+  }
+  if (!FillNewFile(folder, newName, fd, bytes, reason)) return done(false);
+  if (HostRenameAt(folder, newName.c_str(), folder, name.c_str()) != 0) {
+    reason = HostReason(errno);
+    HostUnlinkAt(folder, newName.c_str(), 0);
+    return done(false);
+  }
+  // The rename reaches the disk with the folder; a folder that cannot be
+  // flushed (some file systems refuse it) still holds the whole file.
+  fsync(folder);
+  return done(true);
+}
+
+std::string WriteNumberedFile(const std::string& folderPath, std::string_view prefix,
+                              std::string_view suffix, std::span<const uint8_t> bytes,
+                              std::string& reason) {
+  const int folder = OpenFolder(folderPath, reason);
+  if (folder < 0) return "";
+  std::string written;
+  for (int number = 1; number <= kMaxNumber && written.empty(); ++number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", number);
+    const std::string name = std::string(prefix) + digits + std::string(suffix);
+    const int fd = HostOpenAt(folder, name.c_str(), kNewFileFlags, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      reason = HostReason(errno);
+      break;
+    }
+    if (!FillNewFile(folder, name, fd, bytes, reason)) break;
+    written = folderPath + "/" + name;
+  }
+  if (written.empty() && reason.empty()) reason = "every number is taken";
+  close(folder);
+  return written;
+}
+
+GrowingFile::~GrowingFile() {
+  if (fd_ >= 0) HostClose(fd_);
+}
+
+bool GrowingFile::Open(const std::string& hostPath, std::string& reason) {
+  std::string ignored;
+  if (fd_ >= 0) Close(ignored);
+  // Looked at first, so a device or a pipe is not even opened; the open
+  // itself follows no link, and the descriptor is checked once more.
+  struct stat info;
+  if (lstat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    reason = NotRegular(info);
+    return false;
+  }
+  const int fd =
+      HostOpen(hostPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    reason = errno == ELOOP ? "it is a symbolic link, not a regular file" : HostReason(errno);
+    return false;
+  }
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    reason = "it is not a regular file";
+    HostClose(fd);
+    return false;
+  }
+  if (HostFtruncate(fd, 0) != 0) {
+    reason = HostReason(errno);
+    HostClose(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool GrowingFile::PutAt(int64_t offset, std::span<const uint8_t> bytes, std::string& reason) {
+  if (fd_ < 0) {
+    reason = HostReason(EBADF);
+    return false;
+  }
+  return PutAll(fd_, offset, bytes, reason);
+}
+
+void GrowingFile::CutTo(int64_t length) {
+  if (fd_ >= 0) static_cast<void>(HostFtruncate(fd_, static_cast<off_t>(length)));
+}
+
+bool GrowingFile::Close(std::string& reason) {
+  if (fd_ < 0) return true;
+  const int fd = fd_;
+  fd_ = -1;
+  if (HostClose(fd) == 0) return true;
+  reason = HostReason(errno);
+  return false;
+}
+
+}  // namespace quazmir

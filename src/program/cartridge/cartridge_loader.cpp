@@ -1,0 +1,205 @@
+// Copies an iNES cartridge image into the four store files, in 2048-byte
+// blocks, with the loading bar brought up to date after each block.
+#include "program/cartridge/cartridge_loader.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+
+#include "machine/board/board.h"
+#include "machine/board/cartridge_header.h"
+#include "machine/store/memory_store.h"
+#include "platform/files/dos_files.h"
+#include "platform/host/program_end.h"
+#include "program/error_recovery.h"
+#include "toolkit/fonts.h"
+#include "toolkit/interface_palette.h"
+
+namespace quazmir {
+
+namespace {
+
+constexpr int32_t kBlockSize = 2048;
+constexpr int32_t kBlocksInProgramRom = 16;  // 32 KB
+constexpr int32_t kBlocksInBank = 8;
+constexpr int32_t kCharacterRomBlocks = 4;   // 8 KB at $0000-$1FFF
+constexpr int32_t kPictureMemoryBlocks = 8;  // 16 KB, $2000-$3FFF zeroed
+constexpr int32_t kSpriteMemorySize = 256;
+constexpr int32_t kMagicSize = 4;
+
+constexpr std::array<uint8_t, kMagicSize> kMagic = {'N', 'E', 'S', 0x1A};
+
+// The messages stand on the title screen above the loading bar.
+constexpr int16_t kMessageFont = kFont1OnScreen;
+constexpr int16_t kMessageX = 80;
+constexpr int16_t kMessageY = 256;
+constexpr int16_t kMessageColour = kRed;
+
+using Block = std::array<uint8_t, kBlockSize>;
+
+void ShowMessage(std::string_view text) {
+  DrawText(kMessageFont, text, kMessageX, kMessageY, kMessageColour);
+}
+
+// The name's last part is the file; a name that ends in a separator names
+// no file.
+bool NamesNoFile(std::string_view fileName) {
+  return !fileName.empty() && (fileName.back() == '\\' || fileName.back() == '/');
+}
+
+// The message on the title screen, and on standard error with the file's
+// full name (a separator at the end stays, it is what was wrong). When the
+// open itself failed, the file layer's code goes with the name, so a typo
+// reads "(error 53: C:\\QUAZMIR\\DEMO.NSE)".
+[[noreturn]] void Refuse(std::string_view text, std::string_view fileName, int16_t code = 0) {
+  ShowMessage(text);
+  std::string name = FullName(fileName);
+  if (NamesNoFile(fileName) && name.back() != '\\') name += '\\';
+  const std::string note = code == 0 ? name : "error " + std::to_string(code) + ": " + name;
+  WriteErrorLine(std::string(text) + " (" + note + ")");
+  CloseFile(kCartridgeHandle);
+  EndProgram(kStatusAfterError);
+}
+
+// Another copy of the program holds the installation directory: its
+// scratch files are in use, so nothing of them is touched here.
+[[noreturn]] void RefuseSecondCopy() {
+  const std::string text = "QUAZMIR is already running in " + CurrentDirectory();
+  ShowMessage(text);
+  WriteErrorLine(text);
+  CloseFile(kCartridgeHandle);
+  EndProgram(kStatusAfterError);
+}
+
+// Without the lock the scratch files could be another copy's: the program
+// does not play unlocked.
+[[noreturn]] void RefuseUnlocked(const std::string& reason) {
+  const std::string text = "QUAZMIR cannot lock " + CurrentDirectory() + ": " + reason;
+  ShowMessage(text);
+  WriteErrorLine(text);
+  CloseFile(kCartridgeHandle);
+  EndProgram(kStatusAfterError);
+}
+
+uint8_t ReadHeaderByte() {
+  uint8_t value = 0;
+  ReadNext(kCartridgeHandle, std::span<uint8_t>(&value, 1));
+  return value;
+}
+
+// Bytes 4 to 7 one at a time, then the other eight in one read, after the
+// four checked already.
+CartridgeHeader ReadHeader(const std::array<uint8_t, kMagicSize>& magic) {
+  std::array<uint8_t, kCartridgeHeaderSize> bytes{};
+  std::copy(magic.begin(), magic.end(), bytes.begin());
+  for (int32_t k = kMagicSize; k < 8; ++k) bytes[k] = ReadHeaderByte();
+  ReadNext(kCartridgeHandle, std::span(bytes).subspan(8));
+  return ParseCartridgeHeader(bytes);
+}
+
+// The next block of the file. A file that ends early gives what it still
+// holds followed by zeros, so a cartridge with character RAM (no character
+// ROM in the file) or a cut-off image loads with zeroed memory.
+void ReadBlock(Block& block) {
+  block.fill(0);
+  const int32_t left = FileLength(kCartridgeHandle) - LastReadPosition(kCartridgeHandle);
+  const int32_t count = std::clamp<int32_t>(left, 0, kBlockSize);
+  if (count > 0) ReadNext(kCartridgeHandle, std::span(block).first(count));
+}
+
+// The board places each block; only the first 32 KB of a larger program
+// ROM are read.
+void CopyProgramRom(Block& block) {
+  const int32_t blocks =
+      board.programRomSize == kProgramBankSize ? kBlocksInBank : kBlocksInProgramRom;
+  for (int32_t k = 0; k < blocks; ++k) {
+    ReadBlock(block);
+    PlaceProgramRom(k * kBlockSize, block);
+    ShowLoadProgress();
+  }
+}
+
+// The character ROM stands after every program bank the header counts, even
+// when only the first 32 KB of them are used; a count of 0 still takes the
+// 32 KB layout, so its character ROM follows those 32 KB.
+int32_t CharacterRomOffset(const CartridgeHeader& header) {
+  const int32_t trainer = header.trainer ? kTrainerSize : 0;
+  const int32_t programRom =
+      header.programRomSize == 0 ? 2 * kProgramBankSize : header.programRomSize;
+  return kCartridgeHeaderSize + trainer + programRom;
+}
+
+// A file that ends before its character ROM is read from its end, so the
+// bar, which counts the bytes consumed, stops at 100 per cent.
+void CopyCharacterRom(const CartridgeHeader& header, Block& block) {
+  const int32_t start = std::min(CharacterRomOffset(header), FileLength(kCartridgeHandle));
+  SeekFile(kCartridgeHandle, start + 1);
+  for (int32_t k = 0; k < kCharacterRomBlocks; ++k) {
+    ReadBlock(block);
+    PlaceCharacterRom(k * kBlockSize, block);
+    ShowLoadProgress();
+  }
+}
+
+void ClearWorkingMemory(const Block& zeros) {
+  WriteStore(StoreFile::WorkRam, 0, zeros);
+  for (int32_t k = kCharacterRomBlocks; k < kPictureMemoryBlocks; ++k) {
+    WriteStore(StoreFile::PictureMemory, k * kBlockSize, zeros);
+    ShowLoadProgress();
+  }
+  WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(kSpriteMemorySize));
+}
+
+// A missing cartridge gets the loader's own message, not the recovery's.
+bool OpenCartridgeFile(std::string_view fileName) {
+  RecoveryContext context(&RecoveryState::openingCartridge);
+  return OpenFile(kCartridgeHandle, fileName, FileMode::Input);
+}
+
+}  // namespace
+
+void LoadCartridge(std::string_view fileName) {
+  if (NamesNoFile(fileName)) Refuse(kInvalidName, fileName);
+  // Opened read-only, so a name that does not exist creates nothing; it is
+  // refused here like an empty file, which is the user's own and stays
+  // where it is. Other failures of the open end in the error recovery.
+  if (!OpenCartridgeFile(fileName)) Refuse(kInvalidName, fileName, LastFileFailure().code);
+  if (FileLength(kCartridgeHandle) == 0) Refuse(kInvalidName, fileName);
+  // One of the scratch files under another name (a link to it, another
+  // letter case) would be overwritten while it is read.
+  if (IsStoreFileEntry(kCartridgeHandle)) Refuse(kInvalidName, fileName);
+
+  std::array<uint8_t, kMagicSize> magic{};
+  ReadNext(kCartridgeHandle, magic);
+  if (magic != kMagic) Refuse("Invalid ROM header, terminating program...", fileName);
+  // From here on the scratch files are this copy's until it ends.
+  const DirectoryLock lock = LockCurrentDirectory();
+  if (lock.outcome == LockOutcome::HeldByAnother) RefuseSecondCopy();
+  if (lock.outcome == LockOutcome::Failed) RefuseUnlocked(lock.reason);
+  ShowMessage("Loading ROM...");
+
+  const CartridgeHeader header = ReadHeader(magic);
+  if (header.mapper != 0) {
+    WriteErrorLine("this cartridge uses mapper " + std::to_string(header.mapper) +
+                   "; QUAZMIR plays mapper 0 cartridges only");
+  }
+  // The data start after the header (and the trainer) even when the file
+  // ends inside them: what the header's failed reads left unread is not
+  // program ROM.
+  const int32_t trainer = header.trainer ? kTrainerSize : 0;
+  SeekFile(kCartridgeHandle,
+           std::min(kCartridgeHeaderSize + trainer, FileLength(kCartridgeHandle)) + 1);
+  SelectBoard(header);
+
+  OpenStoreFiles();
+  ShowLoadProgress();
+  Block block{};
+  CopyProgramRom(block);
+  CopyCharacterRom(header, block);
+  block.fill(0);
+  ClearWorkingMemory(block);
+  CloseFile(kCartridgeHandle);
+}
+
+}  // namespace quazmir

@@ -1,0 +1,29 @@
+// The one argument the program reads: the name of a cartridge to start,
+// typed into the title screen's field for the user. Arguments that begin
+// with "-" are options, and "--" ends them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quazmir {
+
+enum class CommandLineAction { Run, Help, Version, Refuse };
+
+struct CommandLineRequest {
+  CommandLineAction action;
+  std::string problem;  // why it is refused
+  bool cartridgeGiven;
+  std::string cartridge;
+  std::string script;  // the headless runner's script
+};
+
+// quazmir [--help | -h | --version] [--] [CARTRIDGE]
+CommandLineRequest ReadWindowArguments(const std::vector<std::string>& arguments);
+// quazmir-headless [--help | --version] [--cartridge CARTRIDGE] [--] SCRIPT
+CommandLineRequest ReadHeadlessArguments(const std::vector<std::string>& arguments);
+
+// Hands the cartridge of a request to the main sequence.
+void NameCartridge(const CommandLineRequest& request);
+
+}  // namespace quazmir

@@ -1,0 +1,44 @@
+#include "program/program_state.h"
+
+#include "machine/machine_state.h"
+#include "platform/host/ascii.h"
+#include "platform/host/host.h"
+#include "program/companion_copy.h"
+#include "program/debugger/memory_watch.h"
+#include "program/error_recovery.h"
+#include "program/installation.h"
+#include "program/run/frame_step.h"
+#include "program/run/wait_loop.h"
+#include "toolkit/fonts.h"
+
+namespace quazmir {
+
+int16_t debuggerMode;
+int16_t showFrameRate;
+std::string cartridgeName;
+NamedCartridge namedCartridge;
+
+std::string UpperTrimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return UpperAscii(text.substr(first, last - first + 1));
+}
+
+void ResetAllState() {
+  debuggerMode = 0;
+  showFrameRate = 0;
+  cartridgeName.clear();
+  namedCartridge = NamedCartridge{};
+  ResetPlatform();
+  ResetMachine();
+  ResetWaitLoopWatch();
+  ResetFonts();
+  ResetFrameStep();
+  ResetWatchSlots();
+  ResetInstallation();
+  ResetErrorRecovery();
+  ResetCompanionCopy();
+}
+
+}  // namespace quazmir

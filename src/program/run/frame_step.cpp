@@ -1,0 +1,203 @@
+// The frame step: at every frame end the held joypad keys hold their
+// buttons and one key pressed becomes a joypad button or a function, the
+// picture is drawn and shown, and the frame rate written.
+#include "program/run/frame_step.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "machine/cpu/address_space.h"
+#include "machine/cpu/cpu_state.h"
+#include "machine/picture/console_screen.h"
+#include "machine/picture/renderer.h"
+#include "platform/host/ascii.h"
+#include "platform/host/clock.h"
+#include "platform/keyboard/keyboard.h"
+#include "program/debugger/debugger.h"
+#include "program/program_state.h"
+#include "program/run/joypad_keys.h"
+#include "program/shutdown.h"
+#include "toolkit/fonts.h"
+
+namespace quazmir {
+
+float frameRate;
+
+namespace {
+
+// The console shows 60 frames a second; a faster host waits for the rest.
+constexpr double kFramePeriod = 1.0 / kFramesPerSecond;
+
+// When each console frame is due to be shown.
+FrameSchedule frameSchedule(kFramePeriod);
+
+constexpr int16_t kRateColour = kRateText;
+constexpr int16_t kRateShadowColour = kRateShadow;
+constexpr int16_t kWarningColour = kFillRed;
+
+enum class KeyAction { None, Joypad, Escape, Debugger, ToggleFrameRate };
+
+struct KeyBinding {
+  bool extended;  // a zero character, then this code
+  char code;
+  KeyAction action;
+};
+
+// The frame step's keys besides the joypads'.
+constexpr KeyBinding kFunctionKeys[] = {
+    {false, kKeyEscape, KeyAction::Escape},                              // Esc
+    {true, static_cast<char>(kScanF1), KeyAction::Debugger},             // F1
+    {true, static_cast<char>(kScanF1 + 1), KeyAction::ToggleFrameRate},  // F2
+};
+
+KeyAction ActionOf(const std::string& key) {
+  for (const KeyBinding& binding : kFunctionKeys) {
+    if (KeyMatches(key, binding.extended, binding.code)) return binding.action;
+  }
+  return FindJoypadKey(key) != nullptr ? KeyAction::Joypad : KeyAction::None;
+}
+
+void CarryOut(KeyAction action, const std::string& key) {
+  switch (action) {
+    case KeyAction::Joypad: {
+      const JoypadKey& joypadKey = *FindJoypadKey(key);
+      JoypadButtons(joypadKey) |= joypadKey.button;
+      break;
+    }
+    case KeyAction::Escape:
+      Shutdown();  // the program ends here
+    case KeyAction::Debugger:
+      debuggerMode = -1;
+      DebuggerStep();
+      break;
+    case KeyAction::ToggleFrameRate:
+      showFrameRate = static_cast<int16_t>(~showFrameRate);
+      break;
+    case KeyAction::None:
+      break;
+  }
+}
+
+// A single-precision value in its shortest form of at most seven
+// significant digits: a blank in place of a plus sign, no zero before the
+// point of a value below 1, no trailing zeros, no point for a whole number.
+// Values of eight digits and more before the point take an exponent, as
+// 1.234568E+07.
+std::string NumberText(float value) {
+  float magnitude = std::fabs(value);
+  char digits[32] = "0";
+  if (magnitude != 0) {
+    // The fewest significant digits that read back as the same single.
+    int precision = 1;
+    for (; precision < 7; ++precision) {
+      std::snprintf(digits, sizeof digits, "%.*e", precision - 1, static_cast<double>(magnitude));
+      if (std::strtof(digits, nullptr) == magnitude) break;
+    }
+    std::snprintf(digits, sizeof digits, "%.*e", precision - 1, static_cast<double>(magnitude));
+    int exponent = std::atoi(std::strchr(digits, 'e') + 1);
+    if (exponent >= 7) {
+      std::snprintf(digits, sizeof digits, "%.*G", precision, static_cast<double>(magnitude));
+    } else {
+      int decimals = std::max(0, precision - 1 - exponent);
+      std::snprintf(digits, sizeof digits, "%.*f", decimals, static_cast<double>(magnitude));
+    }
+  }
+  std::string text = digits;
+  // A value that no shorter form reads back as keeps all seven digits,
+  // and those may end in zeros: 100000.0 is written 100000.
+  if (text.find('.') != std::string::npos && text.find('E') == std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
+  return (value < 0 ? "-" : " ") + text;
+}
+
+}  // namespace
+
+std::string FrameRateText(float rate) { return "Watch ZEBU go!" + NumberText(rate) + "/60 fps"; }
+
+namespace {
+
+// Waits until the frame is due: 1/60 s after the previous frame was due,
+// the first one 1/60 s after the processor's reset or the last frame end
+// before the schedule started. A frame that is late is not held back, and
+// a schedule left far behind (after the debugger, or when the clock passed
+// midnight) starts again from now.
+void WaitForFramePeriod() {
+  if (!frameSchedule.Started()) frameSchedule.Start(cpu.frameStartTime);
+  const double now = ClockSeconds();
+  const double target = frameSchedule.Next(now);
+  if (target > now) WaitUntilClock(target);
+}
+
+// Every joypad key held down holds its button on this frame, all together.
+void HoldJoypadButtons() {
+  for (const std::string& key : HeldJoypadKeys()) {
+    if (const JoypadKey* joypadKey = FindJoypadKey(UpperAscii(key)); joypadKey != nullptr) {
+      JoypadButtons(*joypadKey) |= joypadKey->button;
+    }
+  }
+}
+
+}  // namespace
+
+// The result tells the frame step to end after F1 whatever the debugger's
+// first key did with the mode. Every character is upper-cased, the scan code
+// of an extended key too (so scan codes 104, 107, 109 and 112 act as the
+// cursor keys).
+bool ReadJoypadKeys() {
+  if (debuggerMode != 0) return false;
+  controllers.buttons1 = 0;
+  controllers.buttons2 = 0;
+  const std::string key = UpperAscii(ReadKey());
+  const KeyAction action = ActionOf(key);
+  CarryOut(action, key);
+  // The debugger starts from released joypads and toggles them itself.
+  if (action == KeyAction::Debugger) return true;
+  HoldJoypadButtons();
+  return false;
+}
+
+void DrawFrameRate() {
+  double interval = ClockSeconds() - cpu.frameStartTime;
+  // A zero interval (within one clock tick) or a negative one (midnight)
+  // measures nothing; the last rate stays.
+  if (interval > 0) {
+    frameRate = static_cast<float>(1.0 / interval);
+    frameRate = std::floor(frameRate * 100.0f) / 100.0f;
+  }
+  std::string text = FrameRateText(frameRate);
+  DrawText(kFont1OnConsole, text, 1, 223, kRateShadowColour);
+  DrawText(kFont1OnConsole, text, 0, 224, kRateColour);
+  if ((cpu.p & kFlagD) != 0)
+    DrawText(kFont1OnConsole, "Warning: decimal mode is set", 0, 208, kWarningColour);
+}
+
+void FrameStep() {
+  // The debugger screen reads the keyboard itself and shows only the preview.
+  if (debuggerMode != 0) {
+    RenderPreview(kDebuggerPreview);
+    return;
+  }
+  // F1: the debugger has been shown, and this frame's page is never drawn,
+  // even when the debugger's first key has already gone back.
+  if (ReadJoypadKeys()) return;
+  RenderConsoleFrame();
+  // Paced whether or not the rate is shown, so the game runs at the
+  // console's speed either way.
+  WaitForFramePeriod();
+  if (showFrameRate != 0) DrawFrameRate();
+  FlipPages();
+}
+
+void ResetFrameStep() {
+  frameRate = 0;
+  frameSchedule.Stop();
+}
+
+}  // namespace quazmir

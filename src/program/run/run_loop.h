@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "machine/cpu/cpu_state.h"  // the frame timing
+
+namespace quazmir {
+
+// Resets the processor from the vector at $FFFC, then runs one pass per
+// instruction for ever.
+[[noreturn]] void RunProcessor();
+
+// The two halves of RunProcessor, for tests and benchmarks.
+void ResetProcessor();
+void ProcessorPass();
+
+// Runs passes up to and including the one that ends the current frame
+// (its frame step included), for a caller that steps the machine a frame at
+// a time after ResetProcessor.
+void RunProcessorFrame();
+
+// Reads the three bytes at PC into instructionBytes and fills the decode
+// fields from them.
+void FetchInstruction();
+
+}  // namespace quazmir

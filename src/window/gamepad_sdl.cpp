@@ -1,0 +1,195 @@
+// The gamepads: SDL game controllers whose controls hold down the keys of
+// the joypads, as the keyboard's keys do.
+#include "window/gamepad_sdl.h"
+
+#include <string>
+
+#include "platform/keyboard/keyboard.h"
+
+namespace quazmir {
+
+namespace {
+
+// Which console button each control is, by the button's bit in the
+// console's report; the key that holds it comes from the program
+// (JoypadButtonKey).
+struct PadControl {
+  SDL_GameControllerButton button;
+  int bit;
+};
+
+// By place, as on the console's pad: the east face button is the console's
+// A, the south one its B.
+constexpr PadControl kPadLayout[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, 4},     // Up
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 5},   // Down
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 6},   // Left
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 7},  // Right
+    {SDL_CONTROLLER_BUTTON_B, 0},           // A
+    {SDL_CONTROLLER_BUTTON_A, 1},           // B
+    {SDL_CONTROLLER_BUTTON_START, 3},       // Start
+    {SDL_CONTROLLER_BUTTON_BACK, 2},        // Select
+};
+constexpr int kControls = sizeof kPadLayout / sizeof kPadLayout[0];
+
+// The left stick holds a direction once it is past half way, and lets go
+// when it comes back within a quarter, so a stick near the edge does not
+// flutter.
+constexpr int kStickPress = 16384;
+constexpr int kStickRelease = 8192;
+
+// The stick's directions share the first four rows with the D-pad.
+enum StickDirection { kStickUp, kStickDown, kStickLeft, kStickRight, kStickDirections };
+static_assert(kPadLayout[kStickUp].button == SDL_CONTROLLER_BUTTON_DPAD_UP &&
+              kPadLayout[kStickDown].button == SDL_CONTROLLER_BUTTON_DPAD_DOWN &&
+              kPadLayout[kStickLeft].button == SDL_CONTROLLER_BUTTON_DPAD_LEFT &&
+              kPadLayout[kStickRight].button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+
+struct Pad {
+  SDL_GameController* controller = nullptr;
+  SDL_JoystickID id = -1;
+  bool buttons[kControls] = {};       // by kPadLayout's rows
+  bool stick[kStickDirections] = {};  // the stick's directions
+  std::string held[kControls];        // the key each row holds down, or ""
+};
+
+Pad pads[kGamepadCount];
+bool opened = false;
+
+int RowOf(SDL_GameControllerButton button) {
+  for (int row = 0; row < kControls; ++row) {
+    if (kPadLayout[row].button == button) return row;
+  }
+  return -1;
+}
+
+Pad* PadOf(SDL_JoystickID id) {
+  for (Pad& pad : pads) {
+    if (pad.controller != nullptr && pad.id == id) return &pad;
+  }
+  return nullptr;
+}
+
+// Holds or lets go of each key whose controls have changed. A key that goes
+// down on the console picture is pressed once as well, so a short tap that
+// ends before the next frame is not lost. The key let go is the one held,
+// whatever the program says now.
+void UpdateKeys(Pad& pad) {
+  const int joypad = static_cast<int>(&pad - pads) + 1;
+  for (int row = 0; row < kControls; ++row) {
+    bool down = pad.buttons[row];
+    if (row < kStickDirections) down = down || pad.stick[row];
+    std::string& held = pad.held[row];
+    if (down == !held.empty()) continue;
+    if (down) {
+      held = JoypadButtonKey(joypad, kPadLayout[row].bit);
+      HoldKey(held);
+      if (HeldKeysRepeat()) PushKey(held);
+    } else {
+      ReleaseKey(held);
+      held.clear();
+    }
+  }
+}
+
+void LetGo(Pad& pad) {
+  for (bool& button : pad.buttons) button = false;
+  for (bool& direction : pad.stick) direction = false;
+  UpdateKeys(pad);
+}
+
+void PlugIn(int deviceIndex) {
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (PadOf(id) != nullptr) return;  // announced once more
+  for (Pad& pad : pads) {
+    if (pad.controller != nullptr) continue;
+    pad = Pad{};
+    pad.controller = SDL_GameControllerOpen(deviceIndex);
+    if (pad.controller == nullptr) return;
+    pad.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad.controller));
+    return;
+  }
+  // A third pad stands for nothing.
+}
+
+void Unplug(SDL_JoystickID id) {
+  Pad* pad = PadOf(id);
+  if (pad == nullptr) return;
+  LetGo(*pad);
+  SDL_GameControllerClose(pad->controller);
+  *pad = Pad{};
+}
+
+// The stick's direction on one axis: pressed past kStickPress, kept until
+// back within kStickRelease.
+bool StickHolds(bool before, int value) {
+  return before ? value > kStickRelease : value > kStickPress;
+}
+
+void MoveStick(Pad& pad, SDL_GameControllerAxis axis, int value) {
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+    pad.stick[kStickLeft] = StickHolds(pad.stick[kStickLeft], -value);
+    pad.stick[kStickRight] = StickHolds(pad.stick[kStickRight], value);
+  } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
+    pad.stick[kStickUp] = StickHolds(pad.stick[kStickUp], -value);
+    pad.stick[kStickDown] = StickHolds(pad.stick[kStickDown], value);
+  } else {
+    return;
+  }
+  UpdateKeys(pad);
+}
+
+}  // namespace
+
+bool OpenGamepads() {
+  if (opened) return true;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+  SDL_GameControllerEventState(SDL_ENABLE);
+  opened = true;
+  return true;
+}
+
+void CloseGamepads() {
+  if (!opened) return;
+  for (Pad& pad : pads) {
+    if (pad.controller != nullptr) Unplug(pad.id);
+  }
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  opened = false;
+}
+
+bool HandleGamepadEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      PlugIn(event.cdevice.which);
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      Unplug(event.cdevice.which);
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      Pad* pad = PadOf(event.cbutton.which);
+      const int row = RowOf(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+      if (pad != nullptr && row >= 0) {
+        pad->buttons[row] = event.cbutton.state == SDL_PRESSED;
+        UpdateKeys(*pad);
+      }
+      return true;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (Pad* pad = PadOf(event.caxis.which); pad != nullptr) {
+        MoveStick(*pad, static_cast<SDL_GameControllerAxis>(event.caxis.axis), event.caxis.value);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+int GamepadsInUse() {
+  int count = 0;
+  for (const Pad& pad : pads) count += pad.controller != nullptr;
+  return count;
+}
+
+}  // namespace quazmir

@@ -1,0 +1,280 @@
+#include "machine/cpu/address_space.h"
+
+#include "machine/board/board.h"
+#include "support/machine/cpu_fixture.h"
+
+namespace quazmir {
+namespace {
+
+using test::CpuTest;
+
+int16_t Read(int32_t address) { return CpuRead(address); }
+void Write(int32_t address, int16_t value) { CpuWrite(address, value); }
+
+TEST_F(CpuTest, WorkRamRepeatsEveryTwoKilobytes) {
+  Poke(0x0000, 0x5A);
+  EXPECT_EQ(Read(0x0800), 0x5A);
+  EXPECT_EQ(Read(0x1000), 0x5A);
+  EXPECT_EQ(Read(0x1800), 0x5A);
+  int32_t address = 0x1FFF;
+  CpuWrite(address, 0xA5);
+  EXPECT_EQ(address, 0x07FF);  // folded in place for the caller
+  EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x07FF), 0xA5);
+}
+
+TEST_F(CpuTest, RegisterMirrorsFoldInPlace) {
+  ppu.status = 0xC0;
+  int32_t address = 0x3FFA;
+  EXPECT_EQ(CpuRead(address), 0xC0);
+  EXPECT_EQ(address, 0x2002);
+  EXPECT_EQ(ppu.status, 0x40);
+  address = 0x2FF8;
+  CpuWrite(address, 0x90);
+  EXPECT_EQ(address, 0x2000);
+  EXPECT_EQ(ppu.control, 0x90);
+}
+
+TEST_F(CpuTest, PseudoAddressesReachTheOperandAndTheAccumulator) {
+  cpu.operand1 = 0x37;
+  cpu.a = 0x12;
+  EXPECT_EQ(Read(kImmediateAddress), 0x37);
+  EXPECT_EQ(Read(kAccumulatorAddress), 0x12);
+  Write(kAccumulatorAddress, 0x34);
+  EXPECT_EQ(cpu.a, 0x34);
+  Write(kImmediateAddress, 0x56);
+  EXPECT_EQ(cpu.a, 0x34);
+  EXPECT_EQ(cpu.operand1, 0x37);
+}
+
+TEST_F(CpuTest, UnmappedAndWriteOnlyAddressesReadZero) {
+  Write(0x2000, 0x11);
+  Write(0x2001, 0x22);
+  Write(0x2003, 0x33);
+  Poke(0x8000, 0x77);
+  for (int32_t address : {0x2000, 0x2001, 0x2003, 0x2005, 0x2006, 0x4000, 0x4015, 0x5000, 0x6000,
+                          0x7FFF, 0x10000, 0x1FFFF}) {
+    EXPECT_EQ(Read(address), 0) << "address " << address;
+  }
+  EXPECT_EQ(ppu.control, 0x11);
+  EXPECT_EQ(ppu.mask, 0x22);
+  EXPECT_EQ(ppu.spriteAddress, 0x33);
+  const int64_t writes = fileCounters.writes;
+  for (int32_t address : {0x8000, 0xA000, 0xC000, 0xE000, 0x2002, 0x4000, 0x6000, 0x10000}) {
+    Write(address, 0x01);
+  }
+  EXPECT_EQ(fileCounters.writes, writes);
+  EXPECT_EQ(Read(0x8000), 0x77);  // the cartridge ROM never changes
+}
+
+TEST_F(CpuTest, ProgramRomReadsTheByteForTheAddress) {
+  Poke(0x8000, 0x01);
+  Poke(0xC123, 0x02);
+  Poke(0xFFFF, 0x03);
+  EXPECT_EQ(Read(0x8000), 0x01);
+  EXPECT_EQ(Read(0xC123), 0x02);
+  EXPECT_EQ(Read(0xFFFF), 0x03);
+}
+
+TEST_F(CpuTest, StatusReadClearsVblankAndTheScrollPair) {
+  ppu.status = 0xC0;
+  ppu.writeToggle = -1;
+  EXPECT_EQ(Read(0x2002), 0xC0);
+  EXPECT_EQ(ppu.writeToggle, 0);
+  EXPECT_EQ(Read(0x2002), 0x40);  // the sprite-0 flag stays
+}
+
+TEST_F(CpuTest, BitInstructionReadsStatusLikeAnyRead) {
+  PokeBytes(0xC000, {0x2C, 0x02, 0x20});  // BIT $2002
+  cpu.pc = 0xC000;
+  cpu.a = 0;
+  ppu.status = 0x80;
+  ppu.writeToggle = -1;
+  Step();
+  EXPECT_EQ(ppu.status, 0x00);
+  EXPECT_EQ(ppu.writeToggle, 0);
+  EXPECT_NE(cpu.p & kFlagN, 0);
+}
+
+TEST_F(CpuTest, ScrollPairAlternates) {
+  ppu.scrollY = 7;
+  Write(0x2005, 10);
+  Write(0x2005, 250);  // out of range: the vertical scroll keeps its value
+  EXPECT_EQ(ppu.scrollX, 10);
+  EXPECT_EQ(ppu.scrollY, 7);
+  Write(0x2005, 20);
+  Write(0x2005, 239);
+  EXPECT_EQ(ppu.scrollX, 20);
+  EXPECT_EQ(ppu.scrollY, 239);
+  EXPECT_EQ(ppu.writeToggle, 0);
+}
+
+TEST_F(CpuTest, AddressWritesShiftTheLowByteUp) {
+  Write(0x2006, 0x21);
+  Write(0x2006, 0x08);
+  EXPECT_EQ(ppu.vramAddress, 0x2108);
+  Write(0x2006, 0x3F);
+  EXPECT_EQ(ppu.vramAddress, 0x083F);
+}
+
+TEST_F(CpuTest, PictureDataReadsArePrimedOnce) {
+  WriteStore(StoreFile::PictureMemory, 0x0123, 0x11);
+  WriteStore(StoreFile::PictureMemory, 0x0124, 0x22);
+  WriteStore(StoreFile::PictureMemory, 0x0144, 0x33);
+  Write(0x2006, 0x01);
+  Write(0x2006, 0x23);
+  EXPECT_EQ(Read(0x2007), 0x11);
+  EXPECT_EQ(Read(0x2007), 0x11);
+  EXPECT_EQ(ppu.vramAddress, 0x0124);
+  ppu.control = 0x04;  // steps of 32
+  EXPECT_EQ(Read(0x2007), 0x22);
+  EXPECT_EQ(Read(0x2007), 0x33);
+  EXPECT_EQ(ppu.vramAddress, 0x0164);
+}
+
+TEST_F(CpuTest, PictureDataWritesAdvance) {
+  Write(0x2006, 0x3F);
+  Write(0x2006, 0x00);
+  Write(0x2007, 0x0F);
+  Write(0x2007, 0x30);
+  EXPECT_EQ(ReadStore(StoreFile::PictureMemory, 0x3F00), 0x0F);
+  EXPECT_EQ(ReadStore(StoreFile::PictureMemory, 0x3F01), 0x30);
+  ppu.control = 0x04;
+  Write(0x2007, 0x16);
+  EXPECT_EQ(ReadStore(StoreFile::PictureMemory, 0x3F02), 0x16);
+  EXPECT_EQ(ppu.vramAddress, 0x3F22);
+}
+
+// Addresses past $3FFF repeat the picture memory, also from $8000 up.
+TEST_F(CpuTest, PictureAddressesFoldIntoSixteenKilobytes) {
+  for (int32_t high : {0x40, 0x80, 0xC0}) {
+    Write(0x2006, high);
+    Write(0x2006, 0x10);
+    Write(0x2007, static_cast<int16_t>(high));
+    EXPECT_EQ(ReadStore(StoreFile::PictureMemory, 0x0010), high);
+    EXPECT_EQ(ppu.vramAddress, 0x0011);
+  }
+  ppu.vramAddress = 0x8010;
+  ppu.readPrimed = 1;
+  EXPECT_EQ(Read(0x2007), 0xC0);
+}
+
+struct MirrorCase {
+  int16_t mirroring;
+  int32_t written;
+  int32_t stored;
+};
+const MirrorCase kMirrorCases[] = {
+    {0, 0x2005, 0x2005}, {0, 0x2405, 0x2005}, {0, 0x2805, 0x2805}, {0, 0x2C05, 0x2805},
+    {1, 0x2405, 0x2405}, {1, 0x2805, 0x2005}, {1, 0x2C05, 0x2405}, {2, 0x2C05, 0x2C05},
+    {0, 0x3005, 0x3005}, {1, 0x3F05, 0x3F05}, {0, 0x0405, 0x0405}, {1, 0x0805, 0x0805},
+};
+
+TEST_F(CpuTest, NameTablesFollowTheMirroring) {
+  for (const MirrorCase& c : kMirrorCases) {
+    board.mirroring = c.mirroring;
+    WriteStore(StoreFile::PictureMemory, c.stored, 0x00);
+    ppu.vramAddress = c.written;
+    Write(0x2007, 0x5C);
+    EXPECT_EQ(ReadStore(StoreFile::PictureMemory, c.stored), 0x5C)
+        << "mirroring " << c.mirroring << " address " << c.written;
+    ppu.vramAddress = c.stored;
+    ppu.readPrimed = 0;
+    EXPECT_EQ(Read(0x2007), 0x5C);
+    WriteStore(StoreFile::PictureMemory, c.stored, 0x00);
+  }
+}
+
+TEST_F(CpuTest, SpriteDataAdvancesAndWraps) {
+  ppu.spriteAddress = 0xFF;
+  Write(0x2004, 0x42);
+  EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0xFF), 0x42);
+  EXPECT_EQ(ppu.spriteAddress, 0x00);
+  ppu.spriteAddress = 0xFF;
+  ppu.control = 0x04;
+  Write(0x2004, 0x43);
+  EXPECT_EQ(ppu.spriteAddress, 0x1F);
+  ppu.control = 0;
+  WriteStore(StoreFile::SpriteMemory, 0x1F, 0x44);
+  EXPECT_EQ(Read(0x2004), 0x44);
+  EXPECT_EQ(ppu.spriteAddress, 0x20);
+}
+
+TEST_F(CpuTest, SpriteTransferCopiesAWholePage) {
+  for (int i = 0; i < 256; ++i) {
+    Poke(0x0200 + i, static_cast<uint8_t>(i ^ 0x5A));
+    Poke(0xC000 + i, static_cast<uint8_t>(255 - i));
+  }
+  ppu.spriteAddress = 0x80;  // the copy starts at 0 whatever it holds
+  Write(0x4014, 0x02);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(ReadStore(StoreFile::SpriteMemory, i), i ^ 0x5A) << i;
+  EXPECT_EQ(ppu.spriteAddress, 0x80);
+  Write(0x4014, 0xC0);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(ReadStore(StoreFile::SpriteMemory, i), 255 - i) << i;
+}
+
+// The copy reads through the full decoding: a page of registers reads
+// $2002 (and its mirrors) with their side effects.
+TEST_F(CpuTest, SpriteTransferFromRegistersHasReadSideEffects) {
+  ppu.status = 0xC0;
+  Write(0x4014, 0x20);
+  EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0x02), 0xC0);
+  EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0x0A), 0x40);
+  EXPECT_EQ(ppu.status, 0x40);
+}
+
+TEST_F(CpuTest, JoypadReportSequence) {
+  controllers.buttons1 = 0b10100101;  // A, Select, Down, Right
+  controllers.buttons2 = 0b01011010;  // B, Start, Up, Left
+  Write(0x4016, 1);
+  Write(0x4016, 0);
+  int16_t expected1[26] = {1, 0, 1, 0, 0, 1, 0, 1};  // reads 1-8: the buttons
+  int16_t expected2[26] = {0, 1, 0, 1, 1, 0, 1, 0};
+  expected2[18] = 1;  // read 19 on $4017
+  expected1[19] = 1;  // read 20 on $4016
+  expected1[25] = 1;  // read 26: the report starts again
+  for (int read = 0; read < 26; ++read) {
+    EXPECT_EQ(Read(0x4016), expected1[read]) << "read " << read + 1;
+    EXPECT_EQ(Read(0x4017), expected2[read]) << "read " << read + 1;
+  }
+  EXPECT_EQ(controllers.readPosition1, 1);
+  EXPECT_EQ(controllers.readPosition2, 1);
+}
+
+// One strobe line reaches both joypads; $4017 strobes nothing.
+TEST_F(CpuTest, StrobeReachesBothJoypads) {
+  controllers.readPosition1 = 5;
+  controllers.readPosition2 = 9;
+  Write(0x4016, 1);
+  EXPECT_EQ(controllers.readPosition1, -1);
+  EXPECT_EQ(controllers.readPosition2, -1);
+  controllers.buttons1 = 0x01;
+  EXPECT_EQ(Read(0x4016), 0);  // while the strobe is high: 0, then the first bit
+  EXPECT_EQ(Read(0x4016), 1);
+  Write(0x4016, 1);
+  Write(0x4016, 0);
+  EXPECT_EQ(controllers.readPosition1, 0);
+  EXPECT_EQ(controllers.readPosition2, 0);
+  Write(0x4016, 0);  // a second low write keeps the positions
+  Read(0x4016);
+  Write(0x4016, 0);
+  EXPECT_EQ(controllers.readPosition1, 1);
+  for (int16_t value : {0x40, 0xC0, 0x01, 0x00}) Write(0x4017, value);
+  EXPECT_EQ(controllers.readPosition1, 1);
+  EXPECT_EQ(controllers.readPosition2, 0);
+}
+
+TEST_F(CpuTest, StackWrapsInsideItsPage) {
+  cpu.s = 0x00;
+  StackPush(0x12);
+  EXPECT_EQ(Peek(0x0100), 0x12);
+  EXPECT_EQ(cpu.s, 0xFF);
+  StackPush(0x34);
+  EXPECT_EQ(Peek(0x01FF), 0x34);
+  EXPECT_EQ(cpu.s, 0xFE);
+  cpu.s = 0xFF;
+  EXPECT_EQ(StackPull(), 0x12);  // from $0100
+  EXPECT_EQ(cpu.s, 0x00);
+}
+
+}  // namespace
+}  // namespace quazmir

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/vga/display.h"
+#include "support/platform/fixture.h"
+#include "support/platform/scripted_host.h"
+
+namespace quazmir {
+namespace {
+
+using KeyboardTest = test::QuazmirTest;
+
+TEST_F(KeyboardTest, KeysComeOutInOrderAndTheBufferHoldsFifteen) {
+  EXPECT_EQ(ReadKey(), "");
+  for (int i = 0; i < kKeyBufferSize; ++i) {
+    EXPECT_TRUE(PushKey(std::string(1, static_cast<char>('a' + i))));
+  }
+  EXPECT_FALSE(PushKey("z"));
+  EXPECT_EQ(KeyBufferCount(), kKeyBufferSize);
+  EXPECT_EQ(ReadKey(), "a");
+  EXPECT_TRUE(PushKey(ExtendedKey(kScanF1)));
+  for (int i = 1; i < kKeyBufferSize; ++i) {
+    EXPECT_EQ(ReadKey(), std::string(1, static_cast<char>('a' + i)));
+  }
+  const std::string f1 = ReadKey();
+  ASSERT_EQ(f1.size(), 2u);
+  EXPECT_EQ(f1[0], '\0');
+  EXPECT_EQ(f1[1], 59);
+  EXPECT_EQ(ReadKey(), "");
+}
+
+TEST_F(KeyboardTest, TheHostIsPolledBeforeTheBufferIsLookedAt) {
+  test::ScriptedHost host;  // Enter at the third read
+  host.Idle(2);
+  host.Key("\r");
+  SetHost(&host);
+  EXPECT_EQ(ReadKey(), "");
+  EXPECT_FALSE(host.lastReadWaited);
+  EXPECT_EQ(WaitKeyText(), "\r");
+  EXPECT_TRUE(host.lastReadWaited);
+  EXPECT_EQ(host.keyboardReads, 3);
+  SetHost(nullptr);
+}
+
+TEST_F(KeyboardTest, WaitingWithNobodyToPressAKeyEndsTheProgram) {
+  PushKey("x");
+  WaitForKey();
+  EXPECT_EQ(KeyBufferCount(), 0);
+  try {
+    WaitForKey();
+    FAIL() << "the wait returned without a key";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 3);
+  }
+}
+
+// Three keys stand in for the program's sixteen joypad keys.
+bool TestJoypadKey(const std::string& key) {
+  return key == ExtendedKey(kScanLeft) || key == "M" || key == "4";
+}
+
+class HeldKeyTest : public KeyboardTest {
+ protected:
+  void SetUp() override {
+    KeyboardTest::SetUp();
+    SetJoypadKeyTest(TestJoypadKey);
+    SetVideoMode(VideoMode::Mode13h);
+  }
+  using Keys = std::vector<std::string>;
+};
+
+TEST_F(HeldKeyTest, HeldJoypadKeysAreDownTogetherAndNeverEnterTheBuffer) {
+  const std::string left = ExtendedKey(kScanLeft);
+  HoldKey("");
+  HoldKey(left);
+  HoldKey(ExtendedKey(kScanF1));
+  HoldKey("M");
+  HoldKey("4");
+  PushKey("x");
+  EXPECT_EQ(HeldJoypadKeys(), (Keys{left, "M", "4"}));
+  EXPECT_EQ(ReadKey(), "x");
+  EXPECT_EQ(ReadKey(), "") << "a held key is read as a key";
+  EXPECT_EQ(HeldJoypadKeys(), (Keys{left, "M", "4"})) << "reading takes a held key away";
+  EXPECT_TRUE(ReleaseKey("M"));
+  EXPECT_EQ(HeldJoypadKeys(), (Keys{left, "4"}));
+  EXPECT_FALSE(ReleaseKey("M"));
+  EXPECT_EQ(HeldKeyCount(), 3);
+}
+
+TEST_F(HeldKeyTest, AKeyHeldTwiceIsDownUntilBothLetGo) {
+  HoldKey("M");
+  HoldKey("M");
+  EXPECT_EQ(HeldKeyCount(), 1);
+  ReleaseKey("M");
+  EXPECT_EQ(HeldJoypadKeys(), Keys{"M"});
+  ReleaseKey("M");
+  EXPECT_EQ(HeldJoypadKeys(), Keys{});
+}
+
+TEST_F(HeldKeyTest, TheOtherScreensSeeOnlyTheKeysPressed) {
+  HoldKey("M");
+  for (VideoMode mode : {VideoMode::Vga640x480, VideoMode::Text80x25}) {
+    SetVideoMode(mode);
+    EXPECT_FALSE(HeldKeysRepeat());
+    EXPECT_EQ(HeldJoypadKeys(), Keys{});
+  }
+  SetVideoMode(VideoMode::Mode13h);
+  EXPECT_TRUE(HeldKeysRepeat());
+  EXPECT_EQ(HeldJoypadKeys(), Keys{"M"});
+}
+
+TEST_F(HeldKeyTest, AKeyWaitNeverTakesAHeldKey) {
+  HoldKey("M");
+  // The built-in host has nobody to press a key: the wait ends the program.
+  try {
+    WaitForKey();
+    FAIL() << "the wait took the held key";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 3);
+  }
+}
+
+TEST_F(HeldKeyTest, WithoutTheProgramsTestNoKeyIsAJoypadKey) {
+  SetJoypadKeyTest(nullptr);
+  HoldKey("M");
+  EXPECT_FALSE(IsJoypadKey("M"));
+  EXPECT_EQ(HeldJoypadKeys(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace quazmir

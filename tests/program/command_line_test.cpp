@@ -1,0 +1,59 @@
+// The arguments of the two programs, read: options, the cartridge name, the
+// headless runner's script, "--" ending the options, and what is refused.
+#include "program/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quazmir {
+namespace {
+
+TEST(CommandLineArguments, OptionsNamesAndTheirEnd) {
+  using Args = std::vector<std::string>;
+  const CommandLineAction run = CommandLineAction::Run;
+  const CommandLineAction refuse = CommandLineAction::Refuse;
+  const struct {
+    bool headless;
+    Args arguments;
+    CommandLineAction action;
+    bool given;
+    std::string cartridge;
+    std::string script;
+  } cases[] = {
+      {false, {}, run, false, "", ""},
+      {false, {"DEMO.NES"}, run, true, "DEMO.NES", ""},
+      {false, {"/home/me/My Games/game.nes"}, run, true, "/home/me/My Games/game.nes", ""},
+      {false, {"--", "-ODD.NES"}, run, true, "-ODD.NES", ""},
+      {false, {"--", "--help"}, run, true, "--help", ""},
+      {false, {"-h"}, CommandLineAction::Help, false, "", ""},
+      {false, {"--version"}, CommandLineAction::Version, false, "", ""},
+      {false, {"-ODD.NES"}, refuse, false, "", ""},
+      {false, {"A.NES", "B.NES"}, refuse, false, "", ""},
+      {false, {"A.NES", "--", "B.NES"}, refuse, false, "", ""},
+      {true, {"run.txt"}, run, false, "", "run.txt"},
+      {true, {"--cartridge", "DEMO.NES", "run.txt"}, run, true, "DEMO.NES", "run.txt"},
+      {true, {"--cartridge", "-ODD.NES", "--", "-run.txt"}, run, true, "-ODD.NES", "-run.txt"},
+      {true, {"--cartridge"}, refuse, false, "", ""},
+      {true, {"--cartridge", "A.NES"}, refuse, false, "", ""},
+      {true, {"run.txt", "more.txt"}, refuse, false, "", ""},
+      {true, {"-h"}, refuse, false, "", ""},
+      {true, {"--help"}, CommandLineAction::Help, false, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string shown = c.headless ? "quazmir-headless" : "quazmir";
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    const CommandLineRequest request =
+        c.headless ? ReadHeadlessArguments(c.arguments) : ReadWindowArguments(c.arguments);
+    EXPECT_EQ(request.action, c.action) << shown;
+    EXPECT_EQ(request.problem.empty(), c.action != refuse) << shown;
+    if (c.action == refuse) continue;
+    EXPECT_EQ(request.cartridgeGiven, c.given) << shown;
+    EXPECT_EQ(request.cartridge, c.cartridge) << shown;
+    EXPECT_EQ(request.script, c.script) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace quazmir

@@ -1,0 +1,69 @@
+// Tests machine/cpu/execute.cpp on a whole test program, through the run loop.
+// Runs the assembled test program tests/roms/cpu_program.s for a few frames
+// and reads its results back from the work-RAM file.
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "support/program/run_loop_fixture.h"
+
+namespace quazmir {
+namespace {
+
+using test::run::CpuTest;
+
+constexpr size_t kHeaderSize = 16;
+constexpr size_t kProgramRomSize = 32768;
+
+// Puts the program ROM of an assembled cartridge into the store.
+void PlaceCartridge(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+  ASSERT_GE(image.size(), kHeaderSize + kProgramRomSize);
+  WriteStore(StoreFile::ProgramRom, 0x8000,
+             std::span<const uint8_t>(image.data() + kHeaderSize, kProgramRomSize));
+}
+
+TEST_F(CpuTest, TestProgramLeavesItsResultsInWorkRam) {
+  PlaceCartridge(test::RomPath("cpu_program"));
+  ResetProcessor();
+  for (int pass = 0; pass < 200000 && cpu.frameCount < 5; ++pass) ProcessorPass();
+  ASSERT_EQ(cpu.frameCount, 5);
+  CloseStoreFiles();
+
+  std::ifstream in(DrivePath("NES-RAM.tmp"), std::ios::binary);
+  const std::vector<uint8_t> ram{std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>()};
+  ASSERT_GE(ram.size(), 0x0500u + 6);
+  const uint8_t* results = ram.data() + 0x0300;
+  EXPECT_EQ(results[31], 0xC3) << "the program did not finish";
+  EXPECT_EQ(results[0], 0x25);  // $12F0 + $0135
+  EXPECT_EQ(results[1], 0x14);
+  EXPECT_EQ(results[2], 0xFF);  // $1000 - $0001
+  EXPECT_EQ(results[3], 0x0F);
+  EXPECT_EQ(results[4], 143);          // 13 * 11
+  EXPECT_EQ(results[5], 55);           // 1 + ... + 10
+  EXPECT_EQ(results[6], 2);            // two nested calls
+  EXPECT_EQ(results[7], 0xAA);         // the byte pushed around them
+  EXPECT_EQ(results[8], results[10]);  // return address read off the stack
+  EXPECT_EQ(results[9], results[11]);
+  EXPECT_GE(results[9], 0x80);
+  EXPECT_EQ(results[12], 0x00);  // skipped by the jump through the stack
+  EXPECT_EQ(results[13], 0x01);
+  EXPECT_EQ(results[14], 0x5E);  // (zero page,X) store
+  EXPECT_EQ(results[15], 0x01);  // indirect jump
+  EXPECT_EQ(results[16], 0x77);  // the routine run from work RAM
+  EXPECT_EQ(results[17], 0x01);  // $50 + $50 overflows
+  EXPECT_EQ(results[18], 0x01);  // $20 compared with $10
+  EXPECT_EQ(results[19], 0x01);  // vertical blank seen through BIT $2002
+  EXPECT_EQ(results[20], 3);     // three interrupts waited for
+  EXPECT_GE(results[21], 3);     // the handler's own count, still going
+  const uint8_t expectedTable[8] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ram[0x0400 + i], expectedTable[i]) << i;
+  EXPECT_EQ(cpu.s, 0xFF);  // every push was pulled again
+}
+
+}  // namespace
+}  // namespace quazmir

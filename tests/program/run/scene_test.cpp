@@ -1,0 +1,78 @@
+// Tests machine/picture/renderer.cpp on a whole cartridge, through the run loop and frame step.
+// Runs the scene cartridge tests/roms/video_scene.s on the console screen
+// and compares what the display shows with the reference picture.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "machine/board/board.h"
+#include "machine/cpu/address_space.h"
+#include "machine/cpu/cpu_state.h"
+#include "machine/picture/console_screen.h"
+#include "platform/vga/display.h"
+#include "program/run/run_loop.h"
+#include "support/machine/video_fixture.h"
+#include "support/platform/golden.h"
+
+namespace quazmir::test {
+namespace {
+
+constexpr size_t kHeaderSize = 16;
+constexpr size_t kProgramRomSize = 32768;
+constexpr size_t kCharacterRomSize = 8192;
+constexpr int32_t kSetupDone = 0x10;
+
+class SceneTest : public VideoTest {
+ protected:
+  // The cartridge copied into the store as the loader would: program ROM,
+  // character ROM and the header's mirroring.
+  void PlaceCartridge(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    ASSERT_GE(image.size(), kHeaderSize + kProgramRomSize + kCharacterRomSize);
+    WriteStore(StoreFile::ProgramRom, 0x8000,
+               std::span<const uint8_t>(image.data() + kHeaderSize, kProgramRomSize));
+    WriteStore(
+        StoreFile::PictureMemory, 0,
+        std::span<const uint8_t>(image.data() + kHeaderSize + kProgramRomSize, kCharacterRomSize));
+    board.mirroring = image[6] & 1;
+  }
+
+  // Runs to the next frame end; the page shown then was drawn from the
+  // state the processor had left.
+  void RunFrame() {
+    int32_t frame = cpu.frameCount;
+    for (int pass = 0; pass < 100000 && cpu.frameCount == frame; ++pass) ProcessorPass();
+    ASSERT_EQ(cpu.frameCount, frame + 1);
+  }
+};
+
+TEST_F(SceneTest, SceneMatchesTheReferencePicture) {
+  PlaceCartridge(RomPath("video_scene"));
+  EnterConsoleScreen();
+  ResetProcessor();
+  for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
+    RunFrame();
+  ASSERT_EQ(ReadStore(StoreFile::WorkRam, kSetupDone), 1);
+  // Each interrupt puts the next emphasis bit into the mask.
+  while (ppu.mask != 0x38) RunFrame();
+  EXPECT_TRUE(MatchesGolden(CaptureShownPicture(), "video_scene"));
+
+  struct Fill {
+    int32_t mask;
+    uint8_t colour;
+  };
+  for (Fill fill : std::vector<Fill>{{0x58, 67}, {0x98, 68}, {0x18, 65}}) {
+    RunFrame();
+    ASSERT_EQ(ppu.mask, fill.mask);
+    EXPECT_EQ(ShownPixel(0, 0), fill.colour) << fill.mask;
+    EXPECT_EQ(ShownPixel(319, 239), fill.colour) << fill.mask;
+  }
+}
+
+}  // namespace
+}  // namespace quazmir::test

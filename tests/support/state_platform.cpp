@@ -1,9 +1,0 @@
-// The fixture's reset for test programs that link the platform alone.
-#include "platform/host.h"
-#include "support/fixture.h"
-
-namespace quazmir::test {
-
-void ResetTestState() { ResetPlatform(); }
-
-}  // namespace quazmir::test
