@@ -19,6 +19,7 @@ void PrintUsage() {
   std::cout << "QUAZMIR " << quazmir::kVersionLine
             << ", an emulator of the NES (mapper 0 cartridges)\n"
             << "\n"
+            << "In the source folder:\n"
             << "  make run     build, install the companion files into drive C, open the window\n"
             << "  make test    build and run every test\n"
             << "\n"
@@ -32,6 +33,10 @@ void PrintUsage() {
             << "  quazmir -- -ODD.NES             -- ends the options\n"
             << "After make run the program is build/bin/quazmir in the source folder:\n"
             << "  build/bin/quazmir DEMO.NES\n"
+            << "Installed (cmake --install), it is quazmir on the PATH:\n"
+            << "  quazmir DEMO.NES\n"
+            << "and its first start copies the companion files of the install prefix's\n"
+            << "share/quazmir into a new C:\\QUAZMIR when drive C has none (man quazmir).\n"
             << "The first start asks for the installation directory: answer C:\\QUAZMIR.\n"
             << "\n"
             << "Files:\n"

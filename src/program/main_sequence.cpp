@@ -11,6 +11,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
 #include "program/cartridge/cartridge_loader.h"
+#include "program/companion_copy.h"
 #include "program/error_recovery.h"
 #include "program/installation.h"
 #include "program/program_hooks.h"
@@ -75,6 +76,7 @@ void WaitForStartingKey() {
   InstallProgramHooks();
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();
+  CopyInstalledCompanionFiles();
   SetUpInstallation();
 
   DrawTitleScreen();

@@ -3,6 +3,7 @@
 #include "machine/machine_state.h"
 #include "platform/host/ascii.h"
 #include "platform/host/host.h"
+#include "program/companion_copy.h"
 #include "program/debugger/memory_watch.h"
 #include "program/error_recovery.h"
 #include "program/installation.h"
@@ -37,6 +38,7 @@ void ResetAllState() {
   ResetWatchSlots();
   ResetInstallation();
   ResetErrorRecovery();
+  ResetCompanionCopy();
 }
 
 }  // namespace quazmir

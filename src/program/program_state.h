@@ -47,7 +47,8 @@ std::string UpperTrimmed(std::string_view text);
 // length 1, periods of the lowest index); the file handles are closed with
 // drive C's folder read again from the environment; the display is the
 // cleared text mode; the test host's clock is at noon; the program's hooks
-// are removed (InstallProgramHooks puts them back). The bit masks are
+// are removed (InstallProgramHooks puts them back); the companion copy
+// looks in the install prefix's data folder again. The bit masks are
 // constant and need no reset.
 void ResetAllState();
 

@@ -41,7 +41,8 @@ TEST_F(CommandLineTest, WindowProgramAnswersHelpAndVersionAndRefusesOtherArgumen
   EXPECT_EQ(Run(QUAZMIR_WINDOW, "--help"), 0);
   for (const char* part :
        {"make run", "make test", "QUAZMIR_DRIVE_C", "C:\\QUAZMIR.DAT", "NES-RAM.tmp", "screenshots",
-        "Esc", "F1", "F11", "F12", "quazmir [CARTRIDGE]", "build/bin/quazmir DEMO.NES"}) {
+        "Esc", "F1", "F11", "F12", "quazmir [CARTRIDGE]", "build/bin/quazmir DEMO.NES",
+        "  quazmir DEMO.NES"}) {
     EXPECT_NE(out_.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(err_, "");
