@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
@@ -43,7 +44,7 @@ class DemoCartridgeTest : public test::QuazmirTest {
     WriteStore(StoreFile::PictureMemory, 0x2000, zeros);
     WriteStore(StoreFile::WorkRam, 0, std::span(zeros).first(0x800));
     WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(0x100));
-    ppu.mirroring = 1;
+    board.mirroring = 1;
     EnterConsoleScreen();
     ResetProcessor();
     // The set-up (two waits for vertical blank, both name tables) takes a

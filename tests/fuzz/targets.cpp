@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
@@ -220,7 +221,7 @@ Outcome FuzzCartridgeLoader(const uint8_t* data, size_t size) {
   input.Replace(data, size);
   const Outcome outcome =
       Run([] { LoadCartridge("FUZZ.NES"); },
-          [](Digest& digest) { digest.Add(static_cast<uint64_t>(ppu.mirroring)); });
+          [](Digest& digest) { digest.Add(static_cast<uint64_t>(board.mirroring)); });
   // What a load changes: the store files stay behind (the next load opens
   // them again), everything it opened is closed.
   CloseEveryHandle();

@@ -1,5 +1,6 @@
 #include "machine/cpu/address_space.h"
 
+#include "machine/board/board.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
@@ -48,11 +49,17 @@ int16_t ReadSpriteData() {
   return value;
 }
 
+// The pattern tables are the cartridge's, the rest the console's own.
+StoreSpot PictureDataSpot() {
+  if (ppu.vramAddress <= kPatternEnd) return PictureSpot(ppu.vramAddress);
+  return {StoreFile::PictureMemory, MapNameTable(ppu.vramAddress)};
+}
+
 // The first read after a $2006 address is not followed by an advance, so
 // the first two reads return the same byte.
 int16_t ReadPictureData() {
   FoldVramAddress();
-  const int16_t value = ReadStore(StoreFile::PictureMemory, MapNameTable(ppu.vramAddress));
+  const int16_t value = ReadStoreAt(PictureDataSpot());
   if (ppu.readPrimed == 0) {
     ppu.readPrimed = 1;
   } else {
@@ -95,7 +102,8 @@ void WriteVramAddress(int16_t value) {
 
 void WritePictureData(int16_t value) {
   FoldVramAddress();
-  WriteStore(StoreFile::PictureMemory, MapNameTable(ppu.vramAddress), static_cast<uint8_t>(value));
+  // Below $2000 the byte reaches the cartridge's character memory, ROM too.
+  WriteStoreAt(PictureDataSpot(), static_cast<uint8_t>(value));
   ppu.vramAddress += AddressStep();
 }
 
@@ -142,8 +150,7 @@ int16_t CpuRead(int32_t& address) {
   if (address == 0x2007) return ReadPictureData();
   if (address == 0x4016) return ReadJoypad(controllers.readPosition1, controllers.buttons1, 19);
   if (address == 0x4017) return ReadJoypad(controllers.readPosition2, controllers.buttons2, 18);
-  if (address >= kProgramRomBase && address <= 0xFFFF)
-    return ReadStore(StoreFile::ProgramRom, address);
+  if (address >= kCartridgeBase && address <= 0xFFFF) return ReadCartridge(address);
   // Write-only registers, unmapped ports and addresses past $FFFF.
   return 0;
 }
@@ -175,8 +182,10 @@ void CpuWrite(int32_t& address, int16_t value) {
     WriteStrobe(value);
   } else if (IsSoundRegister(address)) {  // the sound unit ($4017 strobes nothing)
     WriteSoundRegister(address, value, FramePosition{cpu.cycles, kFrameLengthCycles});
+  } else if (address >= kCartridgeBase && address <= 0xFFFF) {  // the board
+    WriteCartridge(address, static_cast<uint8_t>(value & 0xFF));
   }
-  // The cartridge ROM never changes; everything else has nothing behind it.
+  // Everything else has nothing behind it.
 }
 
 void StackPush(int16_t value) {
@@ -198,11 +207,15 @@ void ResetAddressSpace() {
 
 int32_t MapNameTable(int32_t address) {
   if (address < 0x2000 || address > 0x2FFF) return address;
-  switch (ppu.mirroring) {
-    case 0:
-      return address & ~0x0400;  // horizontal: 2400h -> 2000h, 2C00h -> 2800h
-    case 1:
-      return address & ~0x0800;  // vertical: 2800h -> 2000h, 2C00h -> 2400h
+  switch (board.mirroring) {
+    case kMirrorHorizontal:
+      return address & ~0x0400;  // 2400h -> 2000h, 2C00h -> 2800h
+    case kMirrorVertical:
+      return address & ~0x0800;  // 2800h -> 2000h, 2C00h -> 2400h
+    case kMirrorSingleLower:
+      return address & ~0x0C00;  // all four -> 2000h
+    case kMirrorSingleUpper:
+      return (address & ~0x0C00) | 0x0400;  // all four -> 2400h
     default:
       return address;  // four screens
   }
@@ -212,7 +225,7 @@ int32_t MapNameTable(int32_t address) {
 // third byte of $FFFE lies past the end of the file and reads as 0.
 int32_t ReadVector(int32_t address) {
   uint8_t bytes[3] = {0, 0, 0};
-  ReadStore(StoreFile::ProgramRom, address, bytes);
+  ReadCartridgeRun(address, bytes);
   return bytes[1] * 256 + bytes[0];
 }
 

@@ -19,8 +19,7 @@ struct PpuState {
   int32_t readPrimed;     // $2007: 0 after a $2006 write, 1 once read since
   int16_t scrollX;
   int16_t scrollY;
-  int16_t mirroring;  // 0 horizontal, 1 vertical, 2 four-screen
-  int16_t inVblank;   // 0 or -1
+  int16_t inVblank;  // 0 or -1
 };
 extern PpuState ppu;
 
@@ -53,12 +52,12 @@ int16_t StackPull();
 // $2000-$2007, as CpuRead and CpuWrite do.
 void FoldRegisterMirror(int32_t& address);
 
-// The little-endian word at a vector address in the program ROM.
+// The little-endian word at a vector address of the cartridge.
 int32_t ReadVector(int32_t address);
 
 // Where the name table at a picture-memory address is stored for the
-// cartridge's arrangement (mirroring 0 horizontal, 1 vertical, 2 four
-// separate screens); addresses outside $2000-$2FFF stay as they are.
+// arrangement the board selects (BoardState::mirroring); addresses outside
+// $2000-$2FFF stay as they are.
 int32_t MapNameTable(int32_t address);
 
 void ResetAddressSpace();  // PpuState and ControllerState to 0

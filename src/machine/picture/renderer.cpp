@@ -6,6 +6,7 @@
 #include <array>
 #include <span>
 
+#include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
@@ -87,9 +88,11 @@ Palette ReadPalette(int32_t address) {
   return palette;
 }
 
+// The pattern tables are the cartridge's; a tile's 16 bytes never straddle
+// one of its banks (1 KB at the least).
 Pattern ReadPattern(int32_t table, uint8_t tile) {
   Pattern pattern{};
-  ReadStore(StoreFile::PictureMemory, table + 16 * tile, pattern);
+  ReadStoreAt(PictureSpot(table + 16 * tile), pattern);
   return pattern;
 }
 

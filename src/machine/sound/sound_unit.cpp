@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "machine/store/memory_store.h"
+#include "machine/board/board.h"
 
 namespace quazmir {
 
@@ -176,12 +176,12 @@ bool DmcRunning() {
   return !dmc.silence || dmc.bufferFull || dmc.bytesLeft > 0 || dmc.bitsLeft > 0;
 }
 
-// The sample bytes come from the program ROM through the store like every
+// The sample bytes come from the cartridge through the board like every
 // other read; the address wraps from $FFFF to $8000.
 void FillSampleBuffer() {
   DmcChannel& dmc = sound.dmc;
   if (dmc.bufferFull || dmc.bytesLeft == 0) return;
-  dmc.buffer = ReadStore(StoreFile::ProgramRom, dmc.address);
+  dmc.buffer = ReadCartridge(dmc.address);
   dmc.bufferFull = true;
   dmc.address = dmc.address == 0xFFFF ? 0x8000 : dmc.address + 1;
   dmc.bytesLeft -= 1;

@@ -54,6 +54,24 @@ void WriteStore(StoreFile file, int32_t address, uint8_t value) {
   PutBytes(HandleOf(file), PositionOf(file, address), std::span<const uint8_t>(&value, 1));
 }
 
+void ReadStoreAt(StoreSpot spot, std::span<uint8_t> bytes) {
+  GetBytesOrZero(HandleOf(spot.file), spot.offset + 1, bytes);
+}
+
+uint8_t ReadStoreAt(StoreSpot spot) {
+  uint8_t value = 0;
+  GetBytesOrZero(HandleOf(spot.file), spot.offset + 1, std::span<uint8_t>(&value, 1));
+  return value;
+}
+
+void WriteStoreAt(StoreSpot spot, std::span<const uint8_t> bytes) {
+  PutBytes(HandleOf(spot.file), spot.offset + 1, bytes);
+}
+
+void WriteStoreAt(StoreSpot spot, uint8_t value) {
+  PutBytes(HandleOf(spot.file), spot.offset + 1, std::span<const uint8_t>(&value, 1));
+}
+
 void OpenStoreFiles() {
   // Byte access keeps what a file left behind holds and creates a missing one.
   memoryStore.made = true;

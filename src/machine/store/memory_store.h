@@ -19,6 +19,13 @@ enum class StoreFile : int16_t {
 // The processor address of the first program-ROM byte.
 constexpr int32_t kProgramRomBase = 0x8000;
 
+// A byte of a store file by its offset from the start of the file, as the
+// cartridge board places its memory.
+struct StoreSpot {
+  StoreFile file;
+  int32_t offset;
+};
+
 struct MemoryStore {
   bool open;  // true from OpenStoreFiles until CloseStoreFiles
   bool made;  // the files may exist: from OpenStoreFiles until DeleteStoreFiles
@@ -31,6 +38,11 @@ void ReadStore(StoreFile file, int32_t address, std::span<uint8_t> bytes);
 uint8_t ReadStore(StoreFile file, int32_t address);
 void WriteStore(StoreFile file, int32_t address, std::span<const uint8_t> bytes);
 void WriteStore(StoreFile file, int32_t address, uint8_t value);
+// The same by file offset.
+void ReadStoreAt(StoreSpot spot, std::span<uint8_t> bytes);
+uint8_t ReadStoreAt(StoreSpot spot);
+void WriteStoreAt(StoreSpot spot, std::span<const uint8_t> bytes);
+void WriteStoreAt(StoreSpot spot, uint8_t value);
 
 // Opens the four files in the order ProgramRom, PictureMemory, WorkRam,
 // SpriteMemory, keeping the contents of files left behind.

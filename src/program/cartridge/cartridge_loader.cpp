@@ -7,7 +7,8 @@
 #include <span>
 #include <string>
 
-#include "machine/cpu/address_space.h"
+#include "machine/board/board.h"
+#include "machine/board/cartridge_header.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/host/program_end.h"
@@ -20,21 +21,14 @@ namespace quazmir {
 namespace {
 
 constexpr int32_t kBlockSize = 2048;
-constexpr int32_t kBankSize = 16384;  // one program-ROM bank
-constexpr int32_t kHeaderSize = 16;
-constexpr int32_t kTrainerSize = 512;        // skipped: nothing here runs it
 constexpr int32_t kBlocksInProgramRom = 16;  // 32 KB
 constexpr int32_t kBlocksInBank = 8;
 constexpr int32_t kCharacterRomBlocks = 4;   // 8 KB at $0000-$1FFF
 constexpr int32_t kPictureMemoryBlocks = 8;  // 16 KB, $2000-$3FFF zeroed
 constexpr int32_t kSpriteMemorySize = 256;
+constexpr int32_t kMagicSize = 4;
 
-constexpr uint8_t kTrainerFlag = 0x04;
-constexpr uint8_t kVerticalFlag = 0x01;
-constexpr uint8_t kFourScreenFlag = 0x08;
-constexpr int16_t kFourScreen = 2;
-
-constexpr std::array<uint8_t, 4> kMagic = {'N', 'E', 'S', 0x1A};
+constexpr std::array<uint8_t, kMagicSize> kMagic = {'N', 'E', 'S', 0x1A};
 
 // The messages stand on the title screen above the loading bar.
 constexpr int16_t kMessageFont = kFont1OnScreen;
@@ -43,14 +37,6 @@ constexpr int16_t kMessageY = 256;
 constexpr int16_t kMessageColour = kRed;
 
 using Block = std::array<uint8_t, kBlockSize>;
-
-struct Header {
-  uint8_t programBanks;
-  uint8_t characterBanks;
-  uint8_t flags6;
-  uint8_t flags7;
-  std::array<uint8_t, 8> rest;
-};
 
 void ShowMessage(std::string_view text) {
   DrawText(kMessageFont, text, kMessageX, kMessageY, kMessageColour);
@@ -102,29 +88,14 @@ uint8_t ReadHeaderByte() {
   return value;
 }
 
-Header ReadHeader() {
-  Header header{};
-  header.programBanks = ReadHeaderByte();
-  header.characterBanks = ReadHeaderByte();
-  header.flags6 = ReadHeaderByte();
-  header.flags7 = ReadHeaderByte();
-  ReadNext(kCartridgeHandle, header.rest);
-  return header;
-}
-
-// The mapper number, from the upper halves of bytes 6 and 7. An image whose
-// bytes 12 to 15 are not zero is from before byte 7 had a meaning (it may
-// hold a name there), so only byte 6 counts then.
-int MapperOf(const Header& header) {
-  const bool oldImage =
-      header.rest[4] != 0 || header.rest[5] != 0 || header.rest[6] != 0 || header.rest[7] != 0;
-  const int low = header.flags6 >> 4;
-  return oldImage ? low : (header.flags7 & 0xF0) | low;
-}
-
-int16_t MirroringOf(const Header& header) {
-  if ((header.flags6 & kFourScreenFlag) != 0) return kFourScreen;
-  return static_cast<int16_t>(header.flags6 & kVerticalFlag);
+// Bytes 4 to 7 one at a time, then the other eight in one read, after the
+// four checked already.
+CartridgeHeader ReadHeader(const std::array<uint8_t, kMagicSize>& magic) {
+  std::array<uint8_t, kCartridgeHeaderSize> bytes{};
+  std::copy(magic.begin(), magic.end(), bytes.begin());
+  for (int32_t k = kMagicSize; k < 8; ++k) bytes[k] = ReadHeaderByte();
+  ReadNext(kCartridgeHandle, std::span(bytes).subspan(8));
+  return ParseCartridgeHeader(bytes);
 }
 
 // The next block of the file. A file that ends early gives what it still
@@ -137,17 +108,14 @@ void ReadBlock(Block& block) {
   if (count > 0) ReadNext(kCartridgeHandle, std::span(block).first(count));
 }
 
-// A single bank is wired into both halves of $8000-$FFFF, so code built
-// for $8000 runs as well as code built for $C000.
-void CopyProgramRom(const Header& header, Block& block) {
-  const bool singleBank = header.programBanks == 1;
-  const int32_t first = singleBank ? kBlocksInProgramRom - kBlocksInBank : 0;
-  for (int32_t k = first; k < kBlocksInProgramRom; ++k) {
+// The board places each block; only the first 32 KB of a larger program
+// ROM are read.
+void CopyProgramRom(Block& block) {
+  const int32_t blocks =
+      board.programRomSize == kProgramBankSize ? kBlocksInBank : kBlocksInProgramRom;
+  for (int32_t k = 0; k < blocks; ++k) {
     ReadBlock(block);
-    WriteStore(StoreFile::ProgramRom, kProgramRomBase + k * kBlockSize, block);
-    if (singleBank) {
-      WriteStore(StoreFile::ProgramRom, kProgramRomBase + (k - kBlocksInBank) * kBlockSize, block);
-    }
+    PlaceProgramRom(k * kBlockSize, block);
     ShowLoadProgress();
   }
 }
@@ -155,20 +123,21 @@ void CopyProgramRom(const Header& header, Block& block) {
 // The character ROM stands after every program bank the header counts, even
 // when only the first 32 KB of them are used; a count of 0 still takes the
 // 32 KB layout, so its character ROM follows those 32 KB.
-int32_t CharacterRomOffset(const Header& header) {
-  const int32_t trainer = (header.flags6 & kTrainerFlag) != 0 ? kTrainerSize : 0;
-  const int32_t banks = header.programBanks == 0 ? 2 : header.programBanks;
-  return kHeaderSize + trainer + banks * kBankSize;
+int32_t CharacterRomOffset(const CartridgeHeader& header) {
+  const int32_t trainer = header.trainer ? kTrainerSize : 0;
+  const int32_t programRom =
+      header.programRomSize == 0 ? 2 * kProgramBankSize : header.programRomSize;
+  return kCartridgeHeaderSize + trainer + programRom;
 }
 
 // A file that ends before its character ROM is read from its end, so the
 // bar, which counts the bytes consumed, stops at 100 per cent.
-void CopyCharacterRom(const Header& header, Block& block) {
+void CopyCharacterRom(const CartridgeHeader& header, Block& block) {
   const int32_t start = std::min(CharacterRomOffset(header), FileLength(kCartridgeHandle));
   SeekFile(kCartridgeHandle, start + 1);
   for (int32_t k = 0; k < kCharacterRomBlocks; ++k) {
     ReadBlock(block);
-    WriteStore(StoreFile::PictureMemory, k * kBlockSize, block);
+    PlaceCharacterRom(k * kBlockSize, block);
     ShowLoadProgress();
   }
 }
@@ -201,7 +170,7 @@ void LoadCartridge(std::string_view fileName) {
   // letter case) would be overwritten while it is read.
   if (IsStoreFileEntry(kCartridgeHandle)) Refuse(kInvalidName, fileName);
 
-  std::array<uint8_t, 4> magic{};
+  std::array<uint8_t, kMagicSize> magic{};
   ReadNext(kCartridgeHandle, magic);
   if (magic != kMagic) Refuse("Invalid ROM header, terminating program...", fileName);
   // From here on the scratch files are this copy's until it ends.
@@ -210,22 +179,23 @@ void LoadCartridge(std::string_view fileName) {
   if (lock.outcome == LockOutcome::Failed) RefuseUnlocked(lock.reason);
   ShowMessage("Loading ROM...");
 
-  const Header header = ReadHeader();
-  if (const int mapper = MapperOf(header); mapper != 0) {
-    WriteErrorLine("this cartridge uses mapper " + std::to_string(mapper) +
+  const CartridgeHeader header = ReadHeader(magic);
+  if (header.mapper != 0) {
+    WriteErrorLine("this cartridge uses mapper " + std::to_string(header.mapper) +
                    "; QUAZMIR plays mapper 0 cartridges only");
   }
   // The data start after the header (and the trainer) even when the file
   // ends inside them: what the header's failed reads left unread is not
   // program ROM.
-  const int32_t trainer = (header.flags6 & kTrainerFlag) != 0 ? kTrainerSize : 0;
-  SeekFile(kCartridgeHandle, std::min(kHeaderSize + trainer, FileLength(kCartridgeHandle)) + 1);
-  ppu.mirroring = MirroringOf(header);
+  const int32_t trainer = header.trainer ? kTrainerSize : 0;
+  SeekFile(kCartridgeHandle,
+           std::min(kCartridgeHeaderSize + trainer, FileLength(kCartridgeHandle)) + 1);
+  SelectBoard(header);
 
   OpenStoreFiles();
   ShowLoadProgress();
   Block block{};
-  CopyProgramRom(header, block);
+  CopyProgramRom(block);
   CopyCharacterRom(header, block);
   block.fill(0);
   ClearWorkingMemory(block);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "machine/board/board.h"
 #include "machine/store/memory_store.h"
 #include "platform/host/ascii.h"
 #include "platform/keyboard/keyboard.h"
@@ -69,14 +70,22 @@ std::string WatchText(const WatchSlot& slot) {
         uint8_t value = ReadStore(StoreFile::WorkRam, slot.address & 0x7FF);
         return "ram$" + HexWord(slot.address) + ":" + HexByte(value);
       }
-      if (slot.address >= kProgramRomBase && slot.address <= 0xFFFF) {
-        uint8_t value = ReadStore(StoreFile::ProgramRom, slot.address);
-        return "rom$" + HexWord(slot.address) + ":" + HexByte(value);
+      if (slot.address >= kCartridgeBase && slot.address <= 0xFFFF) {
+        // Where the board keeps the byte now; nothing where it keeps none.
+        const CartridgeSpot where = ProcessorSpot(slot.address);
+        if (where.run == 0) return {};
+        uint8_t value = ReadStoreAt(where.spot);
+        const char* prefix = slot.address >= kProgramRomBase ? "rom$" : "ram$";
+        return prefix + HexWord(slot.address) + ":" + HexByte(value);
       }
       return {};  // registers and the unmapped range are not shown
     case kKindPicture: {
-      // No name-table mirroring here: the byte at that very offset.
-      uint8_t value = ReadStore(StoreFile::PictureMemory, slot.address);
+      // No name-table mirroring here: the byte at that very offset, and the
+      // pattern tables where the board keeps them.
+      const StoreSpot spot = slot.address >= 0 && slot.address <= kPatternEnd
+                                 ? PictureSpot(slot.address)
+                                 : StoreSpot{StoreFile::PictureMemory, slot.address};
+      uint8_t value = ReadStoreAt(spot);
       return "ppu$" + HexWord(slot.address) + ":" + HexByte(value);
     }
     case kKindSprite: {

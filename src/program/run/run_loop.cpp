@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
@@ -38,6 +39,10 @@ void FetchOutsideProgramRom() {
     cpu.instructionBytes[i] = static_cast<uint8_t>(CpuRead(address));
   }
 }
+
+// One read of the three bytes, in parts where they straddle the end of a
+// bank of the board.
+void FetchFromCartridge() { ReadCartridgeRun(cpu.pc, std::span<uint8_t>(cpu.instructionBytes, 3)); }
 
 void EndFrame() {
   if (debuggerMode != 0) debuggerMode = 1;
@@ -83,7 +88,7 @@ void SkipIdleLoop() {
 
 void FetchInstruction() {
   if (cpu.pc >= kProgramRomBase) {
-    ReadStore(StoreFile::ProgramRom, cpu.pc, std::span<uint8_t>(cpu.instructionBytes, 3));
+    FetchFromCartridge();
   } else {
     FetchOutsideProgramRom();
   }
@@ -116,6 +121,11 @@ void ProcessorPass() {
   WatchWaitLoop();
   ExecuteInstruction();
   if (debuggerMode == 1 || debuggerMode == -1) DebuggerStep();
+}
+
+void RunProcessorFrame() {
+  const int32_t frame = cpu.frameCount;
+  while (cpu.frameCount == frame) ProcessorPass();
 }
 
 void RunProcessor() {

@@ -14,6 +14,11 @@ namespace quazmir {
 void ResetProcessor();
 void ProcessorPass();
 
+// Runs passes up to and including the one that ends the current frame
+// (its frame step included), for a caller that steps the machine a frame at
+// a time after ResetProcessor.
+void RunProcessorFrame();
+
 // Reads the three bytes at PC into instructionBytes and fills the decode
 // fields from them.
 void FetchInstruction();

@@ -1,5 +1,6 @@
 #include "machine/cpu/address_space.h"
 
+#include "machine/board/board.h"
 #include "support/machine/cpu_fixture.h"
 
 namespace quazmir {
@@ -170,7 +171,7 @@ const MirrorCase kMirrorCases[] = {
 
 TEST_F(CpuTest, NameTablesFollowTheMirroring) {
   for (const MirrorCase& c : kMirrorCases) {
-    ppu.mirroring = c.mirroring;
+    board.mirroring = c.mirroring;
     WriteStore(StoreFile::PictureMemory, c.stored, 0x00);
     ppu.vramAddress = c.written;
     Write(0x2007, 0x5C);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
 #include "machine/picture/console_screen.h"
 #include "platform/vga/display.h"
@@ -46,8 +47,10 @@ TEST_F(RendererTest, MapNameTableFollowsTheMirroring) {
   };
   for (const Case& c : std::vector<Case>{{0, {0x2000, 0x2000, 0x2800, 0x2800}},
                                          {1, {0x2000, 0x2400, 0x2000, 0x2400}},
-                                         {2, {0x2000, 0x2400, 0x2800, 0x2C00}}}) {
-    ppu.mirroring = c.mirroring;
+                                         {2, {0x2000, 0x2400, 0x2800, 0x2C00}},
+                                         {3, {0x2000, 0x2000, 0x2000, 0x2000}},
+                                         {4, {0x2400, 0x2400, 0x2400, 0x2400}}}) {
+    board.mirroring = c.mirroring;
     for (int n = 0; n < 4; ++n)
       EXPECT_EQ(MapNameTable(0x2000 + 0x400 * n), c.mapped[n]) << c.mirroring << "/" << n;
   }
@@ -86,7 +89,7 @@ TEST_F(RendererTest, UnscrolledPictureReadsTheSelectedTableThroughTheMirroring) 
     uint8_t colour;
   };
   for (Case c : std::vector<Case>{{0, Background(1)}, {1, Background(2)}}) {
-    ppu.mirroring = c.mirroring;
+    board.mirroring = c.mirroring;
     RenderConsoleFrame();
     EXPECT_EQ(DrawnPixel(32, 0), c.colour) << c.mirroring;
     EXPECT_EQ(DrawnPixel(287, 239), c.colour) << c.mirroring;
@@ -96,7 +99,7 @@ TEST_F(RendererTest, UnscrolledPictureReadsTheSelectedTableThroughTheMirroring) 
 }
 
 TEST_F(RendererTest, ScrollDownEightRowsContinuesWithTheTableBelow) {
-  ppu.mirroring = 2;
+  board.mirroring = 2;
   ppu.mask = 0x08;
   ppu.scrollY = 8;
   PokeTile(0, 1, 0xFF, 0x00);
@@ -120,7 +123,7 @@ TEST_F(RendererTest, ScrollDownEightRowsContinuesWithTheTableBelow) {
 }
 
 TEST_F(RendererTest, ScrollThreeMovesEveryPixelIntoItsOwnColumn) {
-  ppu.mirroring = 1;
+  board.mirroring = 1;
   ppu.mask = 0x08;
   ppu.scrollX = 3;
   PokeTile(0, 4, 0x10, 0x00);  // only column 3 has v = 1
@@ -309,7 +312,7 @@ TEST_F(PreviewTest, UnscrolledBackgroundLeavesTransparentPixelsInTheBoxColour) {
 
 TEST_F(PreviewTest, ScrolledBackgroundPaintsTransparentPixelsDarkGrey) {
   ppu.mask = 0x08;
-  ppu.mirroring = 1;
+  board.mirroring = 1;
   ppu.scrollX = 1;
   Poke(StoreFile::PictureMemory, kNameTable0 + 1, {1});
   Poke(StoreFile::PictureMemory, kNameTable1, {1});

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
@@ -106,7 +107,7 @@ TEST_F(CartridgeLoaderTest, ThirtyTwoKilobyteCartridgeFillsTheWholeStore) {
 
   EXPECT_TRUE(memoryStore.open);
   EXPECT_FALSE(IsOpen(kCartridgeHandle));
-  EXPECT_EQ(ppu.mirroring, 1);
+  EXPECT_EQ(board.mirroring, 1);
   CloseStoreFiles();
   EXPECT_EQ(ReadFile("PRGROM.tmp"), Slice(image, 16, 2 * kBank));
   const Bytes pictureMemory = ReadFile("PPU-MEM.tmp");
@@ -150,7 +151,7 @@ TEST_F(CartridgeLoaderTest, MirroringComesFromByteSix) {
     ResetAddressSpace();
     WriteFile("M.NES", Cartridge(2, c.flags6, 2 * kBank + kCharacterRom));
     ASSERT_EQ(Load("M.NES"), -1);
-    EXPECT_EQ(ppu.mirroring, c.mirroring) << "byte 6 = " << int{c.flags6};
+    EXPECT_EQ(board.mirroring, c.mirroring) << "byte 6 = " << int{c.flags6};
     CloseStoreFiles();
   }
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
@@ -38,7 +39,7 @@ class SceneTest : public VideoTest {
     WriteStore(
         StoreFile::PictureMemory, 0,
         std::span<const uint8_t>(image.data() + kHeaderSize + kProgramRomSize, kCharacterRomSize));
-    ppu.mirroring = image[6] & 1;
+    board.mirroring = image[6] & 1;
   }
 
   // Runs to the next frame end; the page shown then was drawn from the

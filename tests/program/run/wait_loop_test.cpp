@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
@@ -80,7 +81,7 @@ uint64_t PictureProcessorDigest() {
   for (int64_t field :
        {int64_t{ppu.control}, int64_t{ppu.mask}, int64_t{ppu.status}, int64_t{ppu.spriteAddress},
         int64_t{ppu.writeToggle}, int64_t{ppu.vramAddress}, int64_t{ppu.readPrimed},
-        int64_t{ppu.scrollX}, int64_t{ppu.scrollY}, int64_t{ppu.mirroring}, int64_t{ppu.inVblank}})
+        int64_t{ppu.scrollX}, int64_t{ppu.scrollY}, int64_t{board.mirroring}, int64_t{ppu.inVblank}})
     digest.Add(field);
   return digest.value();
 }
@@ -150,7 +151,7 @@ class WaitLoopSkipTest : public test::QuazmirTest {
     std::vector<uint8_t> zeros(0x800, 0);
     WriteStore(StoreFile::WorkRam, 0, zeros);
     WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(0x100));
-    ppu.mirroring = (image[6] & 0x08) != 0 ? 2 : (image[6] & 0x01);
+    board.mirroring = (image[6] & 0x08) != 0 ? 2 : (image[6] & 0x01);
   }
 
   FrameDigest DigestFrame(const SoundRecorder& sound) {
