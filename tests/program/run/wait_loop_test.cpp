@@ -78,10 +78,10 @@ uint64_t ProcessorDigest() {
 
 uint64_t PictureProcessorDigest() {
   Digest digest;
-  for (int64_t field :
-       {int64_t{ppu.control}, int64_t{ppu.mask}, int64_t{ppu.status}, int64_t{ppu.spriteAddress},
-        int64_t{ppu.writeToggle}, int64_t{ppu.vramAddress}, int64_t{ppu.readPrimed},
-        int64_t{ppu.scrollX}, int64_t{ppu.scrollY}, int64_t{board.mirroring}, int64_t{ppu.inVblank}})
+  for (int64_t field : {int64_t{ppu.control}, int64_t{ppu.mask}, int64_t{ppu.status},
+                        int64_t{ppu.spriteAddress}, int64_t{ppu.writeToggle},
+                        int64_t{ppu.vramAddress}, int64_t{ppu.readPrimed}, int64_t{ppu.scrollX},
+                        int64_t{ppu.scrollY}, int64_t{board.mirroring}, int64_t{ppu.inVblank}})
     digest.Add(field);
   return digest.value();
 }
