@@ -22,7 +22,7 @@ void PrintUsage() {
             << "  make run     build, install the companion files into drive C, open the window\n"
             << "  make test    build and run every test\n"
             << "\n"
-            << "usage: quazmir [CARTRIDGE]\n"
+            << "usage: quazmir [--true-picture] [CARTRIDGE]\n"
             << "\n"
             << "Without a CARTRIDGE, type its name on the title screen (DEMO.NES for the\n"
             << "demo). With one, the name is typed into the title screen's field for you:\n"
@@ -33,6 +33,12 @@ void PrintUsage() {
             << "After make run the program is build/bin/quazmir in the source folder:\n"
             << "  build/bin/quazmir DEMO.NES\n"
             << "The first start asks for the installation directory: answer C:\\QUAZMIR.\n"
+            << "\n"
+            << "--true-picture draws the picture as the console does, line by line: 8x16\n"
+            << "sprites, sprites behind the background, the palette's mirrors, the mask's\n"
+            << "left columns, eight sprites a line, and scroll or pattern changes made while\n"
+            << "the picture is drawn (status bars, split screens after the sprite-0 hit).\n"
+            << "Games that use any of these need it; without it the designed picture shows.\n"
             << "\n"
             << "Files:\n"
             << "  drive C       " << quazmir::DriveCRoot() << " (QUAZMIR_DRIVE_C)\n"
@@ -67,7 +73,7 @@ int main(int argc, char** argv) {
       return 0;
     case quazmir::CommandLineAction::Refuse:
       std::cerr << "quazmir: " << request.problem
-                << "; usage: quazmir [CARTRIDGE] (quazmir --help for more)\n";
+                << "; usage: quazmir [--true-picture] [CARTRIDGE] (quazmir --help for more)\n";
       return kStatusUsage;
     case quazmir::CommandLineAction::Run:
       break;
