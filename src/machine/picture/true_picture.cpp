@@ -101,8 +101,13 @@ class FrameWalk {
  public:
   FrameWalk() {
     const PictureFrameState& frame = pictureFrame;
-    registers_ = {frame.startControl, frame.startMask, frame.startT, frame.startFineX,
-                  frame.startV,       frame.startMirroring, {}};
+    registers_ = {frame.startControl,
+                  frame.startMask,
+                  frame.startT,
+                  frame.startFineX,
+                  frame.startV,
+                  frame.startMirroring,
+                  {}};
     std::copy(std::begin(frame.startBoardRegisters), std::end(frame.startBoardRegisters),
               registers_.boardRegisters.begin());
     // The pre-render line's changes, then its copy of all of t into v.
@@ -295,7 +300,8 @@ std::array<uint8_t, 8> SpriteRow(const SpriteMemory& sprites, int s, int line, i
   std::array<uint8_t, 8> values{};
   for (int i = 0; i < 8; ++i) {
     const int bit = (attributes & 0x40) != 0 ? i : 7 - i;
-    values[i] = static_cast<uint8_t>(((pattern[r] >> bit) & 1) | (((pattern[8 + r] >> bit) & 1) << 1));
+    values[i] =
+        static_cast<uint8_t>(((pattern[r] >> bit) & 1) | (((pattern[8 + r] >> bit) & 1) << 1));
   }
   return values;
 }
@@ -439,9 +445,8 @@ void RecordPictureChange(bool setsV) {
   const int k = std::min<int>(frame.changeCount, kMaxPictureChanges - 1);
   frame.changeCount = static_cast<int16_t>(k + 1);
   frame.changeLine[k] = static_cast<int16_t>(LineOfCycle(cpu.cycles));
-  TakeRegisters(frame.changeControl[k], frame.changeMask[k], frame.changeT[k],
-                frame.changeFineX[k], frame.changeMirroring[k],
-                &frame.changeBoardRegisters[k * kBoardRegisterCount]);
+  TakeRegisters(frame.changeControl[k], frame.changeMask[k], frame.changeT[k], frame.changeFineX[k],
+                frame.changeMirroring[k], &frame.changeBoardRegisters[k * kBoardRegisterCount]);
   frame.changeSetsV[k] = setsV;
   frame.changeV[k] = ppu.v;
   // A flag still to come may come elsewhere now.

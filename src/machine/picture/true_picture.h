@@ -34,8 +34,8 @@ struct PictureFrameState {
   int16_t changeMask[kMaxPictureChanges];
   int16_t changeT[kMaxPictureChanges];
   int16_t changeFineX[kMaxPictureChanges];
-  int16_t changeV[kMaxPictureChanges];       // v after the write, when changeSetsV
-  bool changeSetsV[kMaxPictureChanges];      // the second write of a $2006 pair
+  int16_t changeV[kMaxPictureChanges];   // v after the write, when changeSetsV
+  bool changeSetsV[kMaxPictureChanges];  // the second write of a $2006 pair
   int16_t changeMirroring[kMaxPictureChanges];
   int16_t changeBoardRegisters[kMaxPictureChanges * kBoardRegisterCount];
   int32_t spriteZeroCycle;  // where $2002 bit 6 is set this frame, kNoPictureFlag if nowhere
