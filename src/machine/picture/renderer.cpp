@@ -299,7 +299,7 @@ void FillPage(uint8_t colour) {
 
 // The preview's greys show the pixel values; the backdrop keeps the box.
 void DrawTruePicturePreview(const PreviewTarget& preview) {
-  static TruePicture picture;
+  TruePicture picture;
   BuildTruePicture(picture);
   for (int y = 0; y < kPictureHeight; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
@@ -315,7 +315,7 @@ void DrawTruePicturePreview(const PreviewTarget& preview) {
 // entries; the border keeps the fill colour of no emphasis, the emphasis
 // bits having no colour of their own here.
 void RenderTrueConsoleFrame() {
-  static TruePicture picture;
+  TruePicture picture;
   BuildTruePicture(picture);
   FillPage(kFillBlack);
   std::array<uint8_t, kPictureHeight> column{};
