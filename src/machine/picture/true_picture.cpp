@@ -372,8 +372,10 @@ void FindFlagCycles() {
   for (int line = 0; line < kHeight; ++line) {
     if (line > 0) walk.NextLine();
     const LineRegisters& registers = walk.registers();
+    // Neither flag comes on a line with the picture off.
+    if (!Rendering(registers.mask)) continue;
     const LineSprites found = FindLineSprites(sprites, line, registers.control);
-    if (!overflowFound && found.overflow && Rendering(registers.mask)) {
+    if (!overflowFound && found.overflow) {
       overflowFound = true;
       frame.overflowCycle = LineStartCycle(line);
     }
@@ -450,10 +452,7 @@ void RecordPictureChange(bool setsV) {
   frame.changeSetsV[k] = setsV;
   frame.changeV[k] = ppu.v;
   // A flag still to come may come elsewhere now.
-  if (NextPictureFlagCycle() != kNoPictureFlag || (ppu.status & kSpriteZeroFlag) == 0 ||
-      (ppu.status & kSpriteOverflowFlag) == 0) {
-    FindFlagCycles();
-  }
+  FindFlagCycles();
 }
 
 void RecordBoardPictureChange() {
