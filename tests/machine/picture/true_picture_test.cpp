@@ -67,7 +67,8 @@ TEST_F(TruePictureTest, SpriteZeroHitComesAtTheCycleOfItsFirstPixel) {
     ppu = {};
     ppu.mask = c.mask;
     // Row 5 of tiles (lines 40-47); the sprite's top row is Y + 1.
-    PokeRun(StoreFile::PictureMemory, kNameTable0 + 5 * 32, std::vector<uint8_t>(32, c.backgroundTile));
+    PokeRun(StoreFile::PictureMemory, kNameTable0 + 5 * 32,
+            std::vector<uint8_t>(32, c.backgroundTile));
     PokeSprite(0, 39, 1, 0x00, c.spriteX);
     BeginPictureFrame();
     EXPECT_EQ(pictureFrame.spriteZeroCycle, c.cycle) << c.name;
