@@ -23,7 +23,7 @@ void PrintUsage() {
             << "  make run     build, install the companion files into drive C, open the window\n"
             << "  make test    build and run every test\n"
             << "\n"
-            << "usage: quazmir [CARTRIDGE]\n"
+            << "usage: quazmir [--true-picture] [CARTRIDGE]\n"
             << "\n"
             << "Without a CARTRIDGE, type its name on the title screen (DEMO.NES for the\n"
             << "demo). With one, the name is typed into the title screen's field for you:\n"
@@ -38,6 +38,12 @@ void PrintUsage() {
             << "and its first start copies the companion files of the install prefix's\n"
             << "share/quazmir into a new C:\\QUAZMIR when drive C has none (man quazmir).\n"
             << "The first start asks for the installation directory: answer C:\\QUAZMIR.\n"
+            << "\n"
+            << "--true-picture draws the picture as the console does, line by line: 8x16\n"
+            << "sprites, sprites behind the background, the palette's mirrors, the mask's\n"
+            << "left columns, eight sprites a line, and scroll or pattern changes made while\n"
+            << "the picture is drawn (status bars, split screens after the sprite-0 hit).\n"
+            << "Games that use any of these need it; without it the designed picture shows.\n"
             << "\n"
             << "Files:\n"
             << "  drive C       " << quazmir::DriveCRoot() << " (QUAZMIR_DRIVE_C)\n"
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
       return 0;
     case quazmir::CommandLineAction::Refuse:
       std::cerr << "quazmir: " << request.problem
-                << "; usage: quazmir [CARTRIDGE] (quazmir --help for more)\n";
+                << "; usage: quazmir [--true-picture] [CARTRIDGE] (quazmir --help for more)\n";
       return kStatusUsage;
     case quazmir::CommandLineAction::Run:
       break;

@@ -10,6 +10,7 @@
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
 #include "platform/vga/display.h"
 
@@ -295,7 +296,36 @@ void FillPage(uint8_t colour) {
   FillVideo(drawingPage, 0, kPageBytes, colour);
 }
 
+// The preview's greys show the pixel values; the backdrop keeps the box.
+void DrawTruePicturePreview(const PreviewTarget& preview) {
+  TruePicture picture;
+  BuildTruePicture(picture);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const int value = picture.entries[y][x] & 3;
+      if (value != 0) SetPixel(preview.left + x, preview.top + y, preview.firstGrey + value);
+    }
+  }
+}
+
 }  // namespace
+
+// The true picture: the backdrop and each layer's pixels as their palette
+// entries; the border keeps the fill colour of no emphasis, the emphasis
+// bits having no colour of their own here.
+void RenderTrueConsoleFrame() {
+  TruePicture picture;
+  BuildTruePicture(picture);
+  FillPage(kFillBlack);
+  std::array<uint8_t, kPictureHeight> column{};
+  for (int x = 0; x < kPictureWidth; ++x) {
+    for (int y = 0; y < kPictureHeight; ++y) {
+      column[y] = ColourByte(picture.palette[picture.entries[y][x]]);
+    }
+    SetMapMaskForColumn(x + kBorderWidth);
+    PokeConsoleColumn(x + kBorderWidth, 0, column);
+  }
+}
 
 void DrawNameTable(int32_t base, int16_t offsetX, int16_t offsetY) {
   DrawNameTableOn(kConsolePageTarget, base, offsetX, offsetY);
@@ -322,6 +352,10 @@ void FlipPages() {
 void RenderPreview(const PreviewTarget& preview) {
   FillBox(preview.left, preview.top, preview.left + kPictureWidth - 1,
           preview.top + kPictureHeight - 1, preview.background);
+  if (truePicture) {
+    DrawTruePicturePreview(preview);
+    return;
+  }
   if ((ppu.mask & 0x08) != 0) {
     if (ppu.scrollX == 0 && ppu.scrollY == 0) {
       DrawUnscrolledPreview(preview, MapNameTable(SelectedNameTable(0)));

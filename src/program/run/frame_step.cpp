@@ -14,6 +14,7 @@
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/renderer.h"
+#include "machine/picture/true_picture.h"
 #include "platform/host/ascii.h"
 #include "platform/host/clock.h"
 #include "platform/keyboard/keyboard.h"
@@ -188,7 +189,8 @@ void FrameStep() {
   // F1: the debugger has been shown, and this frame's page is never drawn,
   // even when the debugger's first key has already gone back.
   if (ReadJoypadKeys()) return;
-  RenderConsoleFrame();
+  // The true picture was drawn when vertical blank began.
+  if (!truePicture) RenderConsoleFrame();
   // Paced whether or not the rate is shown, so the game runs at the
   // console's speed either way.
   WaitForFramePeriod();

@@ -6,6 +6,8 @@
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
+#include "machine/picture/renderer.h"
+#include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 #include "platform/host/clock.h"
@@ -48,7 +50,8 @@ void EndFrame() {
   if (debuggerMode != DebuggerMode::ConsolePicture) debuggerMode = DebuggerMode::Stepping;
   ppu.status &= ~kVblankFlag;
   ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
-  ppu.status |= kSpriteZeroFlag;
+  // The true picture's flags are cleared by the next frame's start instead.
+  if (!truePicture) ppu.status |= kSpriteZeroFlag;
   cpu.frameCount += 1;
   // The frame's sound is handed on before the frame step, which may wait
   // for the wall clock.
@@ -56,6 +59,7 @@ void EndFrame() {
   FrameStep();
   cpu.cycles -= kFrameLengthCycles;
   cpu.frameStartTime = ClockSeconds();
+  if (truePicture) BeginPictureFrame();
 }
 
 // The return address goes on the stack high byte first, then P with bit 4
@@ -68,10 +72,16 @@ void TakeInterrupt() {
   cpu.cycles += kInterruptCycles;
 }
 
+// The true picture is drawn as the visible part ends, before the interrupt
+// handler writes the next frame's memory; the frame end flips it as usual.
 void StartVblank() {
   ppu.status |= kVblankFlag;
   ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
-  ppu.status &= ~kSpriteZeroFlag;
+  if (truePicture) {
+    if (debuggerMode == DebuggerMode::ConsolePicture) RenderTrueConsoleFrame();
+  } else {
+    ppu.status &= ~kSpriteZeroFlag;
+  }
   if ((ppu.control & kInterruptEnable) != 0) TakeInterrupt();
 }
 
@@ -106,6 +116,7 @@ void ResetProcessor() {
   ppu.status = kResetPpuStatus;
   cpu.cycles = kResetCycles;
   cpu.frameStartTime = ClockSeconds();
+  if (truePicture) BeginPictureFrame();
 }
 
 void ProcessorPass() {
@@ -116,6 +127,7 @@ void ProcessorPass() {
   } else if (ppu.inVblank == 0 && cpu.cycles > kVblankStartCycles) {
     StartVblank();
   }
+  if (truePicture) UpdatePictureFlags();
   FetchInstruction();
   SkipIdleLoop();
   WatchWaitLoop();
