@@ -82,11 +82,11 @@ void ScanClock(uint8_t* dots, int room, int32_t offset, int scanLine) {
       break;
     case PixelFormat::Planar16:
       for (int dot = 0; dot < kDotsPerClock; ++dot) {
-        uint8_t colour = 0;
+        int colour = 0;
         for (int plane = 0; plane < kPlaneCount; ++plane) {
           colour |= ((state.planes[plane][offset] >> (7 - dot)) & 1) << plane;
         }
-        clockDots[dot] = colour;
+        clockDots[dot] = static_cast<uint8_t>(colour);
       }
       break;
     case PixelFormat::Text: {
