@@ -17,6 +17,7 @@
 #include "program/program_state.h"
 #include "program/run/joypad_keys.h"
 #include "program/run/run_loop.h"
+#include "program/saves/saved_machine.h"
 #include "program/screens/title_screen.h"
 #include "program/shutdown.h"
 #include "toolkit/interface_palette.h"
@@ -75,6 +76,7 @@ void WaitForStartingKey() {
 [[noreturn]] void RunSequence() {
   InstallErrorHandler(RecoverFromError);
   InstallCloseHandler(RemoveStoreFiles);
+  InstallSavedMachines();
   // A held joypad key holds its button on every frame of the console picture.
   SetJoypadKeyTest(PressesJoypadButton);
   SetJoypadButtonKey(KeyOfJoypadButton);

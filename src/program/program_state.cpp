@@ -15,6 +15,7 @@ namespace quazmir {
 int16_t debuggerMode;
 int16_t showFrameRate;
 std::string cartridgeName;
+std::string cartridgePath;
 NamedCartridge namedCartridge;
 
 std::string UpperTrimmed(std::string_view text) {
@@ -28,6 +29,7 @@ void ResetAllState() {
   debuggerMode = 0;
   showFrameRate = 0;
   cartridgeName.clear();
+  cartridgePath.clear();
   namedCartridge = NamedCartridge{};
   ResetPlatform();
   ResetMachine();

@@ -2,6 +2,7 @@
 #include "platform/host/host.h"
 
 #include "platform/files/dos_files.h"
+#include "platform/host/machine_requests.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/sound/sound_output.h"
@@ -55,6 +56,7 @@ void ResetPlatform() {
   ResetDisplay();
   ResetKeyboard();
   InstallCloseHandler(nullptr);
+  ResetMachineRequests();
   ReleaseEndSignals();
   SetSoundSink(nullptr);
   RestartBuiltInHost();

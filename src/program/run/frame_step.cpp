@@ -16,6 +16,7 @@
 #include "machine/picture/renderer.h"
 #include "platform/host/ascii.h"
 #include "platform/host/clock.h"
+#include "platform/host/machine_requests.h"
 #include "platform/keyboard/keyboard.h"
 #include "program/debugger/debugger.h"
 #include "program/program_state.h"
@@ -69,8 +70,10 @@ void CarryOut(KeyAction action, const std::string& key) {
       break;
     }
     case KeyAction::Escape:
+      OpenMachineKeys(false);
       Shutdown();  // the program ends here
     case KeyAction::Debugger:
+      OpenMachineKeys(false);
       debuggerMode = -1;
       DebuggerStep();
       break;
@@ -152,6 +155,9 @@ void HoldJoypadButtons() {
 // cursor keys).
 bool ReadJoypadKeys() {
   if (debuggerMode != 0) return false;
+  // The front ends' save, load, reset and pause keys act on the console
+  // picture only.
+  OpenMachineKeys(true);
   controllers.buttons1 = 0;
   controllers.buttons2 = 0;
   const std::string key = UpperAscii(ReadKey());
@@ -181,6 +187,7 @@ void DrawFrameRate() {
 void FrameStep() {
   // The debugger screen reads the keyboard itself and shows only the preview.
   if (debuggerMode != 0) {
+    OpenMachineKeys(false);
     RenderPreview(kDebuggerPreview);
     return;
   }
