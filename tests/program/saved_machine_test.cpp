@@ -3,6 +3,8 @@
 // damaged saves are refused with their reason and change nothing; a save
 // stopped at any step leaves the old folder or the new one, whole; the
 // console's reset restarts the demo as a fresh start does.
+#include "program/saves/saved_machine.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/cpu/cpu_state.h"
 #include "machine/cpu/address_space.h"
+#include "machine/cpu/cpu_state.h"
 #include "machine/machine_state.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
@@ -22,7 +24,6 @@
 #include "platform/files/whole_folders.h"
 #include "platform/headless/headless.h"
 #include "program/main_sequence.h"
-#include "program/saves/saved_machine.h"
 #include "support/platform/fixture.h"
 
 namespace quazmir {
@@ -111,8 +112,8 @@ class SavedMachineTest : public test::QuazmirTest {
 
   // A good save of the demo at frame 30 in the folder name.
   void SaveDemo(const std::string& name) {
-    const RunEnd end = Run(ToCartridge("DEMO.NES") + "polls 30\nsave " + Folder(name) +
-                           "\npolls 1\nstop\n");
+    const RunEnd end =
+        Run(ToCartridge("DEMO.NES") + "polls 30\nsave " + Folder(name) + "\npolls 1\nstop\n");
     ASSERT_EQ(end.status, 0) << end.messages << end.errors;
   }
 };
@@ -198,7 +199,8 @@ TEST_F(SavedMachineTest, ADamagedSaveIsRefusedAndTheMachineRunsOnUntouched) {
        "it is from another cartridge"},
       {"a field out of range", [](const fs::path& s) { SetLine(s, "cpu.a", "256"); },
        "cpu.a 256 is out of range (0 to 255)"},
-      {"a field missing", [](const fs::path& s) {
+      {"a field missing",
+       [](const fs::path& s) {
          const fs::path file = s / kMachineTextName;
          WriteAll(file, Replaced(ReadText(file), "\nppu.mask ", "\nppu.nask "));
        },
@@ -235,14 +237,15 @@ TEST_F(SavedMachineTest, AHandEditWithinTheRangesLoads) {
   SaveDemo("save");
   SetLine(DrivePath("save"), "ppu.scrollX", "17");
   SetLine(DrivePath("save"), "cpu.frameCount", "5000");
-  const RunEnd end = Run(ToCartridge("DEMO.NES") + "polls 5\nload " + Folder("save") +
-                         "\npolls 1\nstop\n");
+  const RunEnd end =
+      Run(ToCartridge("DEMO.NES") + "polls 5\nload " + Folder("save") + "\npolls 1\nstop\n");
   EXPECT_EQ(end.errors, "");
   EXPECT_EQ(cpu.frameCount, 5001);
 }
 
 TEST_F(SavedMachineTest, EachCommandEndsTheRunBeforeACartridgeRuns) {
-  for (const std::string& command : {"save " + Folder("s"), "load " + Folder("s"), std::string("reset")}) {
+  for (const std::string& command :
+       {"save " + Folder("s"), "load " + Folder("s"), std::string("reset")}) {
     const RunEnd end = Run("type C:\\QUAZMIR\nkey ENTER\n" + command + "\n");
     EXPECT_EQ(end.status, 2) << command;
     EXPECT_NE(end.messages.find("no cartridge runs yet"), std::string::npos) << end.messages;
@@ -288,8 +291,7 @@ TEST_F(SavedMachineTest, ASaveStoppedAtAnyStepLeavesTheOldFolderOrTheNewOne) {
       EXPECT_TRUE(now == old || now.find("\nframe 6") != std::string::npos) << now.substr(0, 120);
     }
     for (const char* name : kStoreNames) {
-      EXPECT_EQ(fs::file_size(DrivePath("slot") / name),
-                fs::file_size(DrivePath("QUAZMIR") / name))
+      EXPECT_EQ(fs::file_size(DrivePath("slot") / name), fs::file_size(DrivePath("QUAZMIR") / name))
           << name;
     }
   }
@@ -305,7 +307,8 @@ TEST_F(SavedMachineTest, ResetShowsTheDemoAsAFreshStartDoes) {
   const Bytes freshPicture = ReadAll(shot);
   const RunEnd reset = Run(ToCartridge("DEMO.NES") +
                            "polls 20\nhold LEFT UP\npolls 15\nrelease LEFT UP\nreset\npolls 41\n"
-                           "screenshot " + shot + "\nstop\n");
+                           "screenshot " +
+                           shot + "\nstop\n");
   ASSERT_EQ(reset.status, 0) << reset.messages;
   EXPECT_EQ(ReadAll(shot), freshPicture);
 }

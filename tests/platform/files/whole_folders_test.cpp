@@ -66,8 +66,7 @@ TEST_F(WholeFolderTest, AFailingHostCallKeepsTheOldFolder) {
   };
   const Case cases[] = {
       {HostCall::Open, 2, EMFILE},  // the second file
-      {HostCall::Write, 1, ENOSPC},
-      {HostCall::Write, 2, EIO},
+      {HostCall::Write, 1, ENOSPC}, {HostCall::Write, 2, EIO},
       {HostCall::Sync, 1, EIO},  // the first file's flush
       {HostCall::Sync, 3, EIO},  // the folder's
       {HostCall::Close, 2, EIO},
