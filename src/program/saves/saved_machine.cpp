@@ -214,6 +214,25 @@ std::string Failure(const std::string& message) {
 
 constexpr const char* kAnotherCartridge = "it is from another cartridge";
 
+// The shown picture at half its size, every second pixel of every second
+// row: the console picture's 320 by 240.
+ShownPicture HalfPicture(const ShownPicture& full) {
+  ShownPicture half;
+  half.width = full.width / 2;
+  half.height = full.height / 2;
+  half.rgb.reserve(static_cast<size_t>(half.width) * static_cast<size_t>(half.height) * 3);
+  for (int y = 0; y < half.height; ++y) {
+    for (int x = 0; x < half.width; ++x) {
+      const size_t at = (static_cast<size_t>(2 * y) * static_cast<size_t>(full.width) +
+                         static_cast<size_t>(2 * x)) *
+                        3;
+      half.rgb.insert(half.rgb.end(), full.rgb.begin() + static_cast<std::ptrdiff_t>(at),
+                      full.rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    }
+  }
+  return half;
+}
+
 std::string CarryOut(const MachineRequest& request) {
   if (request.action == MachineAction::Reset) {
     ResetConsole();
@@ -363,7 +382,7 @@ bool SaveMachine(const std::string& folder, std::string& reason) {
   }
   const std::string text = MachineText(hash);
   files.push_back({kMachineTextName, std::vector<uint8_t>(text.begin(), text.end())});
-  files.push_back({kPictureName, EncodePng(CaptureShownPicture())});
+  files.push_back({kPictureName, EncodePng(HalfPicture(CaptureShownPicture()))});
   return WriteWholeFolder(folder, files, reason);
 }
 
