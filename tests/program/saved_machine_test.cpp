@@ -23,6 +23,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/whole_folders.h"
 #include "platform/headless/headless.h"
+#include "platform/host/machine_requests.h"
 #include "program/main_sequence.h"
 #include "support/platform/fixture.h"
 
@@ -249,6 +250,28 @@ TEST_F(SavedMachineTest, EachCommandEndsTheRunBeforeACartridgeRuns) {
     const RunEnd end = Run("type C:\\QUAZMIR\nkey ENTER\n" + command + "\n");
     EXPECT_EQ(end.status, 2) << command;
     EXPECT_NE(end.messages.find("no cartridge runs yet"), std::string::npos) << end.messages;
+  }
+}
+
+// The window's F3, F5 to F7 and Pause are the front end's on the console
+// picture only: in the debugger F5 to F7 choose its watch slots.
+TEST_F(SavedMachineTest, TheKeysAreTakenOnTheConsolePictureOnly) {
+  struct Case {
+    const char* name;
+    std::string script;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the title screen", "type C:\\QUAZMIR\nkey ENTER\nstop\n", false},
+      {"the console picture", ToCartridge("DEMO.NES") + "polls 3\nstop\n", true},
+      {"the debugger", ToCartridge("DEMO.NES") + "polls 3\nkey F1\npolls 3\nstop\n", false},
+      {"back from the debugger",
+       ToCartridge("DEMO.NES") + "polls 3\nkey F1\npolls 3\nkey F1\npolls 3\nstop\n", true},
+  };
+  for (const Case& c : cases) {
+    const RunEnd end = Run(c.script);
+    EXPECT_EQ(end.status, 0) << c.name << end.messages;
+    EXPECT_EQ(MachineKeysOpen(), c.taken) << c.name;
   }
 }
 

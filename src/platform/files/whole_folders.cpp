@@ -159,7 +159,7 @@ bool FillNewFolder(int parent, const std::string& newName, std::span<const Folde
 // Puts the new folder in place of an old one.
 bool SwapIn(int parent, const std::string& newName, const std::string& name, std::string& reason) {
   Step();
-  if (renameat2(parent, newName.c_str(), parent, name.c_str(), RENAME_EXCHANGE) == 0) {
+  if (HostExchangeAt(parent, newName.c_str(), parent, name.c_str()) == 0) {
     RemoveFolder(parent, newName);  // the old one now
     return true;
   }

@@ -85,6 +85,25 @@ TEST_F(WholeFolderTest, AFailingHostCallKeepsTheOldFolder) {
   }
 }
 
+// Where the file system refuses the exchange, the old folder steps aside as
+// slot1.old and goes once the new one is in place; a failure of the second
+// rename puts the old one back.
+TEST_F(WholeFolderTest, WithoutTheExchangeTheOldFolderStepsAside) {
+  std::string reason;
+  ASSERT_TRUE(Write("old", reason)) << reason;
+  ArmHostError(HostError{HostCall::Rename, 1, EINVAL});
+  EXPECT_TRUE(Write("new", reason)) << reason;
+  ClearHostErrors();
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "new");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+  ArmHostError(HostError{HostCall::Rename, 1, EINVAL});
+  ArmHostError(HostError{HostCall::Rename, 3, EIO});
+  EXPECT_FALSE(Write("newer", reason));
+  ClearHostErrors();
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "new");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+}
+
 TEST_F(WholeFolderTest, ALinkInPlaceOfTheFolderIsRefusedAndLeft) {
   fs::create_directory(DrivePath("elsewhere"));
   fs::create_directory_symlink(DrivePath("elsewhere"), Slot());
