@@ -419,7 +419,12 @@ bool LoadMachine(const std::string& folder, std::string& reason) {
   for (size_t k = 0; k < copies.size(); ++k) {
     WriteStoreAt(StoreSpot{kStoreCopies[k].file, 0}, copies[k]);
   }
+  // The clock reading of the frame's start is the host's, not the
+  // console's: the running one stays, so the next frame's rate is measured
+  // from this frame end.
+  const double frameStartTime = cpu.frameStartTime;
   CopyMachineIn(record);
+  cpu.frameStartTime = frameStartTime;
   // A waiting loop watched before the load is not the loaded machine's.
   waitLoopWatch.armed = false;
   return true;
