@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/whole_folders.h"
 #include "platform/headless/headless.h"
+#include "platform/host/host.h"
 #include "platform/host/machine_requests.h"
 #include "program/main_sequence.h"
 #include "support/platform/fixture.h"
@@ -273,6 +275,64 @@ TEST_F(SavedMachineTest, TheKeysAreTakenOnTheConsolePictureOnly) {
     EXPECT_EQ(end.status, 0) << c.name << end.messages;
     EXPECT_EQ(MachineKeysOpen(), c.taken) << c.name;
   }
+}
+
+// Takes the outcomes the program shows.
+class MessageHost : public VirtualHost {
+ public:
+  void ShowMessage(const std::string& message) override { shown = message; }
+  std::string shown;
+};
+
+// The slots of the window's keys, under the home folder, each request
+// carried out as at a frame end.
+TEST_F(SavedMachineTest, EachSlotRequestSaysWhatItDid) {
+  // HOME for this test only, back as it was on every way out.
+  struct HomeFor {
+    explicit HomeFor(const fs::path& home) {
+      const char* real = std::getenv("HOME");
+      had = real != nullptr;
+      if (had) kept = real;
+      setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeFor() {
+      if (had) {
+        setenv("HOME", kept.c_str(), 1);
+      } else {
+        unsetenv("HOME");
+      }
+    }
+    bool had = false;
+    std::string kept;
+  } homeFor(DrivePath("home"));
+  ASSERT_EQ(Run(ToCartridge("DEMO.NES") + "polls 20\nstop\n").status, 0);
+  MessageHost host;
+  SetHost(&host);
+  const auto ask = [&host](MachineAction action, int32_t slot) {
+    host.shown.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(RequestMachine(MachineRequest{action, slot, {}}));
+    RunMachineRequests();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    return host.shown + (errors.empty() ? "" : " | " + errors);
+  };
+  const fs::path slot3 = SlotFolder(3, CartridgeHash());
+  EXPECT_EQ(slot3.parent_path().filename().string(), "DEMO.NES-" + CartridgeHash().substr(0, 8));
+  EXPECT_EQ(ask(MachineAction::Load, 2), "slot 2 is empty | quazmir: slot 2 is empty\n");
+  EXPECT_EQ(ask(MachineAction::Save, 3), "saved to slot 3");
+  EXPECT_TRUE(fs::is_regular_file(slot3 / kMachineTextName));
+  EXPECT_EQ(ask(MachineAction::Load, 3), "loaded slot 3");
+  SetLine(slot3, "cartridge", std::string(64, '0'));
+  EXPECT_EQ(ask(MachineAction::Load, 3),
+            "slot 3 is from another cartridge | quazmir: slot 3 is from another cartridge\n");
+  EXPECT_EQ(ask(MachineAction::Reset, 0), "reset");
+  // The cartridge's folder planted as a link is not written through.
+  const fs::path folder = slot3.parent_path();
+  fs::rename(folder, DrivePath("moved"));
+  fs::create_directory_symlink(DrivePath("moved"), folder);
+  EXPECT_EQ(ask(MachineAction::Save, 4).rfind("cannot save to slot 4: ", 0), 0u);
+  EXPECT_FALSE(fs::exists(DrivePath("moved") / "slot4"));
+  SetHost(nullptr);
 }
 
 // The save is stopped before each of its steps in turn; the folder read

@@ -239,6 +239,13 @@ bool IsFolder(const std::string& hostPath) {
   return lstat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string NotAFolder(const std::string& hostPath) {
+  struct stat info;
+  if (lstat(hostPath.c_str(), &info) != 0) return "does not exist";
+  if (S_ISLNK(info.st_mode)) return "is a symbolic link";
+  return S_ISDIR(info.st_mode) ? "" : "is not a folder";
+}
+
 bool HostEntryExists(const std::string& hostPath) {
   struct stat info;
   return lstat(hostPath.c_str(), &info) == 0;

@@ -37,6 +37,9 @@ void SettleFolder(const std::string& hostPath);
 // entry of any kind there (a dangling link too).
 bool IsFolder(const std::string& hostPath);
 bool HostEntryExists(const std::string& hostPath);
+// What keeps hostPath from being a folder of its own ("is a symbolic
+// link", "is not a folder", "does not exist"), "" when it is one.
+std::string NotAFolder(const std::string& hostPath);
 
 // Reads the regular file name in the folder hostPath whole; neither the
 // folder nor the file may be a link. False with reason ("there is no

@@ -243,8 +243,22 @@ std::string CarryOut(const MachineRequest& request) {
   if (hash.empty()) return Failure("cannot read the cartridge " + cartridgePath);
   const std::string folder = request.slot > 0 ? SlotFolder(request.slot, hash) : request.folder;
   std::string reason;
+  if (request.slot > 0) {
+    // The slots' own folders are made here and never taken through a link.
+    const std::string cartridgeFolder = folder.substr(0, folder.find_last_of('/'));
+    const std::string savesFolder = cartridgeFolder.substr(0, cartridgeFolder.find_last_of('/'));
+    if (request.action == MachineAction::Save) MakeDirectories(cartridgeFolder);
+    for (const std::string& own : {savesFolder, cartridgeFolder}) {
+      const std::string problem = NotAFolder(own);
+      if (problem.empty()) continue;
+      if (problem == "does not exist" && request.action == MachineAction::Load) {
+        return Failure(place + " is empty");
+      }
+      const std::string verb = request.action == MachineAction::Save ? "save to " : "load ";
+      return Failure("cannot " + verb + place + ": " + own + " " + problem);
+    }
+  }
   if (request.action == MachineAction::Save) {
-    if (request.slot > 0) MakeDirectories(folder.substr(0, folder.find_last_of('/')));
     if (SaveMachine(folder, reason)) return "saved to " + place;
     return Failure("cannot save to " + place + ": " + reason);
   }
