@@ -61,7 +61,9 @@ void PrintUsage() {
             << "  F1            the debugger and back (a key runs one instruction, F2 the frame)\n"
             << "  F2            frame-rate text on and off\n"
             << "  Esc           end (one more key closes the window)\n"
-            << "  Alt+Enter     full screen;  F12  screenshot;  F11  sound off and on\n";
+            << "  Alt+Enter     full screen;  F12  screenshot;  F11  sound off and on\n"
+            << "  F5 F7 F6      save, load the machine; the next slot (1 to 9)\n"
+            << "  F3  Pause     reset; pause and resume\n";
 }
 
 }  // namespace

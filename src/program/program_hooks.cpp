@@ -5,6 +5,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "program/error_recovery.h"
 #include "program/run/joypad_keys.h"
+#include "program/saves/saved_machine.h"
 #include "program/shutdown.h"
 
 namespace quazmir {
@@ -12,6 +13,8 @@ namespace quazmir {
 void InstallProgramHooks() {
   InstallErrorHandler(RecoverFromError);
   InstallCloseHandler(RemoveStoreFiles);
+  // The front ends' saves, loads and resets, carried out between frames.
+  InstallSavedMachines();
   // A held joypad key holds its button on every frame of the console picture.
   SetJoypadKeyTest(PressesJoypadButton);
   SetJoypadButtonKey(KeyOfJoypadButton);

@@ -16,6 +16,7 @@ namespace quazmir {
 DebuggerMode debuggerMode;
 int16_t showFrameRate;
 std::string cartridgeName;
+std::string cartridgePath;
 NamedCartridge namedCartridge;
 
 std::string UpperTrimmed(std::string_view text) {
@@ -29,6 +30,7 @@ void ResetAllState() {
   debuggerMode = DebuggerMode::ConsolePicture;
   showFrameRate = 0;
   cartridgeName.clear();
+  cartridgePath.clear();
   namedCartridge = NamedCartridge{};
   ResetPlatform();
   ResetMachine();

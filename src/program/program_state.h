@@ -20,6 +20,8 @@ extern DebuggerMode debuggerMode;
 extern int16_t showFrameRate;
 // The typed cartridge name without its drive and directory.
 extern std::string cartridgeName;
+// The host path of the loaded cartridge's file, "" before one is loaded.
+extern std::string cartridgePath;
 // A cartridge named on the command line: the title screen's field shows it
 // as if typed, and the program goes on as after Enter.
 struct NamedCartridge {

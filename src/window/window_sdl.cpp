@@ -26,6 +26,7 @@
 #include "platform/host/frame_timing.h"
 #include "platform/host/host.h"
 #include "platform/host/host_folders.h"
+#include "platform/host/machine_requests.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
@@ -60,6 +61,8 @@ constexpr auto kMessageTime = std::chrono::seconds(2);
 constexpr const char* kSoundOffTitle = "QUAZMIR - sound off";
 constexpr const char* kSoundOnTitle = "QUAZMIR - sound on";
 constexpr const char* kNoSoundTitle = "QUAZMIR - no sound device";
+constexpr const char* kPausedTitle = "QUAZMIR - paused";
+constexpr const char* kMessagePrefix = "QUAZMIR - ";
 // Where no title bar shows (full screen, no window manager), the title's
 // messages are drawn on a strip below the picture, one line of the text
 // screen's glyphs, white on the black around the picture.
@@ -152,6 +155,9 @@ class WindowHost : public Host {
   double ClockSeconds() override { return SecondsSinceMidnight(); }
   void WaitUntilClock(double target) override;
   void AwaitingClosingKey() override { SetBaseTitle(kClosingTitle); }
+  void ShowMessage(const std::string& message) override {
+    ShowTimedMessage(kMessagePrefix + message);
+  }
 
   // After an end without a key wait: the last picture stays up, titled, until
   // a key is pressed or the window is closed.
@@ -174,6 +180,8 @@ class WindowHost : public Host {
   void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   void HandleKeyUp(const SDL_KeyboardEvent& key);
+  bool HandleMachineKey(const SDL_KeyboardEvent& key);
+  void TogglePause();
   void HandleText(const char* text);
   void ToggleFullscreen();
   void SaveScreenshot();
@@ -211,6 +219,8 @@ class WindowHost : public Host {
   // The character of a repeated joypad key that was dropped: its text
   // input, which follows the key event, is dropped too.
   char droppedText_ = 0;
+  // Pause holds the program in its key read at the frame end.
+  bool paused_ = false;
   int idlePolls_ = 0;
   int64_t lastWork_ = -1;
   int spinReads_ = 0;
@@ -523,6 +533,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     }
     return;
   }
+  if (HandleMachineKey(key)) return;
   // On the console picture a held joypad key holds its button on every
   // frame by itself, so the system's repeat of it is dropped there.
   droppedText_ = 0;
@@ -539,6 +550,42 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   } else if (const char character = ControlCharacter(key.keysym); character != 0) {
     PushKey(std::string(1, character));
   }
+}
+
+// On the console picture F5 saves, F7 loads, F6 picks the next slot, F3
+// resets and Pause pauses: the front end's keys, like F11 and F12, never put
+// into the keyboard buffer. Elsewhere (the debugger's watch slots) and with
+// Alt or Ctrl they are the program's keys.
+bool WindowHost::HandleMachineKey(const SDL_KeyboardEvent& key) {
+  if (!MachineKeysOpen() || (key.keysym.mod & (KMOD_ALT | KMOD_CTRL)) != 0) return false;
+  MachineAction action = MachineAction::Save;
+  switch (key.keysym.sym) {
+    case SDLK_PAUSE:
+      if (key.repeat == 0) TogglePause();
+      return true;
+    case SDLK_F6:
+      if (key.repeat == 0) ShowMessage("slot " + std::to_string(NextSlot()));
+      return true;
+    case SDLK_F5:
+      action = MachineAction::Save;
+      break;
+    case SDLK_F7:
+      action = MachineAction::Load;
+      break;
+    case SDLK_F3:
+      action = MachineAction::Reset;
+      break;
+    default:
+      return false;
+  }
+  // Carried out at the next frame end (after the pause, while paused).
+  if (key.repeat == 0) RequestMachine(MachineRequest{action, CurrentSlot(), {}});
+  return true;
+}
+
+void WindowHost::TogglePause() {
+  paused_ = !paused_;
+  SetBaseTitle(paused_ ? kPausedTitle : kTitle);
 }
 
 void WindowHost::HandleKeyUp(const SDL_KeyboardEvent& key) {
@@ -627,6 +674,9 @@ void WindowHost::Present() {
 
 void WindowHost::PollKeyboard(bool waiting) {
   Service();
+  // Paused, nothing runs: the picture stays and the sound fades out as its
+  // queue runs dry.
+  while (paused_) WaitForEvent(kWaitSleepMilliseconds);
   if (KeyBufferCount() > 0) {
     idlePolls_ = 0;
     return;

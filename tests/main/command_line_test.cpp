@@ -58,8 +58,9 @@ TEST_F(CommandLineTest, WindowProgramAnswersHelpAndVersionAndRefusesOtherArgumen
 // The headless runner's help names every command a script may use.
 TEST_F(CommandLineTest, HeadlessHelpNamesEveryScriptCommand) {
   EXPECT_EQ(Run(QUAZMIR_HEADLESS, "--help"), 0);
-  for (const char* command : {"type TEXT", "key NAME", "hold NAME", "release NAME", "polls N",
-                              "screenshot FILE", "stats FILE", "audio FILE", "stop"}) {
+  for (const char* command :
+       {"type TEXT", "key NAME", "hold NAME", "release NAME", "polls N", "screenshot FILE",
+        "stats FILE", "audio FILE", "save DIR", "load DIR", "reset", "stop"}) {
     EXPECT_NE(out_.find("  " + std::string(command)), std::string::npos) << command;
   }
   EXPECT_NE(out_.find("--cartridge NAME"), std::string::npos) << out_;

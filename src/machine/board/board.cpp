@@ -81,4 +81,8 @@ void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
 
 void ResetBoard() { board = {}; }
 
+void PowerOnBoardRegisters() {
+  for (int16_t& value : board.registers) value = 0;
+}
+
 }  // namespace quazmir

@@ -118,5 +118,8 @@ void PlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes);
 void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes);
 
 void ResetBoard();
+// The board's registers as at power-on; the console's reset button sets
+// them so too. The kind, sizes and arrangement from the header stay.
+void PowerOnBoardRegisters();
 
 }  // namespace quazmir

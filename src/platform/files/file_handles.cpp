@@ -13,6 +13,7 @@
 
 #include "platform/files/files_state.h"
 #include "platform/files/host_calls.h"
+#include "platform/files/whole_folders.h"
 #include "platform/host/host.h"
 
 namespace quazmir {
@@ -394,6 +395,7 @@ void ResetFiles() {
   files.lockFd = -1;
   files.scratch.clear();
   WatchReplacementSteps(nullptr);
+  WatchFolderSteps(nullptr);
   ClearFileFaults();
   WatchFileOperations(nullptr);
   files.lastFailure = FileFailure{0, FileOperation::Other, 0, {}, {}};

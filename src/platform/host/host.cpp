@@ -3,6 +3,7 @@
 
 #include "platform/files/dos_files.h"
 #include "platform/host/frame_timing.h"
+#include "platform/host/machine_requests.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/sound/sound_output.h"
@@ -59,6 +60,7 @@ void ResetPlatform() {
   ResetDisplay();
   ResetKeyboard();
   InstallCloseHandler(nullptr);
+  ResetMachineRequests();
   ReleaseEndSignals();
   SetSoundSink(nullptr);
   ResetFrameTiming();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quazmir {
 
@@ -21,6 +22,9 @@ class Host {
   virtual void WaitUntilClock(double target) = 0;
   // The next key wait is the last one: the program ends after it.
   virtual void AwaitingClosingKey() {}
+  // A short message for the user (a saved machine's outcome): the window
+  // shows it for a moment; without a window it goes nowhere.
+  virtual void ShowMessage(const std::string& message) { static_cast<void>(message); }
 };
 
 void SetHost(Host* host);  // nullptr restores the built-in test host

@@ -13,6 +13,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/host/program_end.h"
 #include "program/error_recovery.h"
+#include "program/program_state.h"
 #include "toolkit/fonts.h"
 #include "toolkit/interface_palette.h"
 
@@ -200,6 +201,15 @@ void LoadCartridge(std::string_view fileName) {
   block.fill(0);
   ClearWorkingMemory(block);
   CloseFile(kCartridgeHandle);
+  cartridgePath = HostPath(fileName);
+}
+
+std::string BatteryFilePath() {
+  if (!board.battery || cartridgePath.empty()) return "";
+  const size_t slash = cartridgePath.find_last_of('/');
+  const size_t dot = cartridgePath.find_last_of('.');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (extension ? cartridgePath.substr(0, dot) : cartridgePath) + ".SAV";
 }
 
 }  // namespace quazmir

@@ -17,6 +17,7 @@
 #include "machine/picture/true_picture.h"
 #include "platform/host/ascii.h"
 #include "platform/host/clock.h"
+#include "platform/host/machine_requests.h"
 #include "platform/keyboard/keyboard.h"
 #include "program/debugger/debugger.h"
 #include "program/program_state.h"

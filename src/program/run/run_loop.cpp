@@ -11,6 +11,7 @@
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 #include "platform/host/clock.h"
+#include "platform/host/machine_requests.h"
 #include "program/debugger/debugger.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
@@ -59,6 +60,9 @@ void EndFrame() {
   FrameStep();
   cpu.cycles -= kFrameLengthCycles;
   cpu.frameStartTime = ClockSeconds();
+  // Saves, loads and resets asked for during the frame step, between this
+  // frame and the next.
+  RunMachineRequests();
   if (truePicture) BeginPictureFrame();
 }
 
@@ -143,6 +147,7 @@ void RunProcessorFrame() {
 
 void RunProcessor() {
   ResetProcessor();
+  MachineRunning();
   for (;;) ProcessorPass();
 }
 
