@@ -8,7 +8,8 @@
 # scratch file. Its console picture must be the one the build tree's program
 # shows after the same keys with the companion files installed as make run
 # does. The manual page must format without warnings, and the desktop
-# entry and the icon must be in place.
+# entry and the icon must be in place. Then the same installation put in
+# another folder with cmake --install --prefix must find its own files too.
 #
 #   scripts/install-test.sh [BUILD]   (default build-release-gcc)
 set -euo pipefail
@@ -68,4 +69,17 @@ script "$work/reference.png" >"$work/reference.txt"
 QUAZMIR_DRIVE_C="$work/reference" HOME="$work/home" "$build/bin/quazmir-headless" \
   "$work/reference.txt" >"$work/reference.out" 2>&1 || fail "the build tree's program failed: $(cat "$work/reference.out")"
 cmp -s "$work/installed.png" "$work/reference.png" || fail "the installed program shows another picture"
-echo "install test: installed in $prefix, started from it: the demo plays"
+# Moved: installed with --prefix into a folder the build does not know,
+# and the configured prefix gone, so only the files beside the program can
+# be found.
+rm -rf "$prefix"
+moved="$work/moved"
+cmake --install "$build" --prefix "$moved" >/dev/null
+mkdir -p "$work/home2"
+script "$work/moved.png" >"$work/moved.txt"
+env -u QUAZMIR_DRIVE_C HOME="$work/home2" "$moved/bin/quazmir-headless" "$work/moved.txt" \
+  >"$work/moved.out" 2>&1 || fail "the moved installation failed: $(cat "$work/moved.out")"
+cmp -s "$moved/share/quazmir/DEMO.NES" "$work/home2/.local/share/quazmir/drive_c/QUAZMIR/DEMO.NES" ||
+  fail "the moved installation did not copy its own companion files"
+cmp -s "$work/moved.png" "$work/reference.png" || fail "the moved installation shows another picture"
+echo "install test: installed in $prefix and in another folder, started from each: the demo plays"

@@ -17,8 +17,10 @@ constexpr std::string_view kCompanionFolder = "QUAZMIR";
 
 struct CompanionCopyState {
   // The host folder the installed companion files are looked for in; ""
-  // looks nowhere. Starts as the install prefix's data folder, fixed when
-  // the program was built.
+  // looks nowhere. Starts as the install prefix's data folder: the one
+  // beside the running program when it holds them (an installation moved
+  // with cmake --install --prefix), else the one the build was configured
+  // with.
   std::string installedFolder;
 };
 extern CompanionCopyState companionCopy;

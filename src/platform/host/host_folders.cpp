@@ -18,6 +18,24 @@ std::string HomeFolder() {
 
 std::string DataFolder() { return HomeFolder() + "/.local/share/quazmir"; }
 
+std::string ProgramFolder() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  const std::string program(path, static_cast<size_t>(length));
+  const size_t slash = program.find_last_of('/');
+  return slash == std::string::npos ? std::string() : program.substr(0, slash);
+}
+
+bool HasEveryFile(const std::string& folder, std::span<const std::string_view> names) {
+  for (const std::string_view name : names) {
+    struct stat info;
+    const std::string path = folder + "/" + std::string(name);
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  }
+  return true;
+}
+
 void MakeDirectories(const std::string& path) {
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at == path.size() || path[at] == '/') mkdir(path.substr(0, at).c_str(), 0777);
