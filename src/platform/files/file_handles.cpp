@@ -13,6 +13,7 @@
 
 #include "platform/files/files_state.h"
 #include "platform/files/host_calls.h"
+#include "platform/files/host_paths.h"
 #include "platform/files/whole_folders.h"
 #include "platform/host/host.h"
 
@@ -57,17 +58,7 @@ int64_t ReadAt(int fd, uint8_t* data, size_t size, int64_t offset) {
     errno = injected;
     return -1;
   }
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t got = HostPread(fd, data + done, size - done, static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<int64_t>(done);
+  return PreadAll(fd, data, size, offset);
 }
 
 bool WriteAt(int fd, const uint8_t* data, size_t size, int64_t offset) {
@@ -75,16 +66,7 @@ bool WriteAt(int fd, const uint8_t* data, size_t size, int64_t offset) {
     errno = injected;
     return false;
   }
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t put = HostPwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
-  return true;
+  return PwriteAll(fd, data, size, offset);
 }
 
 // A checked read at offset: the whole span or nothing (62 past the end).

@@ -12,12 +12,12 @@
 
 #include <cerrno>
 #include <cstdio>  // renameat2
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/files/host_calls.h"
+#include "platform/files/host_paths.h"
 #include "platform/host/ascii.h"
 #include "platform/host/host_folders.h"
 
@@ -29,41 +29,11 @@ constexpr size_t kCopyChunk = 64 * 1024;
 constexpr int kStagingAttempts = 100;
 constexpr std::string_view kNewSuffix = ".new";
 
-// A descriptor that is closed when it goes out of scope; Close() is the
-// checked close of a file that was written.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      Drop();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Drop(); }
-
-  int fd() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  bool Close() { return HostClose(std::exchange(fd_, -1)) == 0; }
-
- private:
-  void Drop() {
-    if (fd_ >= 0) HostClose(fd_);
-  }
-  int fd_;
-};
-
 std::string Failure(std::string_view what, const std::string& where, int error) {
-  return std::string(what) + " " + where + ": " + std::strerror(error);
+  return std::string(what) + " " + where + ": " + HostReason(error);
 }
 
-Descriptor OpenFolder(const std::string& path) {
-  return Descriptor(HostOpen(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
+Descriptor OpenFolder(const std::string& path) { return Descriptor(OpenHostFolder(path)); }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -99,21 +69,6 @@ std::optional<bool> HasEntryIgnoringCase(int folder, std::string_view name) {
   return found;
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t count, off_t& offset) {
-  while (count > 0) {
-    const ssize_t written = HostPwrite(fd, bytes, count, offset);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = EIO;
-      return false;
-    }
-    bytes += written;
-    offset += written;
-    count -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 // One file into the staging folder: written as NAME.new, created there
 // exclusively, flushed and closed, then renamed to NAME.
 bool CopyFileInto(int source, int staging, std::string_view name, const std::string& where,
@@ -135,10 +90,11 @@ bool CopyFileInto(int source, int staging, std::string_view name, const std::str
       return false;
     }
     if (got == 0) break;
-    if (!WriteAll(out.fd(), chunk.data(), static_cast<size_t>(got), offset)) {
+    if (!PwriteAll(out.fd(), chunk.data(), static_cast<size_t>(got), offset)) {
       reason = Failure("cannot write", where + "/" + temporary, errno);
       return false;
     }
+    offset += got;
   }
   if (HostFsync(out.fd()) != 0) {
     reason = Failure("cannot flush", where + "/" + temporary, errno);

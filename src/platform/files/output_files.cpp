@@ -10,9 +10,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/files/host_calls.h"
+#include "platform/files/host_paths.h"
 
 namespace quazmir {
 
@@ -21,8 +21,6 @@ namespace {
 constexpr const char* kNewSuffix = ".new";
 constexpr int kMaxNumber = 99999;
 constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-
-std::string HostReason(int error) { return std::strerror(error); }
 
 // What an entry that is not a regular file is, in the reason's words.
 std::string KindOf(const struct stat& info) {
@@ -38,49 +36,18 @@ std::string NotRegular(const struct stat& info) {
   return "it is " + KindOf(info) + ", not a regular file";
 }
 
-// The folder part and the name part of a host path ("." for a bare name).
-bool SplitPath(const std::string& hostPath, std::string& folder, std::string& name) {
-  const size_t slash = hostPath.find_last_of('/');
-  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
-  name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-  return !name.empty() && name != "." && name != "..";
-}
-
 // Opens a folder for the calls relative to it; -1 with reason.
 int OpenFolder(const std::string& folder, std::string& reason) {
-  const int fd = HostOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = OpenHostFolder(folder);
   if (fd < 0) reason = "its folder cannot be opened: " + HostReason(errno);
   return fd;
-}
-
-bool PutAll(int fd, int64_t offset, std::span<const uint8_t> bytes, std::string& reason) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = HostPwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      reason = HostReason(put < 0 ? errno : EIO);
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
-  return true;
 }
 
 // Writes, flushes to the disk and closes a file just created in folder as
 // name; on any failure removes it and gives the reason.
 bool FillNewFile(int folder, const std::string& name, int fd, std::span<const uint8_t> bytes,
                  std::string& reason) {
-  bool written = PutAll(fd, 0, bytes, reason);
-  if (written && HostFsync(fd) != 0) {
-    reason = HostReason(errno);
-    written = false;
-  }
-  if (HostClose(fd) != 0 && written) {
-    reason = HostReason(errno);
-    written = false;
-  }
+  const bool written = FinishNewFile(fd, bytes, reason);
   if (!written) HostUnlinkAt(folder, name.c_str(), 0);
   return written;
 }
@@ -91,7 +58,7 @@ bool WriteWholeFile(const std::string& hostPath, std::span<const uint8_t> bytes,
                     std::string& reason) {
   std::string folderPath;
   std::string name;
-  if (!SplitPath(hostPath, folderPath, name)) {
+  if (!SplitHostPath(hostPath, folderPath, name)) {
     reason = "it names no file";
     return false;
   }
@@ -198,7 +165,9 @@ bool GrowingFile::PutAt(int64_t offset, std::span<const uint8_t> bytes, std::str
     reason = HostReason(EBADF);
     return false;
   }
-  return PutAll(fd_, offset, bytes, reason);
+  if (PwriteAll(fd_, bytes.data(), bytes.size(), offset)) return true;
+  reason = HostReason(errno);
+  return false;
 }
 
 void GrowingFile::CutTo(int64_t length) {

@@ -12,17 +12,13 @@
 
 #include "platform/files/files_state.h"
 #include "platform/files/host_calls.h"
+#include "platform/files/host_paths.h"
 
 namespace quazmir {
 
 using namespace dos;
 
 namespace {
-
-std::string LastPart(const std::string& hostPath) {
-  const size_t slash = hostPath.find_last_of('/');
-  return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-}
 
 bool IsLink(const struct stat& info) {
   return S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink > 1);
@@ -176,16 +172,9 @@ bool ReadEverything(int fd, std::vector<uint8_t>& bytes) {
   const int64_t length = HostLength(fd);
   if (length < 0) return false;
   bytes.assign(static_cast<size_t>(length), 0);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got =
-        HostPread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  bytes.resize(done);
+  const int64_t got = PreadAll(fd, bytes.data(), bytes.size(), 0);
+  if (got < 0) return false;
+  bytes.resize(static_cast<size_t>(got));
   return true;
 }
 
@@ -203,14 +192,7 @@ bool ReplaceEntry(int dir, const std::string& entry, const std::vector<uint8_t>&
   for (size_t at = 0; written && at < bytes.size(); at += kRecordLength) {
     ReplacementStep();
     const size_t size = std::min<size_t>(kRecordLength, bytes.size() - at);
-    size_t done = 0;
-    while (written && done < size) {
-      const ssize_t put =
-          HostPwrite(fd, bytes.data() + at + done, size - done, static_cast<off_t>(at + done));
-      if (put < 0 && errno == EINTR) continue;
-      written = put > 0;
-      if (written) done += static_cast<size_t>(put);
-    }
+    written = PwriteAll(fd, bytes.data() + at, size, static_cast<int64_t>(at));
   }
   written = written && ReplacementStep() && HostFsync(fd) == 0;
   int error = errno;
@@ -278,7 +260,7 @@ bool OpenReplacedFile(int16_t handle, std::string_view name) {
   Resolved where;
   if (!ResolveForOpen(handle, name, where)) return false;
   const std::string entry = LastPart(where.host);
-  const int dir = HostOpen(ParentOf(where.host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = OpenHostFolder(ParentOf(where.host));
   if (dir < 0) return Fail(CodeForPathErrno(errno, where.host));
   const auto failWith = [dir](int16_t code) {
     HostClose(dir);

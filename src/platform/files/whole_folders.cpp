@@ -9,9 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/files/host_calls.h"
+#include "platform/files/host_paths.h"
 
 namespace quazmir {
 
@@ -31,26 +31,10 @@ void Step() {
   if (folderWatch) folderWatch(++folderSteps);
 }
 
-std::string HostReason(int error) { return std::strerror(error); }
-
-void SplitPath(const std::string& hostPath, std::string& parent, std::string& name) {
-  std::string path = hostPath;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const size_t slash = path.find_last_of('/');
-  parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  name = slash == std::string::npos ? path : path.substr(slash + 1);
+// A folder's path cut into its parent and its name; "slot1/" names slot1.
+bool SplitPath(const std::string& hostPath, std::string& parent, std::string& name) {
+  return SplitHostPath(WithoutTrailingSlashes(hostPath), parent, name);
 }
-
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-  int fd;
-  explicit Descriptor(int value) : fd(value) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 enum class EntryKind { Missing, Folder, Other };
 
@@ -97,21 +81,6 @@ void Settle(int parent, const std::string& name) {
   }
 }
 
-bool PutAll(int fd, std::span<const uint8_t> bytes, std::string& reason) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put =
-        HostPwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      reason = HostReason(put < 0 ? errno : EIO);
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
-
 bool WriteFile(int folder, const FolderFile& file, std::string& reason) {
   Step();
   const int fd = HostOpenAt(folder, file.name.c_str(), kNewFileFlags, kFileMode);
@@ -119,17 +88,9 @@ bool WriteFile(int folder, const FolderFile& file, std::string& reason) {
     reason = file.name + ": " + HostReason(errno);
     return false;
   }
-  bool written = PutAll(fd, file.bytes, reason);
-  if (written && HostFsync(fd) != 0) {
-    reason = HostReason(errno);
-    written = false;
-  }
-  if (HostClose(fd) != 0 && written) {
-    reason = HostReason(errno);
-    written = false;
-  }
-  if (!written) reason = file.name + ": " + reason;
-  return written;
+  if (FinishNewFile(fd, file.bytes, reason)) return true;
+  reason = file.name + ": " + reason;
+  return false;
 }
 
 // The new folder at newName, made and filled; false with reason.
@@ -141,15 +102,15 @@ bool FillNewFolder(int parent, const std::string& newName, std::span<const Folde
     return false;
   }
   const Descriptor folder(HostOpenAt(parent, newName.c_str(), kFolderFlags));
-  if (folder.fd < 0) {
+  if (folder.fd() < 0) {
     reason = HostReason(errno);
     return false;
   }
   for (const FolderFile& file : files) {
-    if (!WriteFile(folder.fd, file, reason)) return false;
+    if (!WriteFile(folder.fd(), file, reason)) return false;
   }
   Step();
-  if (HostFsync(folder.fd) != 0) {
+  if (HostFsync(folder.fd()) != 0) {
     reason = HostReason(errno);
     return false;
   }
@@ -188,41 +149,40 @@ bool WriteWholeFolder(const std::string& hostPath, std::span<const FolderFile> f
                       std::string& reason) {
   std::string parentPath;
   std::string name;
-  SplitPath(hostPath, parentPath, name);
-  if (name.empty() || name == "." || name == "..") {
+  if (!SplitPath(hostPath, parentPath, name)) {
     reason = "it names no folder";
     return false;
   }
-  const Descriptor parent(HostOpen(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parent.fd < 0) {
+  const Descriptor parent(OpenHostFolder(parentPath));
+  if (parent.fd() < 0) {
     reason = "its folder cannot be opened: " + HostReason(errno);
     return false;
   }
-  Settle(parent.fd, name);
+  Settle(parent.fd(), name);
   std::string what;
-  const EntryKind kind = KindAt(parent.fd, name, &what);
+  const EntryKind kind = KindAt(parent.fd(), name, &what);
   if (kind == EntryKind::Other) {
     reason = name + " is " + what;
     return false;
   }
   const std::string newName = name + kNewSuffix;
-  bool done = FillNewFolder(parent.fd, newName, files, reason);
+  bool done = FillNewFolder(parent.fd(), newName, files, reason);
   if (done && kind == EntryKind::Folder) {
-    done = SwapIn(parent.fd, newName, name, reason);
+    done = SwapIn(parent.fd(), newName, name, reason);
   } else if (done) {
     Step();
-    if (HostRenameAt(parent.fd, newName.c_str(), parent.fd, name.c_str()) != 0) {
+    if (HostRenameAt(parent.fd(), newName.c_str(), parent.fd(), name.c_str()) != 0) {
       reason = HostReason(errno);
       done = false;
     }
   }
   if (!done) {
-    RemoveFolder(parent.fd, newName);
+    RemoveFolder(parent.fd(), newName);
     return false;
   }
   // The names reach the disk with the parent; one that cannot be flushed
   // (some file systems refuse it) still holds the whole folder.
-  fsync(parent.fd);
+  fsync(parent.fd());
   return true;
 }
 
@@ -230,8 +190,8 @@ void SettleFolder(const std::string& hostPath) {
   std::string parentPath;
   std::string name;
   SplitPath(hostPath, parentPath, name);
-  const Descriptor parent(HostOpen(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parent.fd >= 0 && !name.empty()) Settle(parent.fd, name);
+  const Descriptor parent(OpenHostFolder(parentPath));
+  if (parent.fd() >= 0 && !name.empty()) Settle(parent.fd(), name);
 }
 
 bool IsFolder(const std::string& hostPath) {
@@ -260,19 +220,12 @@ bool ReadAll(int fd, std::vector<uint8_t>& bytes, std::string& reason) {
     return false;
   }
   bytes.assign(static_cast<size_t>(info.st_size), 0);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got =
-        HostPread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      reason = HostReason(errno);
-      return false;
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
+  const int64_t got = PreadAll(fd, bytes.data(), bytes.size(), 0);
+  if (got < 0) {
+    reason = HostReason(errno);
+    return false;
   }
-  bytes.resize(done);
+  bytes.resize(static_cast<size_t>(got));
   return true;
 }
 
@@ -285,7 +238,7 @@ bool ReadFolderFile(const std::string& hostPath, const std::string& name,
   SplitPath(hostPath, parentPath, folderName);
   SettleFolder(hostPath);
   const Descriptor folder(HostOpen(hostPath.c_str(), kFolderFlags));
-  if (folder.fd < 0) {
+  if (folder.fd() < 0) {
     if (errno == ELOOP || errno == ENOTDIR) {
       struct stat info;
       const bool link = lstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
@@ -297,8 +250,8 @@ bool ReadFolderFile(const std::string& hostPath, const std::string& name,
     }
     return false;
   }
-  const Descriptor file(HostOpenAt(folder.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (file.fd < 0) {
+  const Descriptor file(HostOpenAt(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.fd() < 0) {
     if (errno == ENOENT) {
       reason = "there is no " + name;
     } else if (errno == ELOOP) {
@@ -308,7 +261,7 @@ bool ReadFolderFile(const std::string& hostPath, const std::string& name,
     }
     return false;
   }
-  if (!ReadAll(file.fd, bytes, reason)) {
+  if (!ReadAll(file.fd(), bytes, reason)) {
     reason = name + ": " + reason;
     return false;
   }
@@ -317,11 +270,11 @@ bool ReadFolderFile(const std::string& hostPath, const std::string& name,
 
 bool ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& reason) {
   const Descriptor file(HostOpen(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (file.fd < 0) {
+  if (file.fd() < 0) {
     reason = errno == ELOOP ? "it is a symbolic link" : HostReason(errno);
     return false;
   }
-  return ReadAll(file.fd, bytes, reason);
+  return ReadAll(file.fd(), bytes, reason);
 }
 
 void WatchFolderSteps(std::function<void(int32_t step)> watch) {

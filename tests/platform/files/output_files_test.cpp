@@ -81,6 +81,8 @@ TEST_F(OutputFilesTest, ATargetThatIsNoRegularFileIsRefusedUntouched) {
       {Out("dangling"), "it is a symbolic link, not a regular file"},
       {"/dev/null", "it is a device, not a regular file"},
       {Out("missing/x.txt"), "its folder cannot be opened: No such file or directory"},
+      {Out("folder/"), "it names no file"},
+      {Out(".."), "it names no file"},
   };
   const std::vector<std::string> before = Listing(DrivePath("out"));
   for (const auto& row : rows) {

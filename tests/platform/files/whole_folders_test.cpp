@@ -85,6 +85,18 @@ TEST_F(WholeFolderTest, AFailingHostCallKeepsTheOldFolder) {
   }
 }
 
+// Slashes after a folder's name still name that folder; a path of slashes
+// alone names none.
+TEST_F(WholeFolderTest, TrailingSlashesNameTheFolderItself) {
+  std::string reason;
+  ASSERT_TRUE(WriteWholeFolder(Slot().string() + "//", Files("slashed"), reason)) << reason;
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "slashed");
+  EXPECT_EQ(Read(Slot().string() + "/", "A.TXT"), "slashed");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+  EXPECT_FALSE(WriteWholeFolder("/", Files("root"), reason));
+  EXPECT_EQ(reason, "it names no folder");
+}
+
 // Where the file system refuses the exchange, the old folder steps aside as
 // slot1.old and goes once the new one is in place; a failure of the second
 // rename puts the old one back.
