@@ -107,6 +107,7 @@ std::string DataFileCause(int16_t code) {
   const FileFailure& failure = LastFileFailure();
   switch (code) {
     case kErrorAccess:
+      if (!failure.found.empty()) return "it is " + failure.found;
       if (failure.operation == FileOperation::Write) {
         const size_t slash = failure.name.find_last_of('\\');
         const std::string folder =

@@ -620,8 +620,9 @@ void WindowHost::ToggleFullscreen() {
 void WindowHost::SaveScreenshot() {
   const std::string folder = ScreenshotFolder();
   MakeDirectories(folder);
-  std::string reason = "there is no picture";
+  std::string reason;
   const std::vector<uint8_t> png = EncodePng(CaptureShownPicture());
+  if (png.empty()) reason = "there is no picture";
   const std::string path =
       png.empty() ? std::string() : WriteNumberedFile(folder, "quazmir-", ".png", png, reason);
   if (path.empty()) {

@@ -202,7 +202,14 @@ TEST_F(InstallationTest, TooLongAnswerIsRefusedWithTheReason) {
 // Whole starts of the program: how many prompts each shows (a marker file
 // is written at every keyboard wait that follows an answer), how it ends,
 // and what it says on standard error.
-enum class Before { FirstStart, WrongStoredDirectory, DamagedRecord, Fifo, NullDeviceLink };
+enum class Before {
+  FirstStart,
+  WrongStoredDirectory,
+  DamagedRecord,
+  ReadOnlyDamagedRecord,
+  Fifo,
+  NullDeviceLink
+};
 
 struct StartRow {
   const char* name;
@@ -229,6 +236,12 @@ class InstallationStartTest : public InstallationTest,
         break;
       case Before::DamagedRecord:
         WriteFile("QUAZMIR.DAT", test::DataFileWith(DamagedRecord()));
+        break;
+      case Before::ReadOnlyDamagedRecord:
+        WriteFile("QUAZMIR.DAT", test::DataFileWith(DamagedRecord()));
+        std::filesystem::permissions(dataFile, std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
         break;
       case Before::Fifo:
         ASSERT_EQ(mkfifo(dataFile.c_str(), 0666), 0);
@@ -324,7 +337,16 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt,
                  1,
                  kStatusOrderlyEnd,
-                 ""}),
+                 ""},
+        // The file refuses, not its folder: the reason says so.
+        StartRow{"ReadOnlyDataFileThenARightAnswer",
+                 Before::ReadOnlyDamagedRecord,
+                 {"C:\\QUAZMIR"},
+                 std::nullopt,
+                 1,
+                 kStatusAfterError,
+                 "quazmir: QUAZMIR cannot write C:\\QUAZMIR.DAT: it is a read-only file (error 75: "
+                 "C:\\QUAZMIR.DAT), terminating program...\n"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The installation directory typed as a Unix path, in either case and with

@@ -157,6 +157,9 @@ bool GrowingFile::Open(const std::string& hostPath, std::string& reason) {
     return false;
   }
   fd_ = fd;
+  path_ = hostPath;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
   return true;
 }
 
@@ -172,6 +175,16 @@ bool GrowingFile::PutAt(int64_t offset, std::span<const uint8_t> bytes, std::str
 
 void GrowingFile::CutTo(int64_t length) {
   if (fd_ >= 0) static_cast<void>(HostFtruncate(fd_, static_cast<off_t>(length)));
+}
+
+void GrowingFile::Discard() {
+  if (fd_ < 0) return;
+  HostClose(fd_);
+  fd_ = -1;
+  struct stat info;
+  if (lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_) {
+    HostUnlink(path_.c_str());
+  }
 }
 
 bool GrowingFile::Close(std::string& reason) {

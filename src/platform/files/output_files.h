@@ -5,6 +5,8 @@
 // comes back as a reason in words, for the front end to report.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -44,10 +46,16 @@ class GrowingFile {
   // Cuts the file back to length (after a failed write), best effort.
   void CutTo(int64_t length);
   bool Close(std::string& reason);
+  // Closes and removes the file, when its name still leads to it: for a
+  // file that never got its first bytes.
+  void Discard();
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
+  std::string path_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 }  // namespace quazmir

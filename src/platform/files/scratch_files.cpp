@@ -234,7 +234,12 @@ namespace dos {
 bool ReplaceWith(FileEntry& entry, int64_t offset, std::span<const uint8_t> bytes) {
   const auto handle = static_cast<int16_t>(&entry - files.entries);
   constexpr FileOperation kWrite = FileOperation::Write;
-  if (!entry.writable) return FailAt(kWrite, handle, kErrorAccess);
+  if (!entry.writable) {
+    // The file itself refuses: say so, or the folder would take the blame.
+    Begin(kWrite, handle);
+    files.found = "a read-only file";
+    return Fail(kErrorAccess);
+  }
   if (const int injected = InjectedErrno(kWrite, entry.fd, bytes.size()); injected != 0) {
     return FailAt(kWrite, handle, CodeForErrno(injected));
   }

@@ -283,7 +283,10 @@ class WavRecorder : public SoundSink {
 
   bool Open(std::string& reason) {
     counted_ = 0;
-    return file_.Open(name_, reason) && PutHeader(0, reason);
+    if (!file_.Open(name_, reason)) return false;
+    if (PutHeader(0, reason)) return true;
+    file_.Discard();  // no header, no sound file: nothing is left
+    return false;
   }
 
   bool Close(std::string& reason) { return file_.Close(reason); }

@@ -403,6 +403,17 @@ TEST_F(HeadlessTest, AFullDiskEndsTheSoundRecordingWithTheCountedFrames) {
   }
 }
 
+// A disk already full at the audio step: the header cannot be written, and
+// no empty file is left where a WAV was asked for.
+TEST_F(HeadlessTest, ASoundFileWithoutItsHeaderIsNotLeftBehind) {
+  const std::string file = DrivePath("sound.wav").string();
+  ArmHostError({HostCall::Write, 1, ENOSPC, "sound.wav"});
+  EXPECT_EQ(Run("audio " + file + "\npolls 2\nstop\n", PlaySoundFrames), 2);
+  ClearFileFaults();
+  EXPECT_EQ(messages, "script line 1: cannot write " + file + ": No space left on device\n");
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 // The sound file's last close is checked too: a disk that reports its
 // failure only then still ends the run with status 2.
 TEST_F(HeadlessTest, AFailedCloseOfTheSoundFileEndsWithTwo) {
