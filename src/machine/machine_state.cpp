@@ -183,6 +183,10 @@ void AddBoardAndPages(FieldList& list) {
   list.Add("board.characterRomSize", board.characterRomSize);
   list.Add("board.workRamSize", board.workRamSize);
   list.Add("board.battery", board.battery);
+  list.Add("board.characterReadOnly", board.characterReadOnly);
+  list.Add("board.batteryFile", board.batteryFile);
+  list.Add("board.batteryWritten", board.batteryWritten);
+  list.Add("board.bankChanges", board.bankChanges);
   list.Add("board.registers", board.registers);
   list.Add("backPage", backPage);
   list.Add("drawingPage", drawingPage);

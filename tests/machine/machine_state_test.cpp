@@ -36,7 +36,7 @@ TEST_F(MachineStateTest, FieldsCoverEveryRecordWhole) {
       {"ppu", &ppu, sizeof(ppu), 2},
       {"controllers", &controllers, sizeof(controllers), 0},
       {"sound", &sound, sizeof(sound), 41},
-      {"board", &board, sizeof(board), 5},
+      {"board", &board, sizeof(board), 2},
       {"backPage", &backPage, sizeof(backPage), 0},
       {"drawingPage", &drawingPage, sizeof(drawingPage), 0},
   };

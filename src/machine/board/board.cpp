@@ -1,60 +1,75 @@
 #include "machine/board/board.h"
 
+#include <algorithm>
+
+#include "machine/board/board_parts.h"
+
 namespace quazmir {
 
 BoardState board;
 
 namespace {
 
-constexpr int32_t kAddressEnd = 0x10000;  // one past the processor's last address
-constexpr int32_t kFixedWindow = 0x8000;  // the 32 KB of program ROM at $8000
-
-// The fixed board: program ROM at $8000-$FFFF, one bank of 16 KB wired
-// into both halves, 8 KB of character memory, nothing at $6000-$7FFF, no
-// registers, the header's arrangement.
-CartridgeSpot FixedProcessorSpot(int32_t address) {
-  if (address < kProgramRomBase || address >= kAddressEnd) return {{StoreFile::ProgramRom, 0}, 0};
-  return {{StoreFile::ProgramRom, address - kProgramRomBase}, kAddressEnd - address};
-}
-
-// The cartridge ROM never changes.
-void FixedProcessorWrite(int32_t, uint8_t) {}
-
-StoreSpot FixedPictureSpot(int32_t address) { return {StoreFile::PictureMemory, address}; }
-
-// The file holds $8000-$FFFF as the processor sees it: a 16 KB program ROM
-// goes into its upper half and again into its lower one, in that order.
-void FixedPlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes) {
-  if (board.programRomSize == kProgramBankSize) {
-    WriteStoreAt({StoreFile::ProgramRom, kProgramBankSize + romOffset}, bytes);
-  }
-  WriteStoreAt({StoreFile::ProgramRom, romOffset}, bytes);
-}
-
-void FixedPlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
-  WriteStoreAt({StoreFile::PictureMemory, romOffset}, bytes);
-}
-
-// By BoardState::kind.
-constexpr BoardWiring kWirings[] = {
-    {FixedProcessorSpot, FixedProcessorWrite, FixedPictureSpot, FixedPlaceProgramRom,
-     FixedPlaceCharacterRom},
+// A board kind and the mapper number that selects it.
+struct BuiltBoard {
+  int16_t mapper;
+  BoardKind kind;
 };
 
-const BoardWiring& Wiring() { return kWirings[board.kind]; }
+constexpr BuiltBoard kBuiltBoards[] = {
+    {0, kBoardFixed},  //
+    {1, kBoardMmc1},   // SxROM
+};
+
+// By BoardState::kind.
+const BoardWiring* const kWirings[] = {
+    &kFixedWiring,
+    &kMmc1Wiring,
+};
+
+const BoardWiring& Wiring() { return *kWirings[board.kind]; }
+
+BoardKind KindOf(int16_t mapper) {
+  for (const BuiltBoard& built : kBuiltBoards) {
+    if (built.mapper == mapper) return built.kind;
+  }
+  return kBoardFixed;
+}
+
+// The bank count of a memory, at least one, so a bank number always wraps.
+int32_t BankCount(int32_t size, int32_t bankSize) { return std::max(1, size / bankSize); }
 
 }  // namespace
 
+bool BoardIsBuilt(int16_t mapper) {
+  return std::any_of(std::begin(kBuiltBoards), std::end(kBuiltBoards),
+                     [mapper](const BuiltBoard& built) { return built.mapper == mapper; });
+}
+
+const char* BuiltMapperList() { return "0 and 1"; }
+
+int32_t BoardChangeCount() { return board.bankChanges; }
+
 void SelectBoard(const CartridgeHeader& header) {
   board = {};
-  board.kind = 0;
+  board.kind = KindOf(header.mapper);
   board.mapper = header.mapper;
   board.mirroring = header.mirroring;
-  // A count of 0 banks loads as 32 KB, like any count but 1.
-  board.programRomSize = header.programBankByte == 1 ? kProgramBankSize : kFixedWindow;
-  board.characterRomSize = kCharacterBankSize;
-  board.workRamSize = header.workRamSize + header.batteryRamSize;
   board.battery = header.battery;
+  const BoardWiring& wiring = Wiring();
+  const bool stated = header.battery || header.workRamSize + header.batteryRamSize > 0;
+  board.workRamSize = wiring.alwaysWorkRam || stated ? kWorkRamWindow : 0;
+  if (board.kind == kBoardFixed) {
+    // A count of 0 banks loads as 32 KB, like any count but 1.
+    board.programRomSize = header.programBankByte == 1 ? kProgramBankSize : 2 * kProgramBankSize;
+    board.characterRomSize = kCharacterBankSize;
+    // The fixed board's pattern tables take $2007 writes, ROM or not.
+  } else {
+    board.programRomSize = header.programRomSize;
+    board.characterRomSize = header.characterRomSize;
+    board.characterReadOnly = header.characterRomSize > 0;
+  }
+  wiring.powerOn();
 }
 
 CartridgeSpot ProcessorSpot(int32_t address) { return Wiring().processorSpot(address); }
@@ -71,10 +86,20 @@ void ReadCartridgeRun(int32_t address, std::span<uint8_t> bytes) {
     ReadStoreAt(where.spot, bytes);
     return;
   }
-  for (int32_t i = 0; i < count; ++i) bytes[i] = ReadCartridge(address + i);
+  for (int32_t i = 0; i < count; ++i) bytes[static_cast<size_t>(i)] = ReadCartridge(address + i);
 }
 
-void WriteCartridge(int32_t address, uint8_t value) { Wiring().processorWrite(address, value); }
+void WriteCartridge(int32_t address, uint8_t value) {
+  // Work RAM is memory, not a register: the store file takes the byte.
+  if (address < kProgramRomBase) {
+    const CartridgeSpot where = Wiring().processorSpot(address);
+    if (where.run == 0) return;
+    WriteStoreAt(where.spot, value);
+    if (where.spot.file == StoreFile::BatteryRam) board.batteryWritten = true;
+    return;
+  }
+  Wiring().processorWrite(address, value);
+}
 
 StoreSpot PictureSpot(int32_t address) { return Wiring().pictureSpot(address); }
 
@@ -87,5 +112,58 @@ void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
 }
 
 void ResetBoard() { board = {}; }
+
+// The shared steps.
+
+CartridgeSpot ProgramBankSpot(int32_t address, int32_t bank, int32_t bankSize) {
+  const int32_t size = std::max(board.programRomSize, 1);
+  const int32_t inBank = address & (bankSize - 1);
+  const int32_t wrapped = bank % BankCount(size, bankSize);
+  // A ROM smaller than the bank repeats inside it.
+  const int32_t offset = (wrapped * bankSize + inBank) % size;
+  return {{StoreFile::ProgramRom, offset}, std::min(bankSize - inBank, size - offset)};
+}
+
+CartridgeSpot WorkRamSpot(int32_t address, bool enabled) {
+  if (address < kWorkRamBase || address >= kProgramRomBase || board.workRamSize == 0 || !enabled)
+    return {{StoreFile::WorkRam, 0}, 0};
+  const int32_t offset = address - kWorkRamBase;
+  const int32_t run = kProgramRomBase - address;
+  if (board.batteryFile) return {{StoreFile::BatteryRam, offset}, run};
+  return {{StoreFile::WorkRam, kWorkRamStoreOffset + offset}, run};
+}
+
+StoreSpot CharacterBankSpot(int32_t address, int32_t bank, int32_t bankSize) {
+  const bool switched = Wiring().switchesCharacterRom && board.characterRomSize > 0;
+  const int32_t size = switched ? board.characterRomSize : kCharacterBankSize;
+  const int32_t base = switched ? kSwitchedCharacterBase : 0;
+  const int32_t inBank = address & (bankSize - 1);
+  const int32_t offset = ((bank % BankCount(size, bankSize)) * bankSize + inBank) % size;
+  return {StoreFile::PictureMemory, base + offset};
+}
+
+void PlaceWholeProgramRom(int32_t romOffset, std::span<const uint8_t> bytes) {
+  WriteStoreAt({StoreFile::ProgramRom, romOffset}, bytes);
+}
+
+void PlaceBankedCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
+  const bool switched = Wiring().switchesCharacterRom && board.characterRomSize > 0;
+  WriteStoreAt({StoreFile::PictureMemory, (switched ? kSwitchedCharacterBase : 0) + romOffset},
+               bytes);
+}
+
+void LoadBankRegister(int16_t& reg, int16_t value) {
+  if (reg == value) return;
+  reg = value;
+  ++board.bankChanges;
+}
+
+void SelectMirroring(int16_t mirroring) {
+  if (board.mirroring == mirroring) return;
+  board.mirroring = mirroring;
+  ++board.bankChanges;
+}
+
+void NoPowerOnState() {}
 
 }  // namespace quazmir

@@ -102,8 +102,10 @@ void WriteVramAddress(int16_t value) {
 
 void WritePictureData(int16_t value) {
   FoldVramAddress();
-  // Below $2000 the byte reaches the cartridge's character memory, ROM too.
-  WriteStoreAt(PictureDataSpot(), static_cast<uint8_t>(value));
+  // Below $2000 the byte reaches the cartridge's character memory: its RAM,
+  // and on the fixed board its ROM too.
+  if (ppu.vramAddress > kPatternEnd || !board.characterReadOnly)
+    WriteStoreAt(PictureDataSpot(), static_cast<uint8_t>(value));
   ppu.vramAddress += AddressStep();
 }
 

@@ -14,6 +14,7 @@ enum class StoreFile : int16_t {
   PictureMemory = 12,  // "PPU-MEM.tmp", $0000-$3FFF
   WorkRam = 13,        // "NES-RAM.tmp", $0000-$07FF
   SpriteMemory = 14,   // "SPR-RAM.tmp", $00-$FF
+  BatteryRam = 15,     // the cartridge's "NAME.SAV": its work RAM, $6000-$7FFF at offset 0
 };
 
 // The processor address of the first program-ROM byte.
