@@ -17,14 +17,19 @@ struct BuiltBoard {
 };
 
 constexpr BuiltBoard kBuiltBoards[] = {
-    {0, kBoardFixed},  //
-    {1, kBoardMmc1},   // SxROM
+    {0, kBoardFixed},   //
+    {1, kBoardMmc1},    // SxROM
+    {2, kBoardUxrom},   //
+    {3, kBoardCnrom},   //
+    {7, kBoardAxrom},   //
+    {34, kBoardBnrom},  //
+    {66, kBoardGxrom},  //
 };
 
 // By BoardState::kind.
 const BoardWiring* const kWirings[] = {
-    &kFixedWiring,
-    &kMmc1Wiring,
+    &kFixedWiring, &kMmc1Wiring,  &kUxromWiring, &kCnromWiring,
+    &kAxromWiring, &kBnromWiring, &kGxromWiring,
 };
 
 const BoardWiring& Wiring() { return *kWirings[board.kind]; }
@@ -46,7 +51,7 @@ bool BoardIsBuilt(int16_t mapper) {
                      [mapper](const BuiltBoard& built) { return built.mapper == mapper; });
 }
 
-const char* BuiltMapperList() { return "0 and 1"; }
+const char* BuiltMapperList() { return "0, 1, 2, 3, 7, 34 and 66"; }
 
 int32_t BoardChangeCount() { return board.bankChanges; }
 

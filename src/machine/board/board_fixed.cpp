@@ -36,8 +36,14 @@ void FixedPlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
 }  // namespace
 
 const BoardWiring kFixedWiring = {
-    FixedProcessorSpot,     FixedProcessorWrite, FixedPictureSpot, FixedPlaceProgramRom,
-    FixedPlaceCharacterRom, NoPowerOnState,      false,            false,
+    FixedProcessorSpot,
+    FixedProcessorWrite,
+    FixedPictureSpot,
+    FixedPlaceProgramRom,
+    FixedPlaceCharacterRom,
+    NoPowerOnState,
+    false,
+    false,
 };
 
 }  // namespace quazmir

@@ -13,7 +13,7 @@ constexpr int kShiftCount = 1;  // how many
 constexpr int kControl = 2;     // arrangement, program mode, character mode
 constexpr int kCharacter0 = 3;
 constexpr int kCharacter1 = 4;
-constexpr int kProgram = 5;     // bank (bits 0-3), work RAM off (bit 4)
+constexpr int kProgram = 5;  // bank (bits 0-3), work RAM off (bit 4)
 
 constexpr int32_t kProgramBank = 16384;
 constexpr int32_t kCharacterBank = 4096;
@@ -119,8 +119,14 @@ void Mmc1PowerOn() { Reg(kControl) = kPowerOnControl; }
 }  // namespace
 
 const BoardWiring kMmc1Wiring = {
-    Mmc1ProcessorSpot,       Mmc1ProcessorWrite, Mmc1PictureSpot, PlaceWholeProgramRom,
-    PlaceBankedCharacterRom, Mmc1PowerOn,        true,            true,
+    Mmc1ProcessorSpot,
+    Mmc1ProcessorWrite,
+    Mmc1PictureSpot,
+    PlaceWholeProgramRom,
+    PlaceBankedCharacterRom,
+    Mmc1PowerOn,
+    true,
+    true,
 };
 
 }  // namespace quazmir

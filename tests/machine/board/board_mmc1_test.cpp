@@ -31,9 +31,13 @@ class Mmc1Test : public test::QuazmirTest {
   // 16 KB program bank holding the bank's number and the first byte of
   // every 4 KB character bank $80 plus its number.
   static void Insert(int32_t programBanks, int32_t characterBanks8, uint8_t flags6 = 0x10) {
-    std::array<uint8_t, kCartridgeHeaderSize> bytes{
-        'N', 'E', 'S', 0x1A, static_cast<uint8_t>(programBanks & 0xFF),
-        static_cast<uint8_t>(characterBanks8), flags6};
+    std::array<uint8_t, kCartridgeHeaderSize> bytes{'N',
+                                                    'E',
+                                                    'S',
+                                                    0x1A,
+                                                    static_cast<uint8_t>(programBanks & 0xFF),
+                                                    static_cast<uint8_t>(characterBanks8),
+                                                    flags6};
     if (programBanks > 255) {  // NES 2.0 sizes
       bytes[7] = 0x08;
       bytes[9] = static_cast<uint8_t>(programBanks >> 8);
@@ -84,14 +88,14 @@ TEST_F(Mmc1Test, RegistersSelectTheWindowsOfEachMode) {
     int at1000;
   };
   const Case cases[] = {
-      {0x0C, 5, 0, 0, 5, 15, 0x80, 0x81},     // last bank fixed
-      {0x08, 5, 0, 0, 0, 5, 0x80, 0x81},      // first bank fixed
-      {0x00, 5, 0, 0, 4, 5, 0x80, 0x81},      // 32 KB: the low bit ignored
-      {0x04, 6, 0, 0, 6, 7, 0x80, 0x81},      // 32 KB, mode 1
-      {0x0C, 21, 0, 0, 5, 15, 0x80, 0x81},    // bit 4 is not a program bank bit
-      {0x1C, 0, 3, 6, 0, 15, 0x83, 0x86},     // two 4 KB banks
-      {0x0C, 0, 3, 6, 0, 15, 0x82, 0x83},     // one 8 KB bank: bank 0's low bit ignored
-      {0x1C, 0, 9, 10, 0, 15, 0x81, 0x82},    // character banks wrap to 8
+      {0x0C, 5, 0, 0, 5, 15, 0x80, 0x81},   // last bank fixed
+      {0x08, 5, 0, 0, 0, 5, 0x80, 0x81},    // first bank fixed
+      {0x00, 5, 0, 0, 4, 5, 0x80, 0x81},    // 32 KB: the low bit ignored
+      {0x04, 6, 0, 0, 6, 7, 0x80, 0x81},    // 32 KB, mode 1
+      {0x0C, 21, 0, 0, 5, 15, 0x80, 0x81},  // bit 4 is not a program bank bit
+      {0x1C, 0, 3, 6, 0, 15, 0x83, 0x86},   // two 4 KB banks
+      {0x0C, 0, 3, 6, 0, 15, 0x82, 0x83},   // one 8 KB bank: bank 0's low bit ignored
+      {0x1C, 0, 9, 10, 0, 15, 0x81, 0x82},  // character banks wrap to 8
   };
   for (const Case& c : cases) {
     Insert(16, 4);

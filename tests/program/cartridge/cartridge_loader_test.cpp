@@ -147,7 +147,7 @@ TEST_F(CartridgeLoaderTest, SwitchingBoardRefusesAHeaderBeyondTheFile) {
     int status;
   };
   const Case cases[] = {
-      {0x00, 0x00, 0x00, -1},                // mapper 0: zeros for the rest
+      {0x00, 0x00, 0x00, -1},                 // mapper 0: zeros for the rest
       {0x10, 0x00, 0x00, kStatusAfterError},  // mapper 1: 4 banks claimed, 2 there
       {0x10, 0x08, 0x01, kStatusAfterError},  // NES 2.0: 260 banks, past 512 KB
   };
@@ -394,10 +394,10 @@ TEST_F(CartridgeLoaderTest, OtherMappersLoadWithAWarning) {
       {0x01, 0x00, 0, ""},
       {0x51, 0x00, 0,
        "quazmir: this cartridge uses mapper 5; QUAZMIR plays the cartridges of mappers "
-       "0 and 1\n"},
+       "0, 1, 2, 3, 7, 34 and 66\n"},
       {0x40, 0x10, 0,
        "quazmir: this cartridge uses mapper 20; QUAZMIR plays the cartridges of mappers "
-       "0 and 1\n"},
+       "0, 1, 2, 3, 7, 34 and 66\n"},
       // An old image with a name in bytes 7 to 15: byte 7 does not count.
       {0x00, 'D', 'D', ""},
   };
