@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "machine/board/board_parts.h"
+#include "platform/files/dos_files.h"
 
 namespace quazmir {
 
@@ -114,6 +115,12 @@ void PlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes) {
 
 void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
   Wiring().placeCharacterRom(romOffset, bytes);
+}
+
+void EndBoardFrame() {
+  if (!board.batteryWritten) return;
+  board.batteryWritten = false;
+  SyncFile(static_cast<int16_t>(StoreFile::BatteryRam));
 }
 
 void ResetBoard() { board = {}; }

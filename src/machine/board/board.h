@@ -109,6 +109,10 @@ StoreSpot PictureSpot(int32_t address);
 void PlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes);
 void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes);
 
+// At a frame end: a battery file written during the frame is flushed to
+// the disk, so the game's save outlives a power cut.
+void EndBoardFrame();
+
 void ResetBoard();
 
 }  // namespace quazmir

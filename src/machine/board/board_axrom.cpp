@@ -30,8 +30,14 @@ void AxromPowerOn() { board.mirroring = kMirrorSingleLower; }
 }  // namespace
 
 const BoardWiring kAxromWiring = {
-    AxromProcessorSpot,      AxromProcessorWrite, AxromPictureSpot, PlaceWholeProgramRom,
-    PlaceBankedCharacterRom, AxromPowerOn,        false,            false,
+    AxromProcessorSpot,
+    AxromProcessorWrite,
+    AxromPictureSpot,
+    PlaceWholeProgramRom,
+    PlaceBankedCharacterRom,
+    AxromPowerOn,
+    false,
+    false,
 };
 
 }  // namespace quazmir

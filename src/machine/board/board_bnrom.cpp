@@ -14,7 +14,9 @@ CartridgeSpot BnromProcessorSpot(int32_t address) {
   return ProgramBankSpot(address, board.registers[kBank], kProgramBank);
 }
 
-void BnromProcessorWrite(int32_t, uint8_t value) { LoadBankRegister(board.registers[kBank], value); }
+void BnromProcessorWrite(int32_t, uint8_t value) {
+  LoadBankRegister(board.registers[kBank], value);
+}
 
 StoreSpot BnromPictureSpot(int32_t address) {
   return CharacterBankSpot(address, 0, kCharacterBankSize);
@@ -23,8 +25,14 @@ StoreSpot BnromPictureSpot(int32_t address) {
 }  // namespace
 
 const BoardWiring kBnromWiring = {
-    BnromProcessorSpot,      BnromProcessorWrite, BnromPictureSpot, PlaceWholeProgramRom,
-    PlaceBankedCharacterRom, NoPowerOnState,      false,            false,
+    BnromProcessorSpot,
+    BnromProcessorWrite,
+    BnromPictureSpot,
+    PlaceWholeProgramRom,
+    PlaceBankedCharacterRom,
+    NoPowerOnState,
+    false,
+    false,
 };
 
 }  // namespace quazmir

@@ -14,7 +14,9 @@ CartridgeSpot CnromProcessorSpot(int32_t address) {
   return ProgramBankSpot(address, (address - kProgramRomBase) / kProgramBank, kProgramBank);
 }
 
-void CnromProcessorWrite(int32_t, uint8_t value) { LoadBankRegister(board.registers[kBank], value); }
+void CnromProcessorWrite(int32_t, uint8_t value) {
+  LoadBankRegister(board.registers[kBank], value);
+}
 
 StoreSpot CnromPictureSpot(int32_t address) {
   return CharacterBankSpot(address, board.registers[kBank], kCharacterBankSize);
@@ -23,8 +25,14 @@ StoreSpot CnromPictureSpot(int32_t address) {
 }  // namespace
 
 const BoardWiring kCnromWiring = {
-    CnromProcessorSpot,      CnromProcessorWrite, CnromPictureSpot, PlaceWholeProgramRom,
-    PlaceBankedCharacterRom, NoPowerOnState,      true,             false,
+    CnromProcessorSpot,
+    CnromProcessorWrite,
+    CnromPictureSpot,
+    PlaceWholeProgramRom,
+    PlaceBankedCharacterRom,
+    NoPowerOnState,
+    true,
+    false,
 };
 
 }  // namespace quazmir

@@ -14,7 +14,9 @@ CartridgeSpot GxromProcessorSpot(int32_t address) {
   return ProgramBankSpot(address, (board.registers[kBank] >> 4) & 0x03, kProgramBank);
 }
 
-void GxromProcessorWrite(int32_t, uint8_t value) { LoadBankRegister(board.registers[kBank], value); }
+void GxromProcessorWrite(int32_t, uint8_t value) {
+  LoadBankRegister(board.registers[kBank], value);
+}
 
 StoreSpot GxromPictureSpot(int32_t address) {
   return CharacterBankSpot(address, board.registers[kBank] & 0x03, kCharacterBankSize);
@@ -23,8 +25,14 @@ StoreSpot GxromPictureSpot(int32_t address) {
 }  // namespace
 
 const BoardWiring kGxromWiring = {
-    GxromProcessorSpot,      GxromProcessorWrite, GxromPictureSpot, PlaceWholeProgramRom,
-    PlaceBankedCharacterRom, NoPowerOnState,      true,             false,
+    GxromProcessorSpot,
+    GxromProcessorWrite,
+    GxromPictureSpot,
+    PlaceWholeProgramRom,
+    PlaceBankedCharacterRom,
+    NoPowerOnState,
+    true,
+    false,
 };
 
 }  // namespace quazmir

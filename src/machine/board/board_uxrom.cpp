@@ -15,7 +15,9 @@ CartridgeSpot UxromProcessorSpot(int32_t address) {
   return ProgramBankSpot(address, address >= 0xC000 ? last : board.registers[kBank], kProgramBank);
 }
 
-void UxromProcessorWrite(int32_t, uint8_t value) { LoadBankRegister(board.registers[kBank], value); }
+void UxromProcessorWrite(int32_t, uint8_t value) {
+  LoadBankRegister(board.registers[kBank], value);
+}
 
 StoreSpot UxromPictureSpot(int32_t address) {
   return CharacterBankSpot(address, 0, kCharacterBankSize);
@@ -24,8 +26,14 @@ StoreSpot UxromPictureSpot(int32_t address) {
 }  // namespace
 
 const BoardWiring kUxromWiring = {
-    UxromProcessorSpot,      UxromProcessorWrite, UxromPictureSpot, PlaceWholeProgramRom,
-    PlaceBankedCharacterRom, NoPowerOnState,      false,            false,
+    UxromProcessorSpot,
+    UxromProcessorWrite,
+    UxromPictureSpot,
+    PlaceWholeProgramRom,
+    PlaceBankedCharacterRom,
+    NoPowerOnState,
+    false,
+    false,
 };
 
 }  // namespace quazmir

@@ -28,8 +28,9 @@ struct StoreSpot {
 };
 
 struct MemoryStore {
-  bool open;  // true from OpenStoreFiles until CloseStoreFiles
-  bool made;  // the files may exist: from OpenStoreFiles until DeleteStoreFiles
+  bool open;         // true from OpenStoreFiles until CloseStoreFiles
+  bool made;         // the files may exist: from OpenStoreFiles until DeleteStoreFiles
+  bool batteryOpen;  // the cartridge's battery file is open on StoreFile::BatteryRam
 };
 extern MemoryStore memoryStore;
 
@@ -48,7 +49,13 @@ void WriteStoreAt(StoreSpot spot, uint8_t value);
 // Opens the four files in the order ProgramRom, PictureMemory, WorkRam,
 // SpriteMemory, keeping the contents of files left behind.
 void OpenStoreFiles();
-// Closes the four files in the same order.
+// Opens the cartridge's battery file by its name (beside the cartridge,
+// kept when the program ends); false, with the failure raised, when it
+// cannot be opened for reading and writing.
+bool OpenBatteryStore(std::string_view name);
+// Closes the battery file alone, leaving it where it is.
+void CloseBatteryStore();
+// Closes the four files in the same order, then the battery file.
 void CloseStoreFiles();
 // Deletes "PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp": the
 // very entries OpenStoreFiles opened, and nothing that has taken their place.

@@ -168,6 +168,51 @@ bool HeaderFitsImage(const CartridgeHeader& header) {
   return needed <= FileLength(kCartridgeHandle);
 }
 
+// NAME.SAV beside the cartridge: its name with the extension replaced.
+std::string BatteryFileName(std::string_view fileName) {
+  const size_t part = fileName.find_last_of("\\/:");
+  const size_t dot = fileName.find_last_of('.');
+  std::string name(fileName);
+  if (dot != std::string_view::npos && (part == std::string_view::npos || dot > part))
+    name.resize(dot);
+  return name + ".SAV";
+}
+
+void TellOfBatteryFileLeft(const std::string& why) {
+  WriteErrorLine(why + "; the work RAM is kept in NES-RAM.tmp for this run");
+}
+
+// A battery-backed work RAM is the file beside the cartridge, made of
+// zeros on the first start. One that cannot be opened for writing, or has
+// another size than the work RAM, is left as it is and the game plays
+// with its work RAM in NES-RAM.tmp.
+void OpenBatteryFile(std::string_view fileName, const Block& zeros) {
+  if (!board.battery || board.workRamSize == 0) return;
+  const std::string name = BatteryFileName(fileName);
+  RecoveryContext context(&RecoveryState::openingBatteryFile);
+  if (!OpenBatteryStore(name)) {
+    TellOfBatteryFileLeft("QUAZMIR cannot write " + FullName(name) + ": " + LastFailureCause());
+    return;
+  }
+  const auto handle = static_cast<int16_t>(StoreFile::BatteryRam);
+  const int32_t length = FileLength(handle);
+  if (length == 0) {
+    for (int32_t k = 0; k < board.workRamSize / kBlockSize; ++k) {
+      if (PutBytes(handle, k * kBlockSize + 1, zeros)) continue;
+      const std::string cause = LastFailureCause();
+      CloseBatteryStore();
+      TellOfBatteryFileLeft("QUAZMIR cannot write " + FullName(name) + ": " + cause);
+      return;
+    }
+  } else if (length != board.workRamSize) {
+    CloseBatteryStore();
+    TellOfBatteryFileLeft(FullName(name) + " holds " + std::to_string(length) + " bytes, not " +
+                          std::to_string(board.workRamSize) + ", so it is left alone");
+    return;
+  }
+  board.batteryFile = true;
+}
+
 // The cartridge's work RAM starts as zeros when it is kept in NES-RAM.tmp.
 void ClearCartridgeWorkRam(const Block& zeros) {
   if (board.workRamSize == 0 || board.batteryFile) return;
@@ -233,6 +278,7 @@ void LoadCartridge(std::string_view fileName) {
   CopyProgramRom(header, block);
   CopyCharacterRom(header, block);
   block.fill(0);
+  OpenBatteryFile(fileName, block);
   ClearWorkingMemory(block);
   CloseFile(kCartridgeHandle);
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t kBank16 = 16384;
 constexpr int32_t kBank8 = 8192;
-constexpr int kRam = -1;    // the window is character RAM
+constexpr int kRam = -1;     // the window is character RAM
 constexpr int kHeader = -1;  // the arrangement is the header's
 
 class BoardSwitchesTest : public test::QuazmirTest {
@@ -71,18 +71,18 @@ TEST_F(BoardSwitchesTest, AWriteSelectsTheBanksOfEachWindow) {
     int mirroring;
   };
   const Case cases[] = {
-      {2, 8, 0, 0, 0, 7, kRam, kHeader},         // UxROM at power-on
-      {2, 8, 0, 5, 5, 7, kRam, kHeader},         //
-      {2, 8, 0, 13, 5, 7, kRam, kHeader},        // the bank wraps to the size
-      {3, 2, 4, 2, 0, 1, 2, kHeader},            // CNROM
-      {3, 1, 4, 7, 0, 0, 3, kHeader},            // 16 KB repeats; bank 7 wraps to 3
-      {7, 8, 0, 0x02, 4, 5, kRam, kMirrorSingleLower},   // AxROM
-      {7, 8, 0, 0x13, 6, 7, kRam, kMirrorSingleUpper},   //
-      {7, 4, 0, 0x07, 2, 3, kRam, kMirrorSingleLower},   // bank 7 of 2 is bank 1
-      {34, 8, 0, 3, 6, 7, kRam, kHeader},        // BNROM
-      {34, 8, 0, 6, 4, 5, kRam, kHeader},        //
-      {66, 8, 4, 0x21, 4, 5, 1, kHeader},        // GxROM
-      {66, 8, 4, 0x13, 2, 3, 3, kHeader},        //
+      {2, 8, 0, 0, 0, 7, kRam, kHeader},                // UxROM at power-on
+      {2, 8, 0, 5, 5, 7, kRam, kHeader},                //
+      {2, 8, 0, 13, 5, 7, kRam, kHeader},               // the bank wraps to the size
+      {3, 2, 4, 2, 0, 1, 2, kHeader},                   // CNROM
+      {3, 1, 4, 7, 0, 0, 3, kHeader},                   // 16 KB repeats; bank 7 wraps to 3
+      {7, 8, 0, 0x02, 4, 5, kRam, kMirrorSingleLower},  // AxROM
+      {7, 8, 0, 0x13, 6, 7, kRam, kMirrorSingleUpper},  //
+      {7, 4, 0, 0x07, 2, 3, kRam, kMirrorSingleLower},  // bank 7 of 2 is bank 1
+      {34, 8, 0, 3, 6, 7, kRam, kHeader},               // BNROM
+      {34, 8, 0, 6, 4, 5, kRam, kHeader},               //
+      {66, 8, 4, 0x21, 4, 5, 1, kHeader},               // GxROM
+      {66, 8, 4, 0x13, 2, 3, 3, kHeader},               //
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mapper " << c.mapper << " value " << c.value);

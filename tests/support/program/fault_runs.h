@@ -84,6 +84,8 @@ inline const char* KindName(FileOperation operation) {
       return "delete";
     case FileOperation::ChangeDirectory:
       return "change directory";
+    case FileOperation::Sync:
+      return "sync";
     case FileOperation::Other:
       break;
   }
