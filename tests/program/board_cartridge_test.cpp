@@ -3,7 +3,6 @@
 // their end; what each found is in its work RAM, and for a battery-backed
 // cartridge in the NAME.SAV beside it, which outlives the run.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -113,7 +112,8 @@ TEST_F(BoardCartridgeTest, BatteryFileThatCannotServeIsLeftAlone) {
     EXPECT_EQ(Play("MMC1.NES", 20, "key ESC\nkey SPACE\n"), 0) << messages_;
     const std::string error = testing::internal::GetCapturedStderr();
     EXPECT_NE(error.find(c.line), std::string::npos) << error;
-    EXPECT_NE(error.find("; the work RAM is kept in NES-RAM.tmp for this run\n"), std::string::npos);
+    EXPECT_NE(error.find("; the work RAM is kept in NES-RAM.tmp for this run\n"),
+              std::string::npos);
     EXPECT_EQ(fs::exists(DrivePath("QUAZMIR/MMC1.SAV")), c.size >= 0);
     if (c.size >= 0) {
       EXPECT_EQ(ReadFile("QUAZMIR/MMC1.SAV"), before);
