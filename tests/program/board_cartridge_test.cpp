@@ -127,5 +127,37 @@ TEST_F(BoardCartridgeTest, BatteryFileThatCannotServeIsLeftAlone) {
   }
 }
 
+// The boards of one register: every program and character bank each
+// cartridge switches in reads as that bank, and the picture is each
+// board's own scene. The results are in the console's work RAM, read from
+// NES-RAM.tmp after the power cut.
+TEST_F(BoardCartridgeTest, EveryBoardReadsTheBanksItSwitchesIn) {
+  struct Case {
+    const char* rom;
+    int checks;
+  };
+  const Case cases[] = {
+      {"uxrom_banks", 9}, {"cnrom_banks", 5}, {"axrom_banks", 7},
+      {"bnrom_banks", 5}, {"gxrom_banks", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rom);
+    Insert(c.rom, "BOARD.NES");
+    EXPECT_EQ(Play("BOARD.NES", 20, "stop\n"), 0) << messages_;
+    const Bytes ram = ReadFile("QUAZMIR/NES-RAM.tmp");
+    ASSERT_GE(ram.size(), 2048u);
+    EXPECT_EQ(ram[kChecks], c.checks);
+    for (int check = 0; check < c.checks; ++check)
+      EXPECT_EQ(ram[kResults + check], 1) << "check " << check;
+    EXPECT_EQ(ram[kDone], 1);
+    EXPECT_TRUE(MatchesGolden(Picture("scene"), std::string("board_") + c.rom));
+    Restart();
+    for (const auto& entry : fs::directory_iterator(DrivePath("QUAZMIR"))) {
+      const std::string name = entry.path().filename().string();
+      if (name == "BOARD.NES" || name.ends_with(".tmp") || name == "scene.png") fs::remove(entry);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quazmir::test
