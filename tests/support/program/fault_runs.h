@@ -26,7 +26,7 @@ enum class Image {
   Bank16,   // one 16 KB bank: stores into work RAM in a loop
   Bank32,   // the same code in two banks
   Scene,    // tests/roms/video_scene: picture memory, sprites, the interrupt
-  Battery,  // tests/roms/mmc1_banks: bank switches, and work RAM in GAME.SAV
+  Battery,  // 32 KB on MMC1 with a battery: two stores into work RAM, so GAME.SAV
 };
 
 struct Scenario {
@@ -55,7 +55,7 @@ inline const Scenario kScenarios[] = {
      "type GAME.NES\nkey ENTER\nkey ENTER\npolls 60\nkey ESC\nkey SPACE\n", true},
     // The battery file made, filled, written by the game and flushed.
     {"PlayWithBatteryFile", "C:\\QUAZMIR", Image::Battery,
-     "type GAME.NES\nkey ENTER\nkey F2\npolls 20\nkey ESC\nkey SPACE\n", false},
+     "type GAME.NES\nkey ENTER\nkey F2\npolls 3\nkey ESC\nkey SPACE\n", false},
     // Steps, a watched byte, the rest of a frame, the console and back, and
     // Esc in the debugger.
     {"Debugger", "C:\\QUAZMIR", Image::Scene,
@@ -243,18 +243,29 @@ class FaultRunTest : public ProgramTest {
     return image;
   }
 
+  // The 32 KB image on MMC1 (mapper 1, battery), whose power-on banks are
+  // the two in order: two stores into work RAM, then a loop of its own.
+  static Bytes BatteryImage() {
+    Bytes image = Image16Or32(2);
+    image[6] = 0x12;
+    // LDA #$42, STA $6000, INC $6001, JMP $8008
+    const Bytes code = {0xA9, 0x42, 0x8D, 0x00, 0x60, 0xEE, 0x01, 0x60, 0x4C, 0x08, 0x80};
+    std::copy(code.begin(), code.end(), image.begin() + 16);
+    return image;
+  }
+
   Bytes CartridgeImage(Image image) {
     switch (image) {
       case Image::Bank16:
         return Image16Or32(1);
       case Image::Bank32:
         return Image16Or32(2);
-      case Image::Scene:
       case Image::Battery:
+        return BatteryImage();
+      case Image::Scene:
         break;
     }
-    std::ifstream in(RomPath(image == Image::Scene ? "video_scene" : "mmc1_banks"),
-                     std::ios::binary);
+    std::ifstream in(RomPath("video_scene"), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
