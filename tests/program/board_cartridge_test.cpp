@@ -80,6 +80,19 @@ TEST_F(BoardCartridgeTest, BatteryFileIsReadBackOnTheNextStart) {
   EXPECT_EQ(after[0x1000], 0x77);
 }
 
+// A link at the battery file's name is never followed: the name gets a
+// file of its own, and what the link led to stays as it was.
+TEST_F(BoardCartridgeTest, LinkAtTheBatteryFileNameIsNotFollowed) {
+  Insert("mmc1_banks", "MMC1.NES");
+  const Bytes target(kWorkRam, 0x11);
+  WriteFile("ELSEWHERE.BIN", target);
+  fs::create_symlink(DrivePath("ELSEWHERE.BIN"), DrivePath("QUAZMIR/MMC1.SAV"));
+  EXPECT_EQ(Play("MMC1.NES", 20, "stop\n"), 0) << messages_;
+  EXPECT_EQ(ReadFile("ELSEWHERE.BIN"), target);
+  EXPECT_FALSE(fs::is_symlink(DrivePath("QUAZMIR/MMC1.SAV")));
+  ExpectEveryCheckPassed(ReadFile("QUAZMIR/MMC1.SAV"));
+}
+
 // A battery file of another size, a read-only one, and one whose folder
 // refuses it are left as they are: the game plays with its work RAM in
 // NES-RAM.tmp, and one line says so.
