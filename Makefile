@@ -45,8 +45,10 @@ sanitize: setup
 # idles, with and without a picture every frame, and on one that waits by
 # polling, with its waiting loops skipped and in full, and the profile's
 # top ten;
-# then the window's frames a second under Xvfb (bench/window.sh), and the
-# demo with its sound recorded and without (bench/sound.sh).
+# then the window under Xvfb (bench/window.sh: frames a second quiet and
+# with every core busy, the frame's time outside the wait beside headless,
+# the window's core use and the sound's silent gaps), and the demo with its
+# sound recorded and without (bench/sound.sh).
 bench: build
 	@bench/run.sh $(BUILD)
 	@bench/window.sh $(BUILD)

@@ -27,7 +27,6 @@ void BM_BusyCartridgeFrame(benchmark::State& state) {
   fs::create_directories(folder);
   quazmir::ResetAllState();
   quazmir::SetDriveCRoot(folder.string());
-  for (int k = 0; k < 8; ++k) quazmir::BitMasks[k] = static_cast<int16_t>(1 << k);
   std::ifstream in(QUAZMIR_BUSY_CARTRIDGE, std::ios::binary);
   const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());

@@ -4,7 +4,9 @@
 # variant that draws a picture every frame, and on the polling cartridge
 # (which waits for the interrupt by polling a work-RAM byte and draws a
 # picture every frame), the last also with its waiting loops run in full
-# (quazmir-headless-no-skip, "POLLDRAW.NES/skip-off"), against the naive
+# (quazmir-headless-no-skip, "POLLDRAW.NES/skip-off"), and the drawing
+# cartridge with the console's own picture ("BUSYDRAW.NES/true-picture",
+# quazmir-headless --true-picture), against the naive
 # floor of the design, one positioned file access per emulated memory access:
 #
 #   floor           a raw one-byte pread and pwrite on a file opened with a
@@ -29,7 +31,8 @@
 # in OUT (default BUILD/bench); PROFILE_FRAMES=0 skips the profile,
 # PROFILER=perf-clock or callgrind chooses the profiler.
 # CARTRIDGES="BUSY.NES DEMO.NES" runs only those (a name followed by
-# /skip-off runs it with the waiting loops run in full).
+# /skip-off runs it with the waiting loops run in full, by /true-picture
+# with the console's own picture).
 #
 #   bench/run.sh [BUILD] [FRAMES]       (make bench runs it on build/)
 set -euo pipefail
@@ -41,16 +44,17 @@ profile_frames=${PROFILE_FRAMES:-300}
 out=${OUT:-$build/bench}
 headless="$build/bin/quazmir-headless"
 headless_no_skip="$build/bin/quazmir-headless-no-skip"
-read -r -a cartridges <<<"${CARTRIDGES:-DEMO.NES BUSY.NES BUSYDRAW.NES POLLDRAW.NES POLLDRAW.NES/skip-off}"
+read -r -a cartridges <<<"${CARTRIDGES:-DEMO.NES BUSY.NES BUSYDRAW.NES BUSYDRAW.NES/true-picture POLLDRAW.NES POLLDRAW.NES/skip-off}"
 declare -A images=(
   [DEMO.NES]="$build/companion/DEMO.NES"
   [BUSY.NES]="$build/roms/BUSY.nes"
   [BUSYDRAW.NES]="$build/roms/BUSYDRAW.nes"
   [POLLDRAW.NES]="$build/roms/POLLDRAW.nes"
 )
-# An entry is a cartridge name, or a name and /skip-off.
-cartridge_of() { echo "${1%/skip-off}"; }
+# An entry is a cartridge name, or a name and /skip-off or /true-picture.
+cartridge_of() { local name="${1%/skip-off}"; echo "${name%/true-picture}"; }
 program_of() { if [ "$1" != "${1%/skip-off}" ]; then echo "$headless_no_skip"; else echo "$headless"; fi; }
+options_of() { if [ "$1" != "${1%/true-picture}" ]; then echo "--true-picture"; fi; }
 tag_of() { echo "${1//\//-}"; }
 for entry in "${cartridges[@]}"; do
   name=$(cartridge_of "$entry")
@@ -110,7 +114,7 @@ run_cartridge() {
   write_script "$name" "$frames" "$tag"
   echo "Running $entry for $frames frames (run $run of $runs) ..."
   QUAZMIR_DRIVE_C="$drive" /usr/bin/time -f "%M" -o "$work/$tag.rss" \
-    "$(program_of "$entry")" "$work/$tag.script" >"$work/$tag.log" 2>&1 || {
+    "$(program_of "$entry")" $(options_of "$entry") "$work/$tag.script" >"$work/$tag.log" 2>&1 || {
       echo "quazmir-headless failed on $entry:" >&2; cat "$work/$tag.log" >&2; exit 1; }
   rm -rf "$drive"
 }
@@ -150,13 +154,13 @@ profile_cartridge() {
         local event=cycles
         [ "$profiler" = perf-clock ] && event=cpu-clock
         QUAZMIR_DRIVE_C="$drive" perf record -q -e "$event" -o "$work/$tag.data" \
-          "$program" "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
+          "$program" $(options_of "$entry") "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
         perf report -i "$work/$tag.data" --stdio --no-children --sort dso,sym 2>/dev/null |
           awk 'NF && !/^#/ && shown++ < 10'
         ;;
       callgrind)
         QUAZMIR_DRIVE_C="$drive" valgrind --tool=callgrind --callgrind-out-file="$work/$tag.cg" \
-          "$program" "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
+          "$program" $(options_of "$entry") "$work/$tag.script" >"$work/$tag.log" 2>&1 || echo "(the profiled run failed)"
         callgrind_annotate "$work/$tag.cg" 2>/dev/null | awk '/^ *[0-9,]+ +\(/ && !/PROGRAM TOTALS/ && shown++ < 10'
         ;;
       none)
@@ -223,9 +227,10 @@ lines = [
 ]
 
 reads_per_frame = {}
+frame_time = {}
 for entry in cartridges:
     name = entry.replace("/", "-")
-    label = entry.replace("/skip-off", ", loops in full")
+    label = entry.replace("/skip-off", ", loops in full").replace("/true-picture", ", true picture")
     def seconds(run):
         return stats(f"{work}/{name}.{run}.end")["seconds"] - stats(f"{work}/{name}.{run}.start")["seconds"]
     ordered = sorted(range(1, runs + 1), key=seconds)
@@ -238,6 +243,7 @@ for entry in cartridges:
     floor = reads * read_cost + writes * write_cost
     rss = max(int(open(f"{work}/{name}.{r}.rss").read().split()[-1]) for r in range(1, runs + 1))
     reads_per_frame[entry] = reads / frames
+    frame_time[entry] = wall / frames
     lines.append(
         f"| {label} | {frames:.0f} | {wall:.2f} | {spread * 100:.1f}% | {frames / wall:.1f} | "
         f"{reads / frames:.0f} | {writes / frames:.0f} | {floor / frames * 1e3:.2f} ms | "
@@ -253,6 +259,16 @@ for entry in cartridges:
         lines.append(f"{entry}: {full:.0f} reads a frame with the waiting loops in full, "
                      f"{reads_per_frame[entry]:.0f} with the skip: {ratio:.1f} times fewer "
                      f"(goal: at least 5, {'met' if ratio >= 5 else 'NOT met'})")
+
+# The console's own picture: at most 1.3 times the frame time without it.
+for entry in cartridges:
+    true = frame_time.get(entry + "/true-picture")
+    if true is not None and entry in frame_time:
+        ratio = true / frame_time[entry]
+        lines.append("")
+        lines.append(f"{entry}: {true * 1e3:.2f} ms a frame with the true picture, "
+                     f"{frame_time[entry] * 1e3:.2f} ms without: {ratio:.2f} times "
+                     f"(goal: at most 1.3, {'met' if ratio <= 1.3 else 'NOT met'})")
 
 text = "\n".join(lines) + "\n"
 open(table, "w").write(text)

@@ -1,17 +1,43 @@
 #!/usr/bin/env bash
-# The window's frame rate: runs `quazmir` under a virtual X server on the
-# idle cartridge (bench/idle.s) for SECONDS (default 10) and reports the
-# frames a second it showed, counted by the cartridge itself: its interrupt
-# adds 1 a frame to a 32-bit counter at $0000 of work RAM, read here from the
-# work-RAM scratch file NES-RAM.tmp at the start and at the end. The console
-# shows 60.
+# The window's cost: runs `quazmir` under a virtual X server on each
+# cartridge for SECONDS (default 10), once on a quiet machine and once with
+# every core busy with another program (one spinning `yes` a core), and
+# reports from the program's own frame timing (QUAZMIR_FRAME_TIMES, one
+# line on standard error a frame shown):
+#   - the frames a second it showed (the console: 60);
+#   - the median time a frame spent outside the wait for the 60 Hz
+#     schedule, in the window and in quazmir-headless on the same cartridge
+#     run side by side with it (headless never waits: its whole frame);
+#   - the window's use of a core (user and system time from /proc over
+#     the same seconds);
+#   - the silent gaps in each second of sound (10 ms windows with every
+#     sample within 100 of zero, after one that was not): in what the
+#     window's audio device played, quiet and busy, and in the sound the
+#     headless run beside it made.
+# The window plays into SDL's disk device (to /dev/null, paced by a timer)
+# unless SDL_AUDIODRIVER names another. Cartridges: IDLE.NES (bench/idle.s:
+# waits in a jump to itself, background and sprites shown), DEMO.NES,
+# BUSYDRAW.NES (never idles, a full picture each frame) and POLLDRAW.NES
+# (bench/poll_draw.s: waits by polling a work-RAM byte, as games do);
+# CARTRIDGES="IDLE.NES ..." runs a subset.
 #
 #   bench/window.sh [BUILD] [SECONDS]       (make bench runs it on build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${2:-10}
-for needed in "$build/bin/quazmir" "$build/roms/IDLE.nes"; do
+declare -A images=(
+  [IDLE.NES]="$build/roms/IDLE.nes"
+  [DEMO.NES]="$build/companion/DEMO.NES"
+  [BUSYDRAW.NES]="$build/roms/BUSYDRAW.nes"
+  [POLLDRAW.NES]="$build/roms/POLLDRAW.nes"
+)
+read -r -a cartridges <<<"${CARTRIDGES:-IDLE.NES DEMO.NES BUSYDRAW.NES POLLDRAW.NES}"
+for name in "${cartridges[@]}"; do
+  [ -n "${images[$name]:-}" ] || { echo "window bench: no such cartridge: $name" >&2; exit 1; }
+  [ -e "${images[$name]}" ] || { echo "missing ${images[$name]}: build first (make build)" >&2; exit 1; }
+done
+for needed in "$build/bin/quazmir" "$build/bin/quazmir-headless"; do
   [ -e "$needed" ] || { echo "missing $needed: build first (make build)" >&2; exit 1; }
 done
 for tool in Xvfb xdotool; do
@@ -20,7 +46,13 @@ done
 
 work=$(mktemp -d /tmp/quazmir-window-bench.XXXXXX)
 pids=()
+spinners=()
+stop_spinners() {
+  for pid in "${spinners[@]}"; do kill "$pid" 2>/dev/null || true; done
+  spinners=()
+}
 cleanup() {
+  stop_spinners
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -28,40 +60,119 @@ trap cleanup EXIT
 
 source scripts/xvfb.sh
 start_xvfb "$work"
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk}
+export SDL_DISKAUDIOFILE=${SDL_DISKAUDIOFILE:-/dev/null}
 
-drive="$work/drive"
-mkdir -p "$drive"
-QUAZMIR_DRIVE_C="$drive" scripts/install-companion.sh "$build" >/dev/null
-cp "$build/roms/IDLE.nes" "$drive/QUAZMIR/IDLE.NES"
-ram="$drive/QUAZMIR/NES-RAM.tmp"
-
-QUAZMIR_DRIVE_C="$drive" "$build/bin/quazmir" >"$work/window.log" 2>&1 &
-pids+=($!)
-window=$(timeout 20 xdotool search --sync --name '^QUAZMIR$' | head -n 1) || {
-  echo "window bench: no window: $(cat "$work/window.log")" >&2; exit 1; }
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+now() { date +%s.%N; }
 typed() {
   xdotool type --delay 40 "$1"
   xdotool key --delay 40 Return
 }
-sleep 1
-typed 'C:\QUAZMIR'
-sleep 3
-typed 'IDLE.NES'
-sleep 2
-xdotool key F2  # start with the frame-rate text hidden
-sleep 1
 
-counter() { od -An -tu4 -N4 "$ram" | tr -d ' '; }
-now() { date +%s.%N; }
-[ -e "$ram" ] || { echo "window bench: the cartridge did not start: $(cat "$work/window.log")" >&2; exit 1; }
-first=$(counter); started=$(now)
-sleep "$seconds"
-last=$(counter); ended=$(now)
+# One run: window (and, quiet, headless beside it) on cartridge $1; $2 is
+# "quiet" or "busy". Leaves $work/$1.$2.* for the report.
+run_window() {
+  local name=$1 load=$2
+  local base="$work/$name.$load"
+  local drive="$base.drive"
+  mkdir -p "$drive"
+  QUAZMIR_DRIVE_C="$drive" scripts/install-companion.sh "$build" >/dev/null
+  cp "${images[$name]}" "$drive/QUAZMIR/$name"
+  QUAZMIR_FRAME_TIMES=1 QUAZMIR_DRIVE_C="$drive" "$build/bin/quazmir" >"$base.window" 2>&1 &
+  local app=$!
+  pids+=("$app")
+  local window
+  window=$(timeout 20 xdotool search --sync --name '^QUAZMIR$' | head -n 1) || {
+    echo "window bench: no window: $(cat "$base.window")" >&2; exit 1; }
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 1
+  typed 'C:\QUAZMIR'
+  sleep 3
+  typed "$name"
+  sleep 2
+  xdotool key F2  # start with the frame-rate text hidden
+  sleep 1
+  [ -e "$drive/QUAZMIR/NES-RAM.tmp" ] || {
+    echo "window bench: $name did not start: $(cat "$base.window")" >&2; exit 1; }
 
-python3 - "$first" "$last" "$started" "$ended" <<'PYTHON'
-import sys
-first, last, started, ended = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
-print(f"Window (Xvfb, IDLE.NES): {last - first} frames in {ended - started:.2f} s: "
-      f"{(last - first) / (ended - started):.2f} frames/s (the console: 60)")
+  local headless=""
+  if [ "$load" = quiet ]; then
+    local hdrive="$base.hdrive"
+    mkdir -p "$hdrive"
+    QUAZMIR_DRIVE_C="$hdrive" scripts/install-companion.sh "$build" >/dev/null
+    cp "${images[$name]}" "$hdrive/QUAZMIR/$name"
+    printf 'type C:\\QUAZMIR\nkey ENTER\ntype %s\nkey ENTER\nkey F2\naudio %s\npolls 1000000\nstop\n' \
+      "$name" "$base.wav" >"$base.script"
+    QUAZMIR_FRAME_TIMES=1 QUAZMIR_DRIVE_C="$hdrive" "$build/bin/quazmir-headless" "$base.script" \
+      >"$base.headless" 2>&1 &
+    headless=$!
+    pids+=("$headless")
+  else
+    for _ in $(seq "$(nproc)"); do
+      yes >/dev/null &
+      spinners+=($!)
+    done
+  fi
+  sleep 1
+  local lines ticks started
+  lines=$(wc -l <"$base.window"); ticks=$(cpu_ticks "$app"); started=$(now)
+  sleep "$seconds"
+  echo "$lines $(wc -l <"$base.window") $ticks $(cpu_ticks "$app") $started $(now) $(getconf CLK_TCK)" \
+    >"$base.marks"
+  [ -n "$headless" ] && kill "$headless" 2>/dev/null
+  stop_spinners
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  [ -n "$headless" ] && { wait "$headless" 2>/dev/null || true; }
+  return 0
+}
+
+for name in "${cartridges[@]}"; do
+  for load in quiet busy; do
+    echo "Window on $name, $load machine ..."
+    run_window "$name" "$load"
+  done
+done
+
+python3 - "$work" "$seconds" "${cartridges[@]}" <<'PYTHON'
+import re, statistics, sys
+work, seconds, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+LINE = re.compile(r"quazmir: frame (\d+): ([\d.]+) ms, outside the wait ([-\d.]+) ms, "
+                  r"sound gaps (\d+) made (\d+) played")
+
+def frames(path, first=0, last=None):
+    with open(path, errors="replace") as f:
+        lines = f.readlines()[first:last]
+    return [tuple(float(g) for g in m.groups()) for m in map(LINE.match, lines) if m]
+
+def window(name, load):
+    base = f"{work}/{name}.{load}"
+    first, last, t0, t1, s0, s1, tick = open(f"{base}.marks").read().split()
+    shown = frames(f"{base}.window", int(first), int(last))
+    wall = float(s1) - float(s0)
+    return {
+        "rate": len(shown) / wall,
+        "outside": statistics.median(f[2] for f in shown),
+        "cpu": (float(t1) - float(t0)) / float(tick) / wall,
+        "played": (shown[-1][4] - shown[0][4]) / wall,
+    }
+
+def headless(name):
+    # Its first frames are the title screens' and the start.
+    shown = frames(f"{work}/{name}.quiet.headless")[30:]
+    sound = len(shown) / 60  # seconds of sound made, 1/60 s a frame
+    return {"outside": statistics.median(f[2] for f in shown),
+            "made": (shown[-1][3] - shown[0][3]) / sound}
+
+print()
+print(f"| Window, {seconds} s | Frames/s quiet | Frames/s every core busy | "
+      "Outside the wait, window | Headless beside it | Window's core use | "
+      "Silent gaps/s, window played | Window played, every core busy | Headless made |")
+print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+for name in names:
+    quiet, busy, alone = window(name, "quiet"), window(name, "busy"), headless(name)
+    print(f"| {name} | {quiet['rate']:.2f} | {busy['rate']:.2f} | {quiet['outside']:.2f} ms | "
+          f"{alone['outside']:.2f} ms | {100 * quiet['cpu']:.0f}% | {quiet['played']:.2f} | "
+          f"{busy['played']:.2f} | {alone['made']:.2f} |")
 PYTHON

@@ -2,7 +2,13 @@
 # (The fuzz build, made with clang, keeps the warnings but does not stop on
 # them: the normal build is the one that guards them.)
 function(quazmir_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast
+                                           -Wimplicit-fallthrough -Wconversion)
+  # clang's -Wconversion also takes in sign changes, which GCC's does not;
+  # the two compilers keep one set of warnings.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-sign-conversion)
+  endif()
   if(QUAZMIR_WERROR AND NOT QUAZMIR_FUZZ)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -10,11 +10,16 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-bad=()
-for file in "${files[@]}"; do
-  if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then bad+=("$file"); fi
-done
-if [ ${#bad[@]} -gt 0 ]; then
+# One clang-format for all the files; each place it would change is a line
+# "FILE:LINE:COLUMN: error: code should be clang-formatted".
+if ! report=$(clang-format --dry-run --Werror "${files[@]}" 2>&1); then
+  mapfile -t bad < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
+    <<<"$report" | sort -u)
+  if [ ${#bad[@]} -eq 0 ]; then
+    echo "clang-format failed:"
+    echo "$report"
+    exit 1
+  fi
   echo "Not formatted as .clang-format says (scripts/check-format.sh --fix):"
   printf '  %s\n' "${bad[@]}"
   exit 1

@@ -10,9 +10,9 @@
 #   scripts/fuzz.sh --long SECONDS [TARGET...]
 #   targets: cartridge picture font datafile script processor
 #
-# The short mode (CI, default 25 s) runs one target after the other on one
-# core each; any crash, hang (10 s per input), sanitizer report or leak
-# fails the run at once.
+# The short mode (CI, default 25 s) runs every target at the same time, one
+# process each; any crash, hang (10 s per input), sanitizer report or leak
+# ends that target at once and fails the run once all have ended.
 #
 # The long mode runs every target at the same time for SECONDS, sharing all
 # cores between them (CORES=N to use fewer; the slow targets get the cores
@@ -54,11 +54,20 @@ prepare() {
 common=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
 
 if [ "$long" -eq 0 ]; then
+  declare -A runner
+  pids=()
+  trap 'kill "${pids[@]}" 2>/dev/null; wait' INT TERM
+  for target in "${targets[@]}"; do
+    prepare "$target"
+    "$build/bin/fuzz_$target" -max_total_time="$seconds" "${common[@]}" \
+      -artifact_prefix="$artifacts/" "$work" "${seeds[@]}" >"$log" 2>&1 &
+    runner[$target]=$!
+    pids+=($!)
+  done
   status=0
   for target in "${targets[@]}"; do
     prepare "$target"
-    if "$build/bin/fuzz_$target" -max_total_time="$seconds" "${common[@]}" \
-         -artifact_prefix="$artifacts/" "$work" "${seeds[@]}" >"$log" 2>&1; then
+    if wait "${runner[$target]}"; then
       echo "fuzz $target: ok, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs in ${seconds} s"
     else
       echo "fuzz $target: FAILED (log $log, input in $artifacts/)"

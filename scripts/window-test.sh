@@ -20,7 +20,8 @@
 # C:\QUAZMIR", status 1) and the first plays on. A held cursor key moves the
 # demo's face on every frame, well past what the keyboard's repeat gives,
 # and two held cursor keys both move it on every frame. F11 shows the
-# sound's state in the title; F12's path, F11's state and the last key
+# sound's state in the title; F5, F6, F7, F3 and Pause save, pick a slot,
+# load, reset and pause, each saying so in the title; F12's path, F11's state and the last key
 # wait's title also show on the strip below the picture (no window manager
 # runs, so no title bar shows). `quazmir DEMO.NES` shows the name in the
 # title screen's field, then the controls screen; and a test cartridge of
@@ -236,6 +237,46 @@ sleep 0.3
 sleep 2
 [ "$(title)" = QUAZMIR ] || fail "two seconds after F11 the window is titled '$(title)'"
 echo "window test: F11 shows 'sound off', then 'sound on', for two seconds"
+# F5 saves the machine into the slot, F6 picks the next slot, F7 loads,
+# F3 resets and Pause holds everything; each says so in the title.
+saves="$work/home/.local/share/quazmir/saves"
+xdotool key F5
+sleep 0.5
+[ "$(title)" = "QUAZMIR - saved to slot 1" ] || fail "after F5 the window is titled '$(title)'"
+slot=$(ls -d "$saves"/DEMO.NES-*/slot1 2>/dev/null | head -n 1)
+[ -n "$slot" ] && grep -q '^cpu.pc ' "$slot/MACHINE.TXT" || fail "F5 saved no slot1 in $saves"
+cmp -s "$slot/PRGROM.tmp" "$window_drive/QUAZMIR/PRGROM.tmp" || fail "slot1's PRGROM.tmp is not the running one"
+xdotool key F6
+sleep 0.3
+[ "$(title)" = "QUAZMIR - slot 2" ] || fail "after F6 the window is titled '$(title)'"
+xdotool key F7
+sleep 0.5
+[ "$(title)" = "QUAZMIR - slot 2 is empty" ] || fail "F7 on an empty slot: the window is titled '$(title)'"
+grep -qxF "quazmir: slot 2 is empty" "$work/escape.err" || fail "F7 on an empty slot: standard error says '$(cat "$work/escape.err")'"
+for _ in 1 2 3 4 5 6 7 8; do xdotool key F6; done
+sleep 0.3
+[ "$(title)" = "QUAZMIR - slot 1" ] || fail "after F6 nine times the window is titled '$(title)'"
+xdotool key F7
+sleep 0.5
+[ "$(title)" = "QUAZMIR - loaded slot 1" ] || fail "after F7 the window is titled '$(title)'"
+sleep 2
+xdotool key Pause
+sleep 0.3
+[ "$(title)" = "QUAZMIR - paused" ] || fail "after Pause the window is titled '$(title)'"
+paused_tick=$(od -An -tu1 -j4 -N1 "$window_drive/QUAZMIR/NES-RAM.tmp" | tr -d ' ')
+sleep 0.5
+[ "$(od -An -tu1 -j4 -N1 "$window_drive/QUAZMIR/NES-RAM.tmp" | tr -d ' ')" = "$paused_tick" ] ||
+  fail "the demo's frame tick runs on while paused"
+xdotool key Pause
+sleep 0.5
+[ "$(title)" = QUAZMIR ] || fail "after Pause twice the window is titled '$(title)'"
+[ "$(od -An -tu1 -j4 -N1 "$window_drive/QUAZMIR/NES-RAM.tmp" | tr -d ' ')" != "$paused_tick" ] ||
+  fail "the demo's frame tick stands still after the pause"
+xdotool key F3
+sleep 0.5
+[ "$(title)" = "QUAZMIR - reset" ] || fail "after F3 the window is titled '$(title)'"
+sleep 2
+echo "window test: F5 saves, F6 picks the slot, F7 loads or says the slot is empty, Pause holds the game, F3 resets"
 
 # A second copy on the same drive C, while this one plays: refused when it
 # would make the scratch files, and this one plays on.

@@ -7,6 +7,7 @@
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 #include "platform/vga/display.h"
@@ -14,13 +15,13 @@
 namespace quazmir {
 
 void ResetMachine() {
-  for (int16_t& mask : BitMasks) mask = 0;
   ResetMemoryStore();
   ResetCpuState();
   ResetAddressSpace();
   ResetBoard();
   ResetSoundUnit();
   ResetConsoleScreen();
+  ResetTruePicture();
 }
 
 namespace {
@@ -81,6 +82,9 @@ void AddPictureProcessorAndJoypads(FieldList& list) {
   list.Add("ppu.scrollX", ppu.scrollX);
   list.Add("ppu.scrollY", ppu.scrollY);
   list.Add("ppu.inVblank", ppu.inVblank);
+  list.Add("ppu.v", ppu.v);
+  list.Add("ppu.t", ppu.t);
+  list.Add("ppu.fineX", ppu.fineX);
   list.Add("controllers.buttons1", controllers.buttons1);
   list.Add("controllers.buttons2", controllers.buttons2);
   list.Add("controllers.readPosition1", controllers.readPosition1);
@@ -188,8 +192,36 @@ void AddBoardAndPages(FieldList& list) {
   list.Add("board.batteryWritten", board.batteryWritten);
   list.Add("board.bankChanges", board.bankChanges);
   list.Add("board.registers", board.registers);
+  list.Add("board.programFile", board.programFile);
+  list.Add("board.programOffset", board.programOffset);
+  list.Add("board.patternOffset", board.patternOffset);
   list.Add("backPage", backPage);
   list.Add("drawingPage", drawingPage);
+}
+
+// The true picture's frame so far: the registers at its start and the
+// changes since, with the cycles its flags are due at.
+void AddPictureFrame(FieldList& list) {
+  PictureFrameState& frame = pictureFrame;
+  list.Add("picture.startControl", frame.startControl);
+  list.Add("picture.startMask", frame.startMask);
+  list.Add("picture.startT", frame.startT);
+  list.Add("picture.startFineX", frame.startFineX);
+  list.Add("picture.startV", frame.startV);
+  list.Add("picture.startMirroring", frame.startMirroring);
+  list.Add("picture.startPatternOffsets", frame.startPatternOffsets);
+  list.Add("picture.changeCount", frame.changeCount);
+  list.Add("picture.changeLine", frame.changeLine);
+  list.Add("picture.changeControl", frame.changeControl);
+  list.Add("picture.changeMask", frame.changeMask);
+  list.Add("picture.changeT", frame.changeT);
+  list.Add("picture.changeFineX", frame.changeFineX);
+  list.Add("picture.changeV", frame.changeV);
+  list.Add("picture.changeSetsV", frame.changeSetsV);
+  list.Add("picture.changeMirroring", frame.changeMirroring);
+  list.Add("picture.changePatternOffsets", frame.changePatternOffsets);
+  list.Add("picture.spriteZeroCycle", frame.spriteZeroCycle);
+  list.Add("picture.overflowCycle", frame.overflowCycle);
 }
 
 std::vector<MachineField> BuildFields() {
@@ -198,6 +230,7 @@ std::vector<MachineField> BuildFields() {
   AddPictureProcessorAndJoypads(list);
   AddSoundUnit(list);
   AddBoardAndPages(list);
+  AddPictureFrame(list);
   return std::move(list.fields());
 }
 

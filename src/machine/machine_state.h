@@ -9,8 +9,8 @@
 
 namespace quazmir {
 
-// Sets every module-wide record of the machine back to its start state (all
-// zero, the bit masks too), for tests; ResetAllState calls it.
+// Sets every module-wide record of the machine back to its start state, for
+// tests; ResetAllState calls it.
 void ResetMachine();
 
 // One named piece of the machine's state outside the four store files: a

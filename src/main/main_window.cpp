@@ -19,10 +19,11 @@ void PrintUsage() {
   std::cout << "QUAZMIR " << quazmir::kVersionLine
             << ", an emulator of the NES (mapper 0 cartridges)\n"
             << "\n"
+            << "In the source folder:\n"
             << "  make run     build, install the companion files into drive C, open the window\n"
             << "  make test    build and run every test\n"
             << "\n"
-            << "usage: quazmir [CARTRIDGE]\n"
+            << "usage: quazmir [--true-picture] [CARTRIDGE]\n"
             << "\n"
             << "Without a CARTRIDGE, type its name on the title screen (DEMO.NES for the\n"
             << "demo). With one, the name is typed into the title screen's field for you:\n"
@@ -32,7 +33,17 @@ void PrintUsage() {
             << "  quazmir -- -ODD.NES             -- ends the options\n"
             << "After make run the program is build/bin/quazmir in the source folder:\n"
             << "  build/bin/quazmir DEMO.NES\n"
+            << "Installed (cmake --install), it is quazmir on the PATH:\n"
+            << "  quazmir DEMO.NES\n"
+            << "and its first start copies the companion files of the install prefix's\n"
+            << "share/quazmir into a new C:\\QUAZMIR when drive C has none (man quazmir).\n"
             << "The first start asks for the installation directory: answer C:\\QUAZMIR.\n"
+            << "\n"
+            << "--true-picture draws the picture as the console does, line by line: 8x16\n"
+            << "sprites, sprites behind the background, the palette's mirrors, the mask's\n"
+            << "left columns, eight sprites a line, and scroll or pattern changes made while\n"
+            << "the picture is drawn (status bars, split screens after the sprite-0 hit).\n"
+            << "Games that use any of these need it; without it the designed picture shows.\n"
             << "\n"
             << "Files:\n"
             << "  drive C       " << quazmir::DriveCRoot() << " (QUAZMIR_DRIVE_C)\n"
@@ -50,7 +61,9 @@ void PrintUsage() {
             << "  F1            the debugger and back (a key runs one instruction, F2 the frame)\n"
             << "  F2            frame-rate text on and off\n"
             << "  Esc           end (one more key closes the window)\n"
-            << "  Alt+Enter     full screen;  F12  screenshot;  F11  sound off and on\n";
+            << "  Alt+Enter     full screen;  F12  screenshot;  F11  sound off and on\n"
+            << "  F5 F7 F6      save, load the machine; the next slot (1 to 9)\n"
+            << "  F3  Pause     reset; pause and resume\n";
 }
 
 }  // namespace
@@ -67,7 +80,7 @@ int main(int argc, char** argv) {
       return 0;
     case quazmir::CommandLineAction::Refuse:
       std::cerr << "quazmir: " << request.problem
-                << "; usage: quazmir [CARTRIDGE] (quazmir --help for more)\n";
+                << "; usage: quazmir [--true-picture] [CARTRIDGE] (quazmir --help for more)\n";
       return kStatusUsage;
     case quazmir::CommandLineAction::Run:
       break;

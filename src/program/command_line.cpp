@@ -1,13 +1,16 @@
 #include "program/command_line.h"
 
+#include "machine/picture/true_picture.h"
 #include "program/program_state.h"
 
 namespace quazmir {
 
 namespace {
 
+constexpr const char* kTruePictureOption = "--true-picture";
+
 CommandLineRequest Refused(const std::string& problem) {
-  return CommandLineRequest{CommandLineAction::Refuse, problem, false, {}, {}};
+  return CommandLineRequest{CommandLineAction::Refuse, problem, false, {}, {}, false};
 }
 
 // Help and version stand alone; the others are read in order.
@@ -29,12 +32,14 @@ bool AskedAlone(const std::vector<std::string>& arguments, CommandLineRequest& r
 }  // namespace
 
 CommandLineRequest ReadWindowArguments(const std::vector<std::string>& arguments) {
-  CommandLineRequest request{CommandLineAction::Run, {}, false, {}, {}};
+  CommandLineRequest request{CommandLineAction::Run, {}, false, {}, {}, false};
   if (AskedAlone(arguments, request, true)) return request;
   bool options = true;
   for (const std::string& argument : arguments) {
     if (options && argument == "--") {
       options = false;
+    } else if (options && argument == kTruePictureOption) {
+      request.truePicture = true;
     } else if (options && !argument.empty() && argument[0] == '-') {
       return Refused("unknown option " + argument);
     } else if (request.cartridgeGiven) {
@@ -48,7 +53,7 @@ CommandLineRequest ReadWindowArguments(const std::vector<std::string>& arguments
 }
 
 CommandLineRequest ReadHeadlessArguments(const std::vector<std::string>& arguments) {
-  CommandLineRequest request{CommandLineAction::Run, {}, false, {}, {}};
+  CommandLineRequest request{CommandLineAction::Run, {}, false, {}, {}, false};
   if (AskedAlone(arguments, request, false)) return request;
   bool options = true;
   bool scriptGiven = false;
@@ -61,6 +66,8 @@ CommandLineRequest ReadHeadlessArguments(const std::vector<std::string>& argumen
       if (request.cartridgeGiven) return Refused("one cartridge at a time");
       request.cartridgeGiven = true;
       request.cartridge = arguments[++i];
+    } else if (options && argument == kTruePictureOption) {
+      request.truePicture = true;
     } else if (options && !argument.empty() && argument[0] == '-') {
       return Refused("unknown option " + argument);
     } else if (scriptGiven) {
@@ -77,6 +84,7 @@ CommandLineRequest ReadHeadlessArguments(const std::vector<std::string>& argumen
 void NameCartridge(const CommandLineRequest& request) {
   namedCartridge.given = request.cartridgeGiven;
   namedCartridge.name = request.cartridge;
+  truePicture = request.truePicture;
 }
 
 }  // namespace quazmir

@@ -16,14 +16,17 @@ struct CommandLineRequest {
   bool cartridgeGiven;
   std::string cartridge;
   std::string script;  // the headless runner's script
+  bool truePicture;    // --true-picture: the console's own picture
 };
 
-// quazmir [--help | -h | --version] [--] [CARTRIDGE]
+// quazmir [--help | -h | --version] [--true-picture] [--] [CARTRIDGE]
 CommandLineRequest ReadWindowArguments(const std::vector<std::string>& arguments);
-// quazmir-headless [--help | --version] [--cartridge CARTRIDGE] [--] SCRIPT
+// quazmir-headless [--help | --version] [--true-picture] [--cartridge CARTRIDGE] [--]
+// SCRIPT
 CommandLineRequest ReadHeadlessArguments(const std::vector<std::string>& arguments);
 
-// Hands the cartridge of a request to the main sequence.
+// Hands the cartridge of a request to the main sequence, and the picture
+// it asks for to the renderer.
 void NameCartridge(const CommandLineRequest& request);
 
 }  // namespace quazmir

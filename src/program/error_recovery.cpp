@@ -7,6 +7,7 @@
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
 #include "program/installation.h"
 #include "program/shutdown.h"
@@ -179,6 +180,7 @@ bool IsStoreFailure(int16_t code) {
           ? "QUAZMIR cannot use " + file + ": it is " + failure.found + ", not a scratch file"
           : "QUAZMIR cannot " + std::string(VerbFor(failure.operation)) + " " + file + ": " +
                 std::string(CauseOf(code));
+  SetConsolePictureShown(false);
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();
   ClearScreen();
@@ -192,6 +194,7 @@ bool IsStoreFailure(int16_t code) {
 // 254: the screen mode is set again, since the picture may be missing
 // while any screen is up.
 [[noreturn]] void EndWithMissingFiles() {
+  SetConsolePictureShown(false);
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();
   ClearScreen();
@@ -259,6 +262,7 @@ void RecoverFromError(int16_t code) {
     case kErrorBadFileName:
     case kErrorFileNotFound:
       EndWithInvalidName(code);
+      break;
     case kErrorAccess:
       // In the set-up a directory that cannot be entered, or a font file
       // that cannot be read or a scratch file that cannot be made there,
@@ -268,6 +272,7 @@ void RecoverFromError(int16_t code) {
         return;
       }
       EndWithInvalidName(code);
+      break;
     case kErrorPathNotFound:
     case kErrorFontMissing:
       // Outside the set-up the data file is closed and no directory
@@ -277,6 +282,7 @@ void RecoverFromError(int16_t code) {
       return;
     case kErrorPictureMissing:
       EndWithMissingFiles();
+      break;
     default:
       TellOfScratchFileLeft(code);
       return;

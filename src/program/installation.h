@@ -8,8 +8,6 @@
 
 namespace quazmir {
 
-constexpr int16_t kDataFileHandle = 1;
-
 // The data file's fixed place and its two records.
 constexpr const char* kDataFileName = "C:\\QUAZMIR.DAT";
 constexpr int32_t kTagRecord = 1;

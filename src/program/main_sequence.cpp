@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "platform/files/dos_files.h"
 #include "platform/host/ascii.h"
@@ -12,10 +11,11 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
 #include "program/cartridge/cartridge_loader.h"
+#include "program/companion_copy.h"
 #include "program/error_recovery.h"
 #include "program/installation.h"
+#include "program/program_hooks.h"
 #include "program/program_state.h"
-#include "program/run/joypad_keys.h"
 #include "program/run/run_loop.h"
 #include "program/screens/title_screen.h"
 #include "program/shutdown.h"
@@ -61,7 +61,7 @@ void WaitForStartingKey() {
     const std::string key = UpperAscii(ReadKey());
     if (key.empty()) continue;
     if (key == f1) {
-      debuggerMode = -1;
+      debuggerMode = DebuggerMode::BuildScreen;
       showFrameRate = static_cast<int16_t>(~showFrameRate);
       return;
     }
@@ -73,14 +73,10 @@ void WaitForStartingKey() {
 }
 
 [[noreturn]] void RunSequence() {
-  InstallErrorHandler(RecoverFromError);
-  InstallCloseHandler(RemoveStoreFiles);
-  // A held joypad key holds its button on every frame of the console picture.
-  SetJoypadKeyTest(PressesJoypadButton);
-  SetJoypadButtonKey(KeyOfJoypadButton);
-  FillBitMasks();
+  InstallProgramHooks();
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();
+  CopyInstalledCompanionFiles();
   SetUpInstallation();
 
   DrawTitleScreen();
@@ -92,7 +88,10 @@ void WaitForStartingKey() {
 
   DrawControlsScreen();
   WaitForStartingKey();
-  if (debuggerMode == 0) EnterConsoleScreen();
+  if (debuggerMode == DebuggerMode::ConsolePicture) {
+    EnterConsoleScreen();
+    SetConsolePictureShown(true);
+  }
   RunProcessor();
 }
 

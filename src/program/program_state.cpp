@@ -3,6 +3,7 @@
 #include "machine/machine_state.h"
 #include "platform/host/ascii.h"
 #include "platform/host/host.h"
+#include "program/companion_copy.h"
 #include "program/debugger/memory_watch.h"
 #include "program/error_recovery.h"
 #include "program/installation.h"
@@ -12,9 +13,10 @@
 
 namespace quazmir {
 
-int16_t debuggerMode;
+DebuggerMode debuggerMode;
 int16_t showFrameRate;
 std::string cartridgeName;
+std::string cartridgePath;
 NamedCartridge namedCartridge;
 
 std::string UpperTrimmed(std::string_view text) {
@@ -25,9 +27,10 @@ std::string UpperTrimmed(std::string_view text) {
 }
 
 void ResetAllState() {
-  debuggerMode = 0;
+  debuggerMode = DebuggerMode::ConsolePicture;
   showFrameRate = 0;
   cartridgeName.clear();
+  cartridgePath.clear();
   namedCartridge = NamedCartridge{};
   ResetPlatform();
   ResetMachine();
@@ -37,6 +40,7 @@ void ResetAllState() {
   ResetWatchSlots();
   ResetInstallation();
   ResetErrorRecovery();
+  ResetCompanionCopy();
 }
 
 }  // namespace quazmir

@@ -7,13 +7,21 @@
 
 namespace quazmir {
 
-// 0 console picture, -1 debugger screen to be built, 1 stepping, 2 running
-// to the frame end; every non-zero value becomes 1 at each frame end.
-extern int16_t debuggerMode;
+// What the debugger does now, with the 16-bit values it has always had;
+// every value but ConsolePicture becomes Stepping at each frame end.
+enum class DebuggerMode : int16_t {
+  BuildScreen = -1,    // the debugger screen is to be drawn in full
+  ConsolePicture = 0,  // no debugger: the console picture is shown
+  Stepping = 1,        // refreshed and waiting for a key after every instruction
+  RunToFrameEnd = 2,   // the screen kept, running on to the frame end
+};
+extern DebuggerMode debuggerMode;
 // 0 or -1: whether the frame-rate text is drawn on the console screen.
 extern int16_t showFrameRate;
 // The typed cartridge name without its drive and directory.
 extern std::string cartridgeName;
+// The host path of the loaded cartridge's file, "" before one is loaded.
+extern std::string cartridgePath;
 // A cartridge named on the command line: the title screen's field shows it
 // as if typed, and the program goes on as after Enter.
 struct NamedCartridge {
@@ -34,8 +42,16 @@ constexpr std::string_view kVersionLine = "v0.20 gamma 2";
 // every typed name and reply is taken.
 std::string UpperTrimmed(std::string_view text);
 
-// Sets every module-wide record of the program and the platform back to its
-// start state (all zero), for tests.
+// Sets every module-wide record of the program, the toolkit, the machine and
+// the platform back to the state it has when the program starts, for tests:
+// most of it zero, but not all. The sound unit keeps the defaults written in
+// its record (the noise shift register 1, the sample address $C000 and
+// length 1, periods of the lowest index); the file handles are closed with
+// drive C's folder read again from the environment; the display is the
+// cleared text mode; the test host's clock is at noon; the program's hooks
+// are removed (InstallProgramHooks puts them back); the companion copy
+// looks in the install prefix's data folder again. The bit masks are
+// constant and need no reset.
 void ResetAllState();
 
 }  // namespace quazmir

@@ -15,6 +15,7 @@ void Shutdown() {
   // Nothing is drawn first: the last picture stays until the key.
   AnnounceClosingKeyWait();
   WaitForKey();
+  SetConsolePictureShown(false);
   SetVideoMode(VideoMode::Text80x25);
   EndProgram(kStatusOrderlyEnd);
 }

@@ -16,7 +16,6 @@ FontStore fontStore;
 namespace {
 
 constexpr int32_t kGlyphsPosition = 51;  // byte offset 50: after the header
-constexpr int kConsoleRowBytes = 80;
 
 // A block that runs past the end of a short file fails through the error
 // handler, which lets the load go on; that glyph keeps whatever it held.
@@ -40,9 +39,11 @@ void DrawTextOnInterfaceScreen(int font, std::string_view text, int x, int y, in
   }
 }
 
-// The page is unchained: the map mask picks the plane of each column, and it
-// is written for every column visited, ink or not.
-void DrawTextOnConsoleScreen(int font, std::string_view text, int x, int y, int colour) {
+// Onto the console page at the segment given. The page is unchained: the
+// map mask picks the plane of each column, and it is written for every
+// column visited, ink or not.
+void DrawTextOnConsolePage(uint16_t page, int font, std::string_view text, int x, int y,
+                           int colour) {
   const auto ink = static_cast<uint8_t>(colour & 0xFF);
   int left = x;
   for (char code : text) {
@@ -55,7 +56,7 @@ void DrawTextOnConsoleScreen(int font, std::string_view text, int x, int y, int 
         if (glyph[r] & BitMasks[7 - (j - left)]) {
           // A 16-bit offset, as the page is addressed; callers keep texts
           // inside the page, so it never wraps in practice.
-          PokeVideo(drawingPage, static_cast<uint16_t>(rowOffset + (j >> 2)), ink);
+          PokeVideo(page, static_cast<uint16_t>(rowOffset + (j >> 2)), ink);
         }
       }
     }
@@ -78,7 +79,7 @@ void DrawText(int16_t selector, std::string_view text, int16_t x, int16_t y, int
       break;
     case 2:
     case 3:
-      DrawTextOnConsoleScreen(selector - 2, text, x, y, colour);
+      DrawTextOnConsolePage(drawingPage, selector - 2, text, x, y, colour);
       break;
     default:
       break;

@@ -18,13 +18,6 @@ constexpr int kCellHeight = 16;
 // The light shade (code page 437) that marks an empty cell of a text field.
 constexpr char kLightShade = static_cast<char>(176);
 
-// The handles the installation set-up opens the two font files on.
-constexpr int16_t kFont0Handle = 2;
-constexpr int16_t kFont1Handle = 3;
-
-// A font file is missing or empty.
-constexpr int16_t kErrorFontMissing = 255;
-
 // Reads the glyphs of both open font files.
 void LoadFontGlyphs();
 

@@ -5,9 +5,6 @@
 
 namespace quazmir {
 
-// A companion picture is missing or empty.
-constexpr int16_t kErrorPictureMissing = 254;
-
 // The modes of DrawPicture.
 constexpr int16_t kActualSize = 1;  // at (x, y)
 constexpr int16_t kDoubleSize = 2;  // at the top-left corner

@@ -23,7 +23,7 @@ uint8_t NextKeyCode() {
 // The field's sunken edge and its empty cells.
 void DrawEmptyField(int16_t x, int16_t y, int16_t capacity) {
   const int right = x + kCellWidth * capacity;
-  DrawPanel(kSunkenStyle, x - 2, y - 2, right + 1, y + 17);
+  DrawPanel(kSunkenStyle, x - 2, y - 2, static_cast<int16_t>(right + 1), y + 17);
   DrawText(kFont1OnScreen, std::string(capacity > 0 ? capacity : 0, kLightShade), x, y,
            kEmptyColour);
 }

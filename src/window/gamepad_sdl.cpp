@@ -84,7 +84,7 @@ void UpdateKeys(Pad& pad) {
     if (down) {
       held = JoypadButtonKey(joypad, kPadLayout[row].bit);
       HoldKey(held);
-      if (HeldKeysRepeat()) PushKey(held);
+      if (ConsolePictureShown()) PushKey(held);
     } else {
       ReleaseKey(held);
       held.clear();

@@ -6,13 +6,16 @@
 
 #include <iostream>
 
+#include "platform/host/frame_timing.h"
 #include "platform/sound/sound_output.h"
 #include "platform/sound/sound_queue.h"
 
 namespace quazmir {
 namespace {
 
-constexpr int kDeviceSamples = 512;  // SDL's buffer, about 11 ms
+// SDL's buffer: 10 ms, a whole number of milliseconds, so that the drivers
+// paced by a timer (SDL's disk and dummy devices) keep the true rate.
+constexpr int kDeviceSamples = kSoundSampleRate / 100;
 
 class SdlSound : public SoundSink {
  public:
@@ -59,8 +62,9 @@ class SdlSound : public SoundSink {
  private:
   // SDL holds the device's lock while it calls back.
   static void SDLCALL Callback(void* self, Uint8* stream, int bytes) {
-    static_cast<SdlSound*>(self)->queue_.Fill(
-        std::span<int16_t>(reinterpret_cast<int16_t*>(stream), bytes / sizeof(int16_t)));
+    const std::span<int16_t> out(reinterpret_cast<int16_t*>(stream), bytes / sizeof(int16_t));
+    static_cast<SdlSound*>(self)->queue_.Fill(out);
+    NoteSoundPlayed(out);
   }
 
   SDL_AudioDeviceID device_ = 0;

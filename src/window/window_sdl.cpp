@@ -23,11 +23,14 @@
 #include "platform/headless/headless.h"
 #include "platform/host/ascii.h"
 #include "platform/host/clock.h"
+#include "platform/host/frame_timing.h"
 #include "platform/host/host.h"
 #include "platform/host/host_folders.h"
+#include "platform/host/machine_requests.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
+#include "platform/vga/shown_frame.h"
 #include "window/gamepad_sdl.h"
 #include "window/key_translation.h"
 #include "window/sound_sdl.h"
@@ -58,6 +61,8 @@ constexpr auto kMessageTime = std::chrono::seconds(2);
 constexpr const char* kSoundOffTitle = "QUAZMIR - sound off";
 constexpr const char* kSoundOnTitle = "QUAZMIR - sound on";
 constexpr const char* kNoSoundTitle = "QUAZMIR - no sound device";
+constexpr const char* kPausedTitle = "QUAZMIR - paused";
+constexpr const char* kMessagePrefix = "QUAZMIR - ";
 // Where no title bar shows (full screen, no window manager), the title's
 // messages are drawn on a strip below the picture, one line of the text
 // screen's glyphs, white on the black around the picture.
@@ -73,6 +78,9 @@ constexpr int kIdleSleepMilliseconds = 1;
 constexpr int kWaitSleepMilliseconds = 10;
 // Events are looked at no more often than this from Pump.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+// How long a new picture may wait, while the emulation works, for the
+// program's next wait.
+constexpr auto kLongestPictureDelay = std::chrono::milliseconds(8);
 
 // Sleeps until `end`, spinning only through its last kSpinLength.
 void SleepUntil(Clock::time_point end) {
@@ -87,7 +95,8 @@ double SecondsSinceMidnight() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // Xlib calls this when the display's connection is lost (the X server has
@@ -110,6 +119,31 @@ void HookLostDisplay(SDL_Window* window) {
   }
 }
 
+// Whether SDL's OpenGL rasterizes on the processor (a virtual X server, a
+// desktop without a graphics driver): drawing through it, its worker threads
+// cost several times what SDL's own copy to the window does. Asked of a
+// small hidden window before the real one is made, as a window once drawn
+// through OpenGL keeps going through it.
+bool OpenGlRasterizesOnProcessor() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) return false;
+  bool software = false;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe); context != nullptr) {
+    // glGetString, looked up rather than linked: the window needs no GL of its own.
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    const std::string text = name != nullptr ? reinterpret_cast<const char*>(name) : "";
+    for (const char* rasterizer : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+      if (text.find(rasterizer) != std::string::npos) software = true;
+    }
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
 class WindowHost : public Host {
  public:
   bool Open();
@@ -121,6 +155,9 @@ class WindowHost : public Host {
   double ClockSeconds() override { return SecondsSinceMidnight(); }
   void WaitUntilClock(double target) override;
   void AwaitingClosingKey() override { SetBaseTitle(kClosingTitle); }
+  void ShowMessage(const std::string& message) override {
+    ShowTimedMessage(kMessagePrefix + message);
+  }
 
   // After an end without a key wait: the last picture stays up, titled, until
   // a key is pressed or the window is closed.
@@ -136,16 +173,21 @@ class WindowHost : public Host {
   void DrawStrip();
   double SecondsSinceOpen(Clock::time_point when) const;
   void AdvanceRetrace(double seconds);
-  void Service();
+  void Service(bool emulating = false);
+  bool PictureDue(Clock::time_point now, bool emulating);
   void HandleEvents();
   void WaitForEvent(int milliseconds);
   void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   void HandleKeyUp(const SDL_KeyboardEvent& key);
+  bool HandleMachineKey(const SDL_KeyboardEvent& key);
+  void TogglePause();
   void HandleText(const char* text);
   void ToggleFullscreen();
   void SaveScreenshot();
+  bool CreateRenderer();
   void CaptureAndPresent();
+  void UploadFrame();
   void Present();
 
   SDL_Window* window_ = nullptr;
@@ -153,7 +195,7 @@ class WindowHost : public Host {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
-  ShownPicture shown_;  // what the window shows now
+  ShownFrame frame_;  // what the window shows now, as the texture holds it
   Clock::time_point started_ = Clock::now();
   Clock::time_point lastEvents_{};
   // The retraces, on a fixed schedule counted in seconds since the window
@@ -177,6 +219,8 @@ class WindowHost : public Host {
   // The character of a repeated joypad key that was dropped: its text
   // input, which follows the key event, is dropped too.
   char droppedText_ = 0;
+  // Pause holds the program in its key read at the frame end.
+  bool paused_ = false;
   int idlePolls_ = 0;
   int64_t lastWork_ = -1;
   int spinReads_ = 0;
@@ -187,6 +231,9 @@ class WindowHost : public Host {
   // The count has moved past 0 before the window opens, so the first
   // retrace takes a picture.
   uint64_t capturedChanges_ = 0;
+  // A change not yet taken, first seen then.
+  bool changePending_ = false;
+  Clock::time_point changeSeen_{};
 };
 
 bool WindowHost::Open() {
@@ -206,6 +253,13 @@ bool WindowHost::Open() {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as it is.
+  // Then SDL's own drawing, into a window surface of X's shared memory
+  // rather than one SDL keeps as an OpenGL texture.
+  if (SDL_getenv("SDL_RENDER_DRIVER") == nullptr && OpenGlRasterizesOnProcessor()) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   // Twice the size when the desktop has room for it.
   int scale = 1;
   SDL_Rect desktop;
@@ -221,9 +275,7 @@ bool WindowHost::Open() {
     SDL_Quit();
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  if (!CreateRenderer()) {
     std::cerr << "quazmir: cannot draw in the window: " << SDL_GetError() << std::endl;
     Close();
     return false;
@@ -247,6 +299,15 @@ bool WindowHost::Open() {
   OpenWindowSound();
   Present();
   return true;
+}
+
+// Presentation never waits for the display's retrace: the frame schedule
+// paces the frames, and a wait here would come on top of it.
+bool WindowHost::CreateRenderer() {
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  return renderer_ != nullptr;
 }
 
 void WindowHost::Close() {
@@ -276,21 +337,35 @@ void WindowHost::AdvanceRetrace(double seconds) {
   }
 }
 
-// Events, and a new picture once a retrace has begun since the last one,
-// when what the display shows has changed.
-void WindowHost::Service() {
-  HandleEvents();
-  const Clock::time_point now = Clock::now();
-  if (titleTimed_ && now >= titleUntil_) EndTimedMessage();
+// Whether to take a new picture now: once a retrace has begun since the
+// last one, when what the display shows has changed. In the middle of the
+// emulation's work the picture waits for the program's next wait (for the
+// frame's moment or a key), where taking it costs the frame nothing, but
+// never longer than kLongestPictureDelay: a game with no time to spare
+// still has its pictures shown.
+bool WindowHost::PictureDue(Clock::time_point now, bool emulating) {
   const double seconds = SecondsSinceOpen(now);
   AdvanceRetrace(seconds);
   // A picture finished before a retrace begins is shown from it on.
   const int64_t begun = retraceCount_ - (seconds >= retraceStart_ ? 0 : 1);
-  if (begun != presentedRetrace_ && DisplayChangeCount() != capturedChanges_) {
-    presentedRetrace_ = begun;
-    capturedChanges_ = DisplayChangeCount();
-    CaptureAndPresent();
+  if (begun == presentedRetrace_ || DisplayChangeCount() == capturedChanges_) return false;
+  if (!changePending_) {
+    changePending_ = true;
+    changeSeen_ = now;
   }
+  if (emulating && now - changeSeen_ < kLongestPictureDelay) return false;
+  changePending_ = false;
+  presentedRetrace_ = begun;
+  capturedChanges_ = DisplayChangeCount();
+  return true;
+}
+
+// Events, and a new picture when one is due.
+void WindowHost::Service(bool emulating) {
+  HandleEvents();
+  const Clock::time_point now = Clock::now();
+  if (titleTimed_ && now >= titleUntil_) EndTimedMessage();
+  if (PictureDue(now, emulating)) CaptureAndPresent();
 }
 
 void WindowHost::SetBaseTitle(const char* title) {
@@ -403,12 +478,26 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       // The program's clean-up runs, then it ends at once: no key is awaited.
       RunCloseHandler();
       EndProgram(0);
+      break;
     case SDL_WINDOWEVENT:
       UpdateLayout();  // a window manager may have framed the window since
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         Present();
       }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures are gone with the device: they are made and filled
+      // again (the strip's when it is next drawn).
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      if (stripTexture_ != nullptr) SDL_DestroyTexture(stripTexture_);
+      stripTexture_ = nullptr;
+      stripText_.clear();
+      [[fallthrough]];
+    case SDL_RENDER_TARGETS_RESET:
+      UploadFrame();
+      Present();
       break;
     case SDL_KEYDOWN:
       HandleKey(event.key);
@@ -444,13 +533,14 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     }
     return;
   }
+  if (HandleMachineKey(key)) return;
   // On the console picture a held joypad key holds its button on every
   // frame by itself, so the system's repeat of it is dropped there.
   droppedText_ = 0;
   if (const std::string held = HeldKeyText(key.keysym); !held.empty()) {
     if (key.repeat == 0) {
       HoldKey(held);
-    } else if (HeldKeysRepeat() && IsJoypadKey(held)) {
+    } else if (ConsolePictureShown() && IsJoypadKey(held)) {
       if (held.size() == 1) droppedText_ = held[0];
       return;
     }
@@ -460,6 +550,42 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   } else if (const char character = ControlCharacter(key.keysym); character != 0) {
     PushKey(std::string(1, character));
   }
+}
+
+// On the console picture F5 saves, F7 loads, F6 picks the next slot, F3
+// resets and Pause pauses: the front end's keys, like F11 and F12, never put
+// into the keyboard buffer. Elsewhere (the debugger's watch slots) and with
+// Alt or Ctrl they are the program's keys.
+bool WindowHost::HandleMachineKey(const SDL_KeyboardEvent& key) {
+  if (!MachineKeysOpen() || (key.keysym.mod & (KMOD_ALT | KMOD_CTRL)) != 0) return false;
+  MachineAction action = MachineAction::Save;
+  switch (key.keysym.sym) {
+    case SDLK_PAUSE:
+      if (key.repeat == 0) TogglePause();
+      return true;
+    case SDLK_F6:
+      if (key.repeat == 0) ShowMessage("slot " + std::to_string(NextSlot()));
+      return true;
+    case SDLK_F5:
+      action = MachineAction::Save;
+      break;
+    case SDLK_F7:
+      action = MachineAction::Load;
+      break;
+    case SDLK_F3:
+      action = MachineAction::Reset;
+      break;
+    default:
+      return false;
+  }
+  // Carried out at the next frame end (after the pause, while paused).
+  if (key.repeat == 0) RequestMachine(MachineRequest{action, CurrentSlot(), {}});
+  return true;
+}
+
+void WindowHost::TogglePause() {
+  paused_ = !paused_;
+  SetBaseTitle(paused_ ? kPausedTitle : kTitle);
 }
 
 void WindowHost::HandleKeyUp(const SDL_KeyboardEvent& key) {
@@ -507,44 +633,50 @@ void WindowHost::SaveScreenshot() {
   }
 }
 
+// Nothing is converted, uploaded or presented when the picture is the same.
 void WindowHost::CaptureAndPresent() {
-  ShownPicture picture = CaptureShownPicture();
-  if (picture.width == shown_.width && picture.height == shown_.height &&
-      picture.rgb == shown_.rgb) {
-    return;
-  }
-  shown_ = std::move(picture);
+  if (!frame_.Update()) return;
+  UploadFrame();
   Present();
 }
 
-void WindowHost::Present() {
-  if (shown_.width <= 0 || shown_.height <= 0 ||
-      shown_.rgb.size() < static_cast<size_t>(shown_.width) * shown_.height * 3) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
-    return;
-  }
-  if (texture_ == nullptr || textureWidth_ != shown_.width || textureHeight_ != shown_.height) {
+void WindowHost::UploadFrame() {
+  if (frame_.Width() <= 0 || frame_.Height() <= 0) return;
+  if (texture_ == nullptr || textureWidth_ != frame_.Width() || textureHeight_ != frame_.Height()) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                 shown_.width, shown_.height);
-    textureWidth_ = shown_.width;
-    textureHeight_ = shown_.height;
+    // The frame's pixels read the same as ARGB or as XRGB; a texture in the
+    // window's own format is copied to it without a conversion.
+    const Uint32 format = SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888
+                              ? SDL_PIXELFORMAT_RGB888
+                              : SDL_PIXELFORMAT_ARGB8888;
+    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, frame_.Width(),
+                                 frame_.Height());
+    textureWidth_ = frame_.Width();
+    textureHeight_ = frame_.Height();
   }
   if (texture_ == nullptr) return;
-  SDL_UpdateTexture(texture_, nullptr, shown_.rgb.data(), shown_.width * 3);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  frame_.Convert(static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
+  SDL_UnlockTexture(texture_);
+}
+
+void WindowHost::Present() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   // The 640x400 text screen fills the same 4:3 picture as the others.
   const SDL_Rect picture{0, 0, kLogicalWidth, kLogicalHeight};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
   if (strip_) DrawStrip();
   SDL_RenderPresent(renderer_);
 }
 
 void WindowHost::PollKeyboard(bool waiting) {
   Service();
+  // Paused, nothing runs: the picture stays and the sound fades out as its
+  // queue runs dry.
+  while (paused_) WaitForEvent(kWaitSleepMilliseconds);
   if (KeyBufferCount() > 0) {
     idlePolls_ = 0;
     return;
@@ -555,9 +687,8 @@ void WindowHost::PollKeyboard(bool waiting) {
   }
   // The frame step polls once a frame with a frame's work in between and is
   // never slowed; a loop that does nothing but poll is given a short sleep.
-  const int64_t work = fileCounters.reads + fileCounters.writes + PageFlipCount();
-  if (work != lastWork_) {
-    lastWork_ = work;
+  if (programWork != lastWork_) {
+    lastWork_ = programWork;
     idlePolls_ = 0;
     return;
   }
@@ -565,7 +696,7 @@ void WindowHost::PollKeyboard(bool waiting) {
 }
 
 void WindowHost::Pump() {
-  if (Clock::now() - lastEvents_ >= kPumpInterval) Service();
+  if (Clock::now() - lastEvents_ >= kPumpInterval) Service(true);
 }
 
 bool WindowHost::InRetrace() {
@@ -606,6 +737,7 @@ void WindowHost::WaitUntilClock(double target) {
   // Measured on the steady clock, so midnight passing changes nothing.
   const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(seconds));
+  const Clock::time_point start = Clock::now();
   for (;;) {
     Service();
     const Clock::time_point now = Clock::now();
@@ -613,6 +745,7 @@ void WindowHost::WaitUntilClock(double target) {
     std::this_thread::sleep_for(kLongestSleep);
   }
   SleepUntil(end);
+  NoteWaitedSeconds(std::chrono::duration<double>(Clock::now() - start).count());
 }
 
 void WindowHost::HoldUntilKey() {
@@ -660,6 +793,7 @@ void WindowHost::HoldUntilKey() {
 std::string ScreenshotFolder() { return DataFolder() + "/screenshots"; }
 
 int RunWindow(ProgramMain program) {
+  StartFrameTiming();
   WindowHost host;
   if (!host.Open()) return 1;
   SetHost(&host);

@@ -105,7 +105,7 @@ TEST_P(FuzzCorpusTest, AnInputRunsAfterOthersAsItDoesFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpusTest, ::testing::ValuesIn(kTargets),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace quazmir::fuzz

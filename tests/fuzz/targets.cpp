@@ -25,6 +25,7 @@
 #include "program/cartridge/cartridge_loader.h"
 #include "program/error_recovery.h"
 #include "program/installation.h"
+#include "program/program_hooks.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
 #include "program/run/run_loop.h"
@@ -123,12 +124,11 @@ class InputFile {
 };
 
 // What the main sequence has done before any reader runs: fresh state, the
-// error recovery installed, the bit masks, the 640x480 screen.
+// program's hooks installed, the 640x480 screen.
 void StartProgram(const fs::path& driveC) {
   ResetAllState();
   SetDriveCRoot(driveC.string());
-  InstallErrorHandler(RecoverFromError);
-  FillBitMasks();
+  InstallProgramHooks();
   SetVideoMode(VideoMode::Vga640x480);
 }
 
@@ -370,7 +370,7 @@ Outcome FuzzProcessor(const uint8_t* data, size_t size) {
   StartInput();
   backPage = enteredBackPage;
   drawingPage = enteredDrawingPage;
-  debuggerMode = 0;
+  debuggerMode = DebuggerMode::ConsolePicture;
   showFrameRate = 0;
   ResetCpuState();
   ResetAddressSpace();

@@ -11,6 +11,7 @@
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "support/platform/fixture.h"
 
@@ -33,12 +34,13 @@ struct RecordCase {
 TEST_F(MachineStateTest, FieldsCoverEveryRecordWhole) {
   const std::vector<RecordCase> records = {
       {"cpu", &cpu, sizeof(cpu), 5},
-      {"ppu", &ppu, sizeof(ppu), 2},
+      {"ppu", &ppu, sizeof(ppu), 0},
       {"controllers", &controllers, sizeof(controllers), 0},
       {"sound", &sound, sizeof(sound), 41},
-      {"board", &board, sizeof(board), 2},
+      {"board", &board, sizeof(board), 4},
       {"backPage", &backPage, sizeof(backPage), 0},
       {"drawingPage", &drawingPage, sizeof(drawingPage), 0},
+      {"pictureFrame", &pictureFrame, sizeof(pictureFrame), 2},
   };
   for (const RecordCase& record : records) {
     const auto* base = static_cast<const uint8_t*>(record.at);

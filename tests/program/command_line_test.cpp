@@ -21,6 +21,7 @@ TEST(CommandLineArguments, OptionsNamesAndTheirEnd) {
     bool given;
     std::string cartridge;
     std::string script;
+    bool truePicture = false;
   } cases[] = {
       {false, {}, run, false, "", ""},
       {false, {"DEMO.NES"}, run, true, "DEMO.NES", ""},
@@ -40,6 +41,11 @@ TEST(CommandLineArguments, OptionsNamesAndTheirEnd) {
       {true, {"run.txt", "more.txt"}, refuse, false, "", ""},
       {true, {"-h"}, refuse, false, "", ""},
       {true, {"--help"}, CommandLineAction::Help, false, "", ""},
+      {false, {"--true-picture", "DEMO.NES"}, run, true, "DEMO.NES", "", true},
+      {false, {"--", "--true-picture"}, run, true, "--true-picture", "", false},
+      {true, {"--true-picture", "run.txt"}, run, false, "", "run.txt", true},
+      {true, {"run.txt", "--true-picture"}, run, false, "", "run.txt", true},
+      {true, {"--true-picture"}, refuse, false, "", ""},
   };
   for (const auto& c : cases) {
     std::string shown = c.headless ? "quazmir-headless" : "quazmir";
@@ -52,6 +58,7 @@ TEST(CommandLineArguments, OptionsNamesAndTheirEnd) {
     EXPECT_EQ(request.cartridgeGiven, c.given) << shown;
     EXPECT_EQ(request.cartridge, c.cartridge) << shown;
     EXPECT_EQ(request.script, c.script) << shown;
+    EXPECT_EQ(request.truePicture, c.truePicture) << shown;
   }
 }
 

@@ -4,7 +4,9 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/file_faults.h"
 #include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
 #include "program/installation.h"
+#include "program/program_hooks.h"
 #include "program/program_state.h"
 #include "support/program/program_fixture.h"
 #include "toolkit/fonts.h"
@@ -45,7 +47,7 @@ class ErrorRecoveryTest : public test::ProgramTest {
 };
 
 TEST_F(ErrorRecoveryTest, OtherCodesResumeWithoutAMessage) {
-  for (int16_t code : {55, 57, 59, 61, 62, 63, 67, 1, 0, -5}) {
+  for (int16_t code : std::initializer_list<int16_t>{55, 57, 59, 61, 62, 63, 67, 1, 0, -5}) {
     EXPECT_EQ(Recover(code), -1) << code;
   }
   EXPECT_EQ(ScreenText(), std::string(30, '\n'));
@@ -55,7 +57,7 @@ TEST_F(ErrorRecoveryTest, OtherCodesResumeWithoutAMessage) {
 TEST_F(ErrorRecoveryTest, BadNameOnTheTitleScreenDrawsTheMessageAndRemovesTheStore) {
   LoadFonts();
   recovery.titleShown = true;
-  for (int16_t code : {52, 53, 75, 76}) {
+  for (int16_t code : std::initializer_list<int16_t>{52, 53, 75, 76}) {
     FillBox(0, 0, 639, 479, 13);
     OpenStoreFiles();
     ASSERT_TRUE(Exists("PRGROM.tmp"));
@@ -93,7 +95,7 @@ TEST_F(ErrorRecoveryTest, BadNameBeforeTheTitleScreenPrintsAReasonWordedByTheFai
        "quazmir: QUAZMIR cannot create C:\\NEW.BIN (error 75: C:\\NEW.BIN), terminating "
        "program...\n"},
   };
-  InstallErrorHandler(RecoverFromError);
+  InstallProgramHooks();
   for (const Case& c : cases) {
     ClearScreen();
     CloseFile(1);
@@ -114,7 +116,7 @@ TEST_F(ErrorRecoveryTest, BadNameBeforeTheTitleScreenPrintsAReasonWordedByTheFai
 TEST_F(ErrorRecoveryTest, BadNameOnTheTitleScreenGoesToStandardErrorWithTheCode) {
   LoadFonts();
   recovery.titleShown = true;
-  InstallErrorHandler(RecoverFromError);
+  InstallProgramHooks();
   ArmFileFault({FileOperation::Create, 1, kErrorAccess});
   testing::internal::CaptureStderr();
   EXPECT_THROW(OpenFile(1, "QUAZMIR\\DEMO.NSE", FileMode::Binary), ProgramEnd);
@@ -125,9 +127,11 @@ TEST_F(ErrorRecoveryTest, BadNameOnTheTitleScreenGoesToStandardErrorWithTheCode)
 
 TEST_F(ErrorRecoveryTest, MissingPictureShowsTheMissingFilesScreen) {
   SetVideoMode(VideoMode::Mode13h);
+  SetConsolePictureShown(true);
   OpenStoreFiles();
   testing::internal::CaptureStderr();
   EXPECT_EQ(Recover(kErrorPictureMissing), kStatusAfterError);
+  EXPECT_FALSE(ConsolePictureShown()) << "the console picture is gone";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "quazmir: One or more of the QUAZMIR files is missing.\n");
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Vga640x480);
@@ -171,7 +175,7 @@ TEST_F(ErrorRecoveryTest, ContextFlagsLastAsLongAsTheirScope) {
 // Inside the set-up, the answer is written as record 2 and the program
 // goes on.
 int AskOnce() {
-  InstallErrorHandler(RecoverFromError);
+  InstallProgramHooks();
   recovery.settingUp = true;
   OpenFile(kDataFileHandle, kDataFileName, FileMode::Random);
   RecoverFromError(kErrorFontMissing);

@@ -196,10 +196,10 @@ std::vector<TablePart> Parts() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, FaultTableTest, testing::ValuesIn(Parts()),
-                         [](const testing::TestParamInfo<TablePart>& info) {
-                           std::string name = info.param.scenario;
-                           if (info.param.parts > 1)
-                             name += "Part" + std::to_string(info.param.part + 1);
+                         [](const testing::TestParamInfo<TablePart>& testInfo) {
+                           std::string name = testInfo.param.scenario;
+                           if (testInfo.param.parts > 1)
+                             name += "Part" + std::to_string(testInfo.param.part + 1);
                            return name;
                          });
 

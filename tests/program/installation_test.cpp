@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::nullopt,
                                  {"C:\\" + std::string(130, 'A'), "C:\\QUAZMIR"},
                                  {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // An answer a record cannot hold is refused on the spot, with the reason,
 // and the same prompt follows.
@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  kStatusOrderlyEnd,
                  ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The installation directory typed as a Unix path, in either case and with
 // the companion files in lower case, is found as the cartridge field finds

@@ -10,6 +10,7 @@
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/host/program_end.h"
+#include "platform/keyboard/keyboard.h"
 #include "program/error_recovery.h"
 #include "program/program_state.h"
 #include "support/program/program_fixture.h"
@@ -249,9 +250,10 @@ TEST_F(MainSequenceTest, StartingKeys) {
     ASSERT_EQ(
         Run(LoadGame() + "key " + c.key + "\npolls 3\nkey SPACE SPACE SPACE\npolls 3\nstop\n"), 0)
         << messages_;
-    EXPECT_EQ(debuggerMode != 0, c.debugger);
+    EXPECT_EQ(debuggerMode != DebuggerMode::ConsolePicture, c.debugger);
     EXPECT_EQ(showFrameRate, c.showFrameRate);
     EXPECT_EQ(CurrentVideoMode(), c.mode);
+    EXPECT_EQ(ConsolePictureShown(), c.mode == VideoMode::Mode13h);
     EXPECT_EQ(ReadFile("QUAZMIR/NES-RAM.tmp").at(0x10), 0x42);
   }
 }

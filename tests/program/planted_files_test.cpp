@@ -27,8 +27,11 @@ const char* const kVictimText = "echo the user's own start-up file\n";
 
 // A cartridge that stores into work RAM in a loop: A9 42 85 10 4C 00 80.
 test::Bytes Cartridge() {
-  test::Bytes image = {'N', 'E', 'S', 0x1A, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  image.resize(16 + 2 * kBank + 8192, 0);
+  // Made at its full size first: GCC 12's -O3 takes a resize of a short
+  // vector for a copy out of bounds (-Warray-bounds).
+  test::Bytes image(16 + 2 * kBank + 8192, 0);
+  const test::Bytes header = {'N', 'E', 'S', 0x1A, 2, 1};
+  std::copy(header.begin(), header.end(), image.begin());
   const test::Bytes code = {0xA9, 0x42, 0x85, 0x10, 0x4C, 0x00, 0x80};
   std::copy(code.begin(), code.end(), image.begin() + 16);
   for (int vector = 2 * kBank - 6; vector < 2 * kBank; vector += 2) image[16 + vector + 1] = 0x80;

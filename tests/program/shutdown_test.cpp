@@ -5,6 +5,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
 #include "program/error_recovery.h"
+#include "program/program_hooks.h"
 #include "support/program/program_fixture.h"
 
 namespace quazmir {
@@ -44,7 +45,7 @@ TEST_F(ShutdownTest, TakesAKeyThenEndsInTextMode) {
 }
 
 TEST_F(ShutdownTest, VanishedScratchFileStillLeavesNoneBehind) {
-  InstallErrorHandler(RecoverFromError);
+  InstallProgramHooks();
   SetVideoMode(VideoMode::Vga640x480);
   OpenStoreFiles();
   std::filesystem::remove(DrivePath("PRGROM.tmp"));

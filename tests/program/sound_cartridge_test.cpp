@@ -104,13 +104,14 @@ double Pitch(const Samples& part) {
     const int sign = part[i] > 0 ? 1 : -1;
     if (last < 0 && sign > 0) {
       const double before = part[lastAt];
-      crossings.push_back(lastAt + (i - lastAt) * (-before / (part[i] - before)));
+      crossings.push_back(static_cast<double>(lastAt) +
+                          static_cast<double>(i - lastAt) * (-before / (part[i] - before)));
     }
     last = sign;
     lastAt = i;
   }
   if (crossings.size() < 3) return 0;
-  return (crossings.size() - 1) * kRate / (crossings.back() - crossings.front());
+  return static_cast<double>(crossings.size() - 1) * kRate / (crossings.back() - crossings.front());
 }
 
 int Swing(const Samples& part) {
@@ -222,7 +223,7 @@ TEST_F(SoundCartridgeTest, LengthCounterEndsTheNoteInBothSequencerModes) {
   for (const Case& c : cases) {
     const size_t start = onset + c.startFrame * kFrame;
     const Samples note = Span(samples, start, start + 30 * kFrame);
-    const double seconds = (LastSound(note, kOnsetLevel) + 1) / kRate;
+    const double seconds = static_cast<double>(LastSound(note, kOnsetLevel) + 1) / kRate;
     const double expected = 40 * c.halfFrameCycles / kSoundClockHz;  // length index 4
     EXPECT_NEAR(seconds, expected, c.halfFrameCycles / kSoundClockHz + 0.003) << c.mode;
   }
@@ -281,7 +282,7 @@ TEST_F(SoundCartridgeTest, DeltaModulationSampleReachesTheOutput) {
   EXPECT_NEAR(Pitch(Span(samples, onset + kFrame, onset + 10 * kFrame)), hz, hz * 0.005);
   // 1025 bytes of 8 bits of 72 cycles, then the level stands still. (The
   // onset is the jump to level 64, in the frame the sample starts.)
-  const double seconds = (LastSound(samples, 300) + 1 - onset) / kRate;
+  const double seconds = static_cast<double>(LastSound(samples, 300) + 1 - onset) / kRate;
   EXPECT_NEAR(seconds, 1025 * 8 * 72.0 / kSoundClockHz, 0.003);
 }
 

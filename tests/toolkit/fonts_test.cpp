@@ -128,14 +128,16 @@ TEST_F(FontsTest, OtherSelectorsAndEmptyTextsDrawNothing) {
   EnterUnchainedPage();
   OutPort(0x3C4, 2);
   OutPort(0x3C5, 0x0F);
-  for (int16_t selector : {-1, 4, 5, 100}) DrawText(selector, "AAAA", 0, 0, 9);
+  for (int16_t selector : std::initializer_list<int16_t>{-1, 4, 5, 100})
+    DrawText(selector, "AAAA", 0, 0, 9);
   DrawText(2, "", 0, 0, 9);
   EXPECT_EQ(SequencerRegister(2), 0x0F) << "no map mask was written";
   for (int plane = 0; plane < 4; ++plane) EXPECT_EQ(PlaneByte(plane, 0), 0);
 
   SetVideoMode(VideoMode::Vga640x480);
   const auto before = Screen();
-  for (int16_t selector : {-1, 4, 5, 100}) DrawText(selector, "AAAA", 0, 0, 9);
+  for (int16_t selector : std::initializer_list<int16_t>{-1, 4, 5, 100})
+    DrawText(selector, "AAAA", 0, 0, 9);
   DrawText(0, "", 0, 0, 9);
   EXPECT_EQ(CountDifferences(before, Screen()), 0);
 }

@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, PanelRingsTest,
                                            RingCase{21, 2, {0, 12}, {15, 14}},                 //
                                            RingCase{40, 4, {15, 15, 14, 14}, {0, 0, 12, 12}},  //
                                            RingCase{41, 4, {0, 0, 12, 12}, {15, 15, 14, 14}}),
-                         [](const auto& info) {
-                           return "Style" + std::to_string(info.param.style);
+                         [](const auto& testInfo) {
+                           return "Style" + std::to_string(testInfo.param.style);
                          });
 
 TEST_F(PanelsTest, ThickRaisedEdgeOfTheTitleBox) {
@@ -120,7 +120,8 @@ TEST_F(PanelsTest, WindowFillsAndDrawsTheWell) {
 
 TEST_F(PanelsTest, UnknownStylesDrawNothing) {
   const auto before = Screen();
-  for (int16_t style : {5, 1, 22, 42, -1}) DrawPanel(style, 10, 10, 100, 100);
+  for (int16_t style : std::initializer_list<int16_t>{5, 1, 22, 42, -1})
+    DrawPanel(style, 10, 10, 100, 100);
   EXPECT_EQ(CountDifferences(before, Screen()), 0);
 }
 

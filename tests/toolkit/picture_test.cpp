@@ -20,7 +20,7 @@ struct Bmp {
   // Pixel x of row k counted in file order (k = 0 is the bottom row).
   void SetFilePixel(int x, int k, int value) {
     uint8_t& pair = bytes[118 + k * RowBytes() + x / 2];
-    pair = (x % 2) ? ((pair & 0xF0) | value) : ((pair & 0x0F) | value << 4);
+    pair = static_cast<uint8_t>((x % 2) ? ((pair & 0xF0) | value) : ((pair & 0x0F) | value << 4));
   }
   void SetColour(int i, uint8_t red, uint8_t green, uint8_t blue) {
     bytes[54 + 4 * i] = blue;
@@ -231,7 +231,8 @@ TEST_F(PictureTest, DamagedFilesNeverHangOrCrash) {
         break;
       default:  // whatever, cut short
         for (int i = 0; i < 30; ++i)
-          bmp.bytes[pick(0, static_cast<int>(bmp.bytes.size()) - 1)] = pick(0, 255);
+          bmp.bytes[pick(0, static_cast<int>(bmp.bytes.size()) - 1)] =
+              static_cast<uint8_t>(pick(0, 255));
         break;
     }
     bmp.bytes.resize(pick(1, static_cast<int>(bmp.bytes.size())));

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/keyboard/keyboard.h"
-#include "platform/vga/display.h"
 #include "support/platform/fixture.h"
 
 namespace quazmir {
@@ -68,7 +67,7 @@ class GamepadTest : public test::QuazmirTest {
     ASSERT_TRUE(OpenGamepads()) << SDL_GetError();
     SetJoypadKeyTest(IsPadKey);
     SetJoypadButtonKey(KeyOfPadButton);
-    SetVideoMode(VideoMode::Mode13h);
+    SetConsolePictureShown(true);
   }
   void TearDown() override {
     for (SDL_Joystick* joystick : joysticks_) SDL_JoystickClose(joystick);
@@ -190,11 +189,11 @@ TEST_F(GamepadTest, TheLeftStickPastHalfWayHoldsADirection) {
 TEST_F(GamepadTest, PadsReachOnlyTheConsolePicture) {
   SDL_Joystick* pad = PlugIn();
   ASSERT_NE(pad, nullptr);
-  SetVideoMode(VideoMode::Vga640x480);
+  SetConsolePictureShown(false);
   Press(pad, SDL_CONTROLLER_BUTTON_B, true);
   EXPECT_EQ(KeyBufferCount(), 0) << "the press reached the text screen";
   EXPECT_EQ(Down(), Keys{});
-  SetVideoMode(VideoMode::Mode13h);
+  SetConsolePictureShown(true);
   EXPECT_EQ(Down(), Keys{"M"});
 }
 

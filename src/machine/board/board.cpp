@@ -11,6 +11,8 @@ BoardState board;
 
 namespace {
 
+constexpr int32_t kAddressEnd = 0x10000;  // one past the processor's last address
+
 // A board kind and the mapper number that selects it.
 struct BuiltBoard {
   int16_t mapper;
@@ -45,6 +47,15 @@ BoardKind KindOf(int16_t mapper) {
 // The bank count of a memory, at least one, so a bank number always wraps.
 int32_t BankCount(int32_t size, int32_t bankSize) { return std::max(1, size / bankSize); }
 
+// Whether the bytes past the end of a spot's slot follow it in its file.
+bool ContinuesInFile(int32_t address, const CartridgeSpot& where) {
+  const int32_t next = address + where.run;
+  if (next >= kAddressEnd) return true;
+  const CartridgeSpot after = ProcessorSpot(next);
+  return after.run > 0 && after.spot.file == where.spot.file &&
+         after.spot.offset == where.spot.offset + where.run;
+}
+
 }  // namespace
 
 bool BoardIsBuilt(int16_t mapper) {
@@ -75,39 +86,31 @@ void SelectBoard(const CartridgeHeader& header) {
     board.characterRomSize = header.characterRomSize;
     board.characterReadOnly = header.characterRomSize > 0;
   }
-  wiring.powerOn();
+  PowerOnBoardRegisters();
 }
 
-CartridgeSpot ProcessorSpot(int32_t address) { return Wiring().processorSpot(address); }
-
-uint8_t ReadCartridge(int32_t address) {
-  const CartridgeSpot where = Wiring().processorSpot(address);
-  return where.run > 0 ? ReadStoreAt(where.spot) : 0;
-}
-
-void ReadCartridgeRun(int32_t address, std::span<uint8_t> bytes) {
-  const CartridgeSpot where = Wiring().processorSpot(address);
-  const auto count = static_cast<int32_t>(bytes.size());
-  if (where.run >= count || (where.run > 0 && address + where.run >= kAddressEnd)) {
+void ReadCartridgeRunPastSlot(int32_t address, std::span<uint8_t> bytes, CartridgeSpot where) {
+  if (where.run > 0 && ContinuesInFile(address, where)) {
     ReadStoreAt(where.spot, bytes);
     return;
   }
-  for (int32_t i = 0; i < count; ++i) bytes[static_cast<size_t>(i)] = ReadCartridge(address + i);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = ReadCartridge(address + static_cast<int32_t>(i));
 }
 
 void WriteCartridge(int32_t address, uint8_t value) {
   // Work RAM is memory, not a register: the store file takes the byte.
   if (address < kProgramRomBase) {
-    const CartridgeSpot where = Wiring().processorSpot(address);
+    const CartridgeSpot where = ProcessorSpot(address);
     if (where.run == 0) return;
     WriteStoreAt(where.spot, value);
     if (where.spot.file == StoreFile::BatteryRam) board.batteryWritten = true;
     return;
   }
-  Wiring().processorWrite(address, value);
+  const BoardWiring& wiring = Wiring();
+  wiring.processorWrite(address, value);
+  wiring.placeSlots();
 }
-
-StoreSpot PictureSpot(int32_t address) { return Wiring().pictureSpot(address); }
 
 void PlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes) {
   Wiring().placeProgramRom(romOffset, bytes);
@@ -123,35 +126,61 @@ void EndBoardFrame() {
   SyncFile(static_cast<int16_t>(StoreFile::BatteryRam));
 }
 
+void UseBatteryFile() {
+  board.batteryFile = true;
+  Wiring().placeSlots();
+}
+
 void ResetBoard() { board = {}; }
+
+void PowerOnBoardRegisters() {
+  const BoardState start{};
+  for (int16_t& value : board.registers) value = 0;
+  std::copy(std::begin(start.programFile), std::end(start.programFile),
+            std::begin(board.programFile));
+  std::copy(std::begin(start.programOffset), std::end(start.programOffset),
+            std::begin(board.programOffset));
+  std::copy(std::begin(start.patternOffset), std::end(start.patternOffset),
+            std::begin(board.patternOffset));
+  const BoardWiring& wiring = Wiring();
+  wiring.powerOn();
+  wiring.placeSlots();
+}
 
 // The shared steps.
 
-CartridgeSpot ProgramBankSpot(int32_t address, int32_t bank, int32_t bankSize) {
+void PointProgramBank(int32_t address, int32_t bank, int32_t bankSize) {
   const int32_t size = std::max(board.programRomSize, 1);
-  const int32_t inBank = address & (bankSize - 1);
   const int32_t wrapped = bank % BankCount(size, bankSize);
-  // A ROM smaller than the bank repeats inside it.
-  const int32_t offset = (wrapped * bankSize + inBank) % size;
-  return {{StoreFile::ProgramRom, offset}, std::min(bankSize - inBank, size - offset)};
+  for (int32_t inBank = 0; inBank < bankSize; inBank += kProgramSlotSize) {
+    const auto slot = static_cast<size_t>((address + inBank - kCartridgeBase) / kProgramSlotSize);
+    board.programFile[slot] = kProgramRomFile;
+    board.programOffset[slot] = (wrapped * bankSize + inBank) % size;
+  }
 }
 
-CartridgeSpot WorkRamSpot(int32_t address, bool enabled) {
-  if (address < kWorkRamBase || address >= kProgramRomBase || board.workRamSize == 0 || !enabled)
-    return {{StoreFile::WorkRam, 0}, 0};
-  const int32_t offset = address - kWorkRamBase;
-  const int32_t run = kProgramRomBase - address;
-  if (board.batteryFile) return {{StoreFile::BatteryRam, offset}, run};
-  return {{StoreFile::WorkRam, kWorkRamStoreOffset + offset}, run};
+void PointWorkRam(bool enabled) {
+  if (board.workRamSize == 0 || !enabled) {
+    board.programFile[0] = kNoSlotFile;
+    board.programOffset[0] = 0;
+  } else if (board.batteryFile) {
+    board.programFile[0] = static_cast<int16_t>(StoreFile::BatteryRam);
+    board.programOffset[0] = 0;
+  } else {
+    board.programFile[0] = static_cast<int16_t>(StoreFile::WorkRam);
+    board.programOffset[0] = kWorkRamStoreOffset;
+  }
 }
 
-StoreSpot CharacterBankSpot(int32_t address, int32_t bank, int32_t bankSize) {
+void PointCharacterBank(int32_t address, int32_t bank, int32_t bankSize) {
   const bool switched = Wiring().switchesCharacterRom && board.characterRomSize > 0;
   const int32_t size = switched ? board.characterRomSize : kCharacterBankSize;
   const int32_t base = switched ? kSwitchedCharacterBase : 0;
-  const int32_t inBank = address & (bankSize - 1);
-  const int32_t offset = ((bank % BankCount(size, bankSize)) * bankSize + inBank) % size;
-  return {StoreFile::PictureMemory, base + offset};
+  const int32_t wrapped = bank % BankCount(size, bankSize);
+  for (int32_t inBank = 0; inBank < bankSize; inBank += kPatternSlotSize) {
+    const auto slot = static_cast<size_t>((address + inBank) / kPatternSlotSize);
+    board.patternOffset[slot] = base + (wrapped * bankSize + inBank) % size;
+  }
 }
 
 void PlaceWholeProgramRom(int32_t romOffset, std::span<const uint8_t> bytes) {

@@ -1,10 +1,11 @@
 // The cartridge board: the one way to the cartridge's memory. It places the
 // processor's $6000-$FFFF and the picture processor's $0000-$1FFF in the
 // store files, takes the processor's writes there (a board's registers) and
-// selects the name-table arrangement. Each kind of board is one table of
-// functions (BoardWiring), in a file of its own, found by the header's
-// mapper number; its registers live in BoardState, so the whole board is
-// plain data that a reset clears and a copy of the machine keeps.
+// selects the name-table arrangement. Where each window of the cartridge
+// stands is a table of slots in BoardState; each kind of board is one table
+// of functions (BoardWiring), in a file of its own, found by the header's
+// mapper number, whose register write and power-on move them, so the whole
+// board is plain data that a reset sets back and a copy of the machine keeps.
 //
 // Where the memory lives: the fixed board (mapper 0) keeps $8000-$FFFF as
 // the processor sees it in PRGROM.tmp and its 8 KB of character memory in
@@ -26,9 +27,19 @@ namespace quazmir {
 constexpr int32_t kCartridgeBase = 0x6000;  // the first processor address the board answers
 constexpr int32_t kPatternEnd = 0x1FFF;     // the last picture address the board answers
 
+// The windows through which the processor and the picture processor see
+// the cartridge: 8 KB slots of $6000-$FFFF and 1 KB slots of $0000-$1FFF.
+// A board switches banks by pointing a slot at another part of a file.
+constexpr int kProgramSlots = 5;
+constexpr int32_t kProgramSlotSize = 0x2000;
+constexpr int kPatternSlots = 8;
+constexpr int32_t kPatternSlotSize = 0x0400;
+constexpr int16_t kNoSlotFile = 0;  // a program slot with nothing behind it
+constexpr int16_t kProgramRomFile = static_cast<int16_t>(StoreFile::ProgramRom);
+
 // Where a processor address of the cartridge is kept: the store byte, and
 // how many bytes from it on follow in the same file before the end of its
-// bank (0: nothing answers at the address, it reads as 0).
+// slot (0: nothing answers at the address, it reads as 0).
 struct CartridgeSpot {
   StoreSpot spot;
   int32_t run;
@@ -41,16 +52,16 @@ constexpr int32_t kSwitchedCharacterBase = 16384;  // in PPU-MEM.tmp, after the 
 constexpr int32_t kLargestProgramRom = 512 * 1024;
 constexpr int32_t kLargestCharacterRom = 256 * 1024;
 
+// What differs from board to board: its registers, and where the loader's
+// bytes go (from an offset into the image's program ROM and character ROM).
 struct BoardWiring {
-  CartridgeSpot (*processorSpot)(int32_t address);  // $6000-$FFFF
-  void (*processorWrite)(int32_t address, uint8_t value);
-  StoreSpot (*pictureSpot)(int32_t address);  // $0000-$1FFF, reads and writes alike
-  // Where the loader's bytes go, from an offset into the image's program
-  // ROM and character ROM.
+  void (*processorWrite)(int32_t address, uint8_t value);  // $6000-$FFFF
   void (*placeProgramRom)(int32_t romOffset, std::span<const uint8_t> bytes);
   void (*placeCharacterRom)(int32_t romOffset, std::span<const uint8_t> bytes);
   // The registers as the board powers on.
   void (*powerOn)();
+  // Points the slots at the banks the registers select.
+  void (*placeSlots)();
   bool switchesCharacterRom;  // its character ROM is kept from offset 16384
   bool alwaysWorkRam;         // 8 KB at $6000 whatever the header says
 };
@@ -66,6 +77,9 @@ enum BoardKind : int16_t {
   kBoardGxrom = 6,
 };
 
+// The start state is the fixed board's: program ROM at $8000-$FFFF as the
+// file holds it, nothing at $6000-$7FFF, the pattern tables at the start of
+// the picture memory.
 struct BoardState {
   int16_t kind;       // the wiring in use (BoardKind)
   int16_t mapper;     // the header's board number
@@ -79,6 +93,13 @@ struct BoardState {
   bool batteryWritten;     // the battery file was written since it was last synced
   int32_t bankChanges;     // how many writes have changed a bank or the arrangement
   int16_t registers[8];    // the board's own registers, by its wiring's meaning
+  // Each program slot's store file (its handle, 0 for none) and offset.
+  int16_t programFile[kProgramSlots] = {kNoSlotFile, kProgramRomFile, kProgramRomFile,
+                                        kProgramRomFile, kProgramRomFile};
+  int32_t programOffset[kProgramSlots] = {0, 0x0000, 0x2000, 0x4000, 0x6000};
+  // Each pattern slot's offset in the picture memory.
+  int32_t patternOffset[kPatternSlots] = {0x0000, 0x0400, 0x0800, 0x0C00,
+                                          0x1000, 0x1400, 0x1800, 0x1C00};
 };
 extern BoardState board;
 
@@ -97,15 +118,50 @@ int32_t BoardChangeCount();
 // Boards not built yet play as the fixed board.
 void SelectBoard(const CartridgeHeader& header);
 
-CartridgeSpot ProcessorSpot(int32_t address);
+// The spot of an address, read from the slots: the hot path of every
+// cartridge read, kept inline.
+inline CartridgeSpot ProcessorSpot(int32_t address) {
+  // Unsigned, so one compare finds both ends of the range and the slot is
+  // a shift.
+  const auto from = static_cast<uint32_t>(address - kCartridgeBase);
+  constexpr auto kRange = static_cast<uint32_t>(kProgramSlots * kProgramSlotSize);
+  if (from >= kRange) return {{StoreFile::ProgramRom, 0}, 0};
+  const uint32_t slot = from / kProgramSlotSize;
+  if (board.programFile[slot] == kNoSlotFile) return {{StoreFile::ProgramRom, 0}, 0};
+  const auto within = static_cast<int32_t>(from % kProgramSlotSize);
+  return {{static_cast<StoreFile>(board.programFile[slot]), board.programOffset[slot] + within},
+          kProgramSlotSize - within};
+}
+
 // One byte of $6000-$FFFF, 0 where nothing answers.
-uint8_t ReadCartridge(int32_t address);
-// Bytes from a processor address on: one read while they lie in one bank
-// (the last bank reaches on past $FFFF into the rest of its file), else one
-// read a byte.
-void ReadCartridgeRun(int32_t address, std::span<uint8_t> bytes);
+inline uint8_t ReadCartridge(int32_t address) {
+  const CartridgeSpot where = ProcessorSpot(address);
+  return where.run > 0 ? ReadStoreAt(where.spot) : 0;
+}
+
+// $0000-$1FFF, for reads and writes alike.
+inline StoreSpot PictureSpot(int32_t address) {
+  const auto slot = static_cast<size_t>(address / kPatternSlotSize);
+  return {StoreFile::PictureMemory, board.patternOffset[slot] + address % kPatternSlotSize};
+}
+
+// The bytes of a run that reach past the end of their slot.
+void ReadCartridgeRunPastSlot(int32_t address, std::span<uint8_t> bytes, CartridgeSpot where);
+
+// A few bytes from a processor address on: one read while they lie
+// together in one file (the next slot goes on where this one ends, or this
+// is the last slot, whose file reads on past $FFFF), else one read a byte.
+// The instruction fetch's path, kept inline.
+inline void ReadCartridgeRun(int32_t address, std::span<uint8_t> bytes) {
+  const CartridgeSpot where = ProcessorSpot(address);
+  if (where.run >= static_cast<int32_t>(bytes.size())) [[likely]] {
+    ReadStoreAt(where.spot, bytes);
+  } else {
+    ReadCartridgeRunPastSlot(address, bytes, where);
+  }
+}
+
 void WriteCartridge(int32_t address, uint8_t value);
-StoreSpot PictureSpot(int32_t address);
 void PlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes);
 void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes);
 
@@ -113,6 +169,13 @@ void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes);
 // the disk, so the game's save outlives a power cut.
 void EndBoardFrame();
 
+// Makes the battery file the work RAM at $6000-$7FFF.
+void UseBatteryFile();
+
 void ResetBoard();
+// The board's registers and slots as at power-on; the console's reset
+// button sets them so too. The kind, sizes and arrangement from the header
+// stay.
+void PowerOnBoardRegisters();
 
 }  // namespace quazmir

@@ -8,19 +8,15 @@ namespace {
 constexpr int32_t kProgramBank = 32768;
 constexpr int kBank = 0;  // board.registers: the value written last
 
-CartridgeSpot AxromProcessorSpot(int32_t address) {
-  if (address < kProgramRomBase) return WorkRamSpot(address, true);
-  if (address >= kAddressEnd) return {{StoreFile::ProgramRom, 0}, 0};
-  return ProgramBankSpot(address, board.registers[kBank] & 0x07, kProgramBank);
-}
-
 void AxromProcessorWrite(int32_t, uint8_t value) {
   LoadBankRegister(board.registers[kBank], value);
   SelectMirroring((value & 0x10) != 0 ? kMirrorSingleUpper : kMirrorSingleLower);
 }
 
-StoreSpot AxromPictureSpot(int32_t address) {
-  return CharacterBankSpot(address, 0, kCharacterBankSize);
+void AxromPlaceSlots() {
+  PointWorkRam(true);
+  PointProgramBank(0x8000, board.registers[kBank] & 0x07, kProgramBank);
+  PointCharacterBank(0x0000, 0, kCharacterBankSize);
 }
 
 // The board has no arrangement of its own in the header: it starts on the
@@ -30,12 +26,11 @@ void AxromPowerOn() { board.mirroring = kMirrorSingleLower; }
 }  // namespace
 
 const BoardWiring kAxromWiring = {
-    AxromProcessorSpot,
     AxromProcessorWrite,
-    AxromPictureSpot,
     PlaceWholeProgramRom,
     PlaceBankedCharacterRom,
     AxromPowerOn,
+    AxromPlaceSlots,
     false,
     false,
 };

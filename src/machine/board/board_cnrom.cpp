@@ -8,29 +8,25 @@ namespace {
 constexpr int32_t kProgramBank = 16384;
 constexpr int kBank = 0;  // board.registers: the character bank
 
-CartridgeSpot CnromProcessorSpot(int32_t address) {
-  if (address < kProgramRomBase) return WorkRamSpot(address, true);
-  if (address >= kAddressEnd) return {{StoreFile::ProgramRom, 0}, 0};
-  return ProgramBankSpot(address, (address - kProgramRomBase) / kProgramBank, kProgramBank);
-}
-
 void CnromProcessorWrite(int32_t, uint8_t value) {
   LoadBankRegister(board.registers[kBank], value);
 }
 
-StoreSpot CnromPictureSpot(int32_t address) {
-  return CharacterBankSpot(address, board.registers[kBank], kCharacterBankSize);
+void CnromPlaceSlots() {
+  PointWorkRam(true);
+  PointProgramBank(0x8000, 0, kProgramBank);
+  PointProgramBank(0xC000, 1, kProgramBank);
+  PointCharacterBank(0x0000, board.registers[kBank], kCharacterBankSize);
 }
 
 }  // namespace
 
 const BoardWiring kCnromWiring = {
-    CnromProcessorSpot,
     CnromProcessorWrite,
-    CnromPictureSpot,
     PlaceWholeProgramRom,
     PlaceBankedCharacterRom,
     NoPowerOnState,
+    CnromPlaceSlots,
     true,
     false,
 };

@@ -8,16 +8,11 @@ namespace {
 
 constexpr int32_t kFixedWindow = 0x8000;  // the 32 KB of program ROM at $8000
 
-CartridgeSpot FixedProcessorSpot(int32_t address) {
-  if (address < kProgramRomBase) return WorkRamSpot(address, true);
-  if (address >= kAddressEnd) return {{StoreFile::ProgramRom, 0}, 0};
-  return {{StoreFile::ProgramRom, address - kProgramRomBase}, kAddressEnd - address};
-}
-
 // The cartridge ROM never changes.
 void FixedProcessorWrite(int32_t, uint8_t) {}
 
-StoreSpot FixedPictureSpot(int32_t address) { return {StoreFile::PictureMemory, address}; }
+// $8000-$FFFF and the pattern tables stay in the slots of the start state.
+void FixedPlaceSlots() { PointWorkRam(true); }
 
 // The file holds $8000-$FFFF as the processor sees it: a 16 KB program ROM
 // goes into its upper half and again into its lower one, in that order.
@@ -36,12 +31,11 @@ void FixedPlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
 }  // namespace
 
 const BoardWiring kFixedWiring = {
-    FixedProcessorSpot,
     FixedProcessorWrite,
-    FixedPictureSpot,
     FixedPlaceProgramRom,
     FixedPlaceCharacterRom,
     NoPowerOnState,
+    FixedPlaceSlots,
     false,
     false,
 };

@@ -8,29 +8,24 @@ namespace {
 constexpr int32_t kProgramBank = 32768;
 constexpr int kBank = 0;  // board.registers: the value written last
 
-CartridgeSpot GxromProcessorSpot(int32_t address) {
-  if (address < kProgramRomBase) return WorkRamSpot(address, true);
-  if (address >= kAddressEnd) return {{StoreFile::ProgramRom, 0}, 0};
-  return ProgramBankSpot(address, (board.registers[kBank] >> 4) & 0x03, kProgramBank);
-}
-
 void GxromProcessorWrite(int32_t, uint8_t value) {
   LoadBankRegister(board.registers[kBank], value);
 }
 
-StoreSpot GxromPictureSpot(int32_t address) {
-  return CharacterBankSpot(address, board.registers[kBank] & 0x03, kCharacterBankSize);
+void GxromPlaceSlots() {
+  PointWorkRam(true);
+  PointProgramBank(0x8000, (board.registers[kBank] >> 4) & 0x03, kProgramBank);
+  PointCharacterBank(0x0000, board.registers[kBank] & 0x03, kCharacterBankSize);
 }
 
 }  // namespace
 
 const BoardWiring kGxromWiring = {
-    GxromProcessorSpot,
     GxromProcessorWrite,
-    GxromPictureSpot,
     PlaceWholeProgramRom,
     PlaceBankedCharacterRom,
     NoPowerOnState,
+    GxromPlaceSlots,
     true,
     false,
 };

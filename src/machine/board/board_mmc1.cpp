@@ -54,13 +54,6 @@ int32_t ProgramBank(int window) {
   }
 }
 
-CartridgeSpot Mmc1ProcessorSpot(int32_t address) {
-  if (address < kProgramRomBase) return WorkRamSpot(address, (Reg(kProgram) & kWorkRamOff) == 0);
-  if (address >= kAddressEnd) return {{StoreFile::ProgramRom, 0}, 0};
-  const int window = address >= 0xC000 ? 1 : 0;
-  return ProgramBankSpot(address, ProgramBank(window), kProgramBank);
-}
-
 void LoadControl(int16_t value) {
   LoadBankRegister(Reg(kControl), value);
   SelectMirroring(kArrangements[value & 3]);
@@ -101,15 +94,17 @@ void Mmc1ProcessorWrite(int32_t address, uint8_t value) {
 }
 
 // 8 KB mode ignores bank 0's low bit and places bank 1 after it.
-StoreSpot Mmc1PictureSpot(int32_t address) {
-  const int window = address >= 0x1000 ? 1 : 0;
-  int32_t bank = 0;
-  if ((Reg(kControl) & 0x10) == 0) {
-    bank = (Reg(kCharacter0) & 0x1E) + window;
-  } else {
-    bank = window == 0 ? Reg(kCharacter0) : Reg(kCharacter1);
-  }
-  return CharacterBankSpot(address, bank, kCharacterBank);
+int32_t CharacterBank(int window) {
+  if ((Reg(kControl) & 0x10) == 0) return (Reg(kCharacter0) & 0x1E) + window;
+  return window == 0 ? Reg(kCharacter0) : Reg(kCharacter1);
+}
+
+void Mmc1PlaceSlots() {
+  PointWorkRam((Reg(kProgram) & kWorkRamOff) == 0);
+  PointProgramBank(0x8000, ProgramBank(0), kProgramBank);
+  PointProgramBank(0xC000, ProgramBank(1), kProgramBank);
+  PointCharacterBank(0x0000, CharacterBank(0), kCharacterBank);
+  PointCharacterBank(0x1000, CharacterBank(1), kCharacterBank);
 }
 
 // The arrangement stays the header's until the game loads the control
@@ -119,12 +114,11 @@ void Mmc1PowerOn() { Reg(kControl) = kPowerOnControl; }
 }  // namespace
 
 const BoardWiring kMmc1Wiring = {
-    Mmc1ProcessorSpot,
     Mmc1ProcessorWrite,
-    Mmc1PictureSpot,
     PlaceWholeProgramRom,
     PlaceBankedCharacterRom,
     Mmc1PowerOn,
+    Mmc1PlaceSlots,
     true,
     true,
 };

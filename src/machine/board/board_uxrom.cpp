@@ -8,30 +8,25 @@ namespace {
 constexpr int32_t kProgramBank = 16384;
 constexpr int kBank = 0;  // board.registers: the bank at $8000
 
-CartridgeSpot UxromProcessorSpot(int32_t address) {
-  if (address < kProgramRomBase) return WorkRamSpot(address, true);
-  if (address >= kAddressEnd) return {{StoreFile::ProgramRom, 0}, 0};
-  const int32_t last = board.programRomSize / kProgramBank - 1;
-  return ProgramBankSpot(address, address >= 0xC000 ? last : board.registers[kBank], kProgramBank);
-}
-
 void UxromProcessorWrite(int32_t, uint8_t value) {
   LoadBankRegister(board.registers[kBank], value);
 }
 
-StoreSpot UxromPictureSpot(int32_t address) {
-  return CharacterBankSpot(address, 0, kCharacterBankSize);
+void UxromPlaceSlots() {
+  PointWorkRam(true);
+  PointProgramBank(0x8000, board.registers[kBank], kProgramBank);
+  PointProgramBank(0xC000, board.programRomSize / kProgramBank - 1, kProgramBank);
+  PointCharacterBank(0x0000, 0, kCharacterBankSize);
 }
 
 }  // namespace
 
 const BoardWiring kUxromWiring = {
-    UxromProcessorSpot,
     UxromProcessorWrite,
-    UxromPictureSpot,
     PlaceWholeProgramRom,
     PlaceBankedCharacterRom,
     NoPowerOnState,
+    UxromPlaceSlots,
     false,
     false,
 };

@@ -2,6 +2,7 @@
 
 #include "machine/board/board.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 
@@ -52,7 +53,8 @@ int16_t ReadSpriteData() {
 // The pattern tables are the cartridge's, the rest the console's own.
 StoreSpot PictureDataSpot() {
   if (ppu.vramAddress <= kPatternEnd) return PictureSpot(ppu.vramAddress);
-  return {StoreFile::PictureMemory, MapNameTable(ppu.vramAddress)};
+  const int32_t address = truePicture ? FoldPictureAddress(ppu.vramAddress) : ppu.vramAddress;
+  return {StoreFile::PictureMemory, MapNameTable(address)};
 }
 
 // The first read after a $2006 address is not followed by an advance, so
@@ -84,7 +86,38 @@ int16_t ReadJoypad(int32_t& position, int16_t buttons, int32_t signaturePosition
   return value;
 }
 
+// With the true picture the console's registers take the same writes:
+// $2000's name table into t, the $2005 pair into t and fine x, and the
+// $2006 pair, sharing the toggle, into t and then v.
+void WriteControlToT(int16_t value) {
+  ppu.t = static_cast<int16_t>((ppu.t & ~0x0C00) | ((value & 3) << 10));
+}
+
+void WriteScrollToT(int16_t value) {
+  if (ppu.writeToggle == 0) {
+    ppu.t = static_cast<int16_t>((ppu.t & ~0x001F) | (value >> 3));
+    ppu.fineX = static_cast<int16_t>(value & 7);
+  } else {
+    ppu.t = static_cast<int16_t>((ppu.t & ~0x73E0) | ((value & 7) << 12) | ((value >> 3) << 5));
+  }
+}
+
+// The $2007 address is v itself: the pair sets it whole at its second write.
+void WriteAddressToT(int16_t value) {
+  if (ppu.writeToggle == 0) {
+    ppu.t = static_cast<int16_t>((ppu.t & 0x00FF) | ((value & 0x3F) << 8));
+    ppu.writeToggle = -1;
+  } else {
+    ppu.t = static_cast<int16_t>((ppu.t & 0x7F00) | (value & 0xFF));
+    ppu.v = ppu.t;
+    ppu.vramAddress = ppu.t;
+    ppu.writeToggle = 0;
+  }
+  ppu.readPrimed = 0;
+}
+
 void WriteScroll(int16_t value) {
+  if (truePicture) WriteScrollToT(value);
   if (ppu.writeToggle != 0) {
     if (value < 240) ppu.scrollY = value;
   } else {
@@ -166,16 +199,27 @@ void CpuWrite(int32_t& address, int16_t value) {
     WriteStore(StoreFile::WorkRam, address, static_cast<uint8_t>(value));
   } else if (address == 0x2000) {  // control
     ppu.control = value & 0xFF;
+    if (truePicture) {
+      WriteControlToT(value);
+      RecordPictureChange(false);
+    }
   } else if (address == 0x2001) {  // mask
     ppu.mask = value & 0xFF;
+    if (truePicture) RecordPictureChange(false);
   } else if (address == 0x2003) {  // sprite address
     ppu.spriteAddress = value & 0xFF;
   } else if (address == 0x2004) {  // sprite data
     WriteSpriteData(value);
   } else if (address == 0x2005) {  // scroll pair
     WriteScroll(value);
+    if (truePicture) RecordPictureChange(false);
   } else if (address == 0x2006) {  // picture-memory address
-    WriteVramAddress(value);
+    if (truePicture) {
+      WriteAddressToT(value);
+      RecordPictureChange(ppu.writeToggle == 0);
+    } else {
+      WriteVramAddress(value);
+    }
   } else if (address == 0x2007) {  // picture-memory data
     WritePictureData(value);
   } else if (address == 0x4014) {  // sprite transfer
@@ -185,7 +229,11 @@ void CpuWrite(int32_t& address, int16_t value) {
   } else if (IsSoundRegister(address)) {  // the sound unit ($4017 strobes nothing)
     WriteSoundRegister(address, value, FramePosition{cpu.cycles, kFrameLengthCycles});
   } else if (address >= kCartridgeBase && address <= 0xFFFF) {  // the board
+    // A write that moved the pattern slots or the arrangement starts a band
+    // of the console's own picture.
+    const int32_t changes = BoardChangeCount();
     WriteCartridge(address, static_cast<uint8_t>(value & 0xFF));
+    if (BoardChangeCount() != changes) RecordBoardPictureChange();
   }
   // Everything else has nothing behind it.
 }

@@ -20,6 +20,12 @@ struct PpuState {
   int16_t scrollX;
   int16_t scrollY;
   int16_t inVblank;  // 0 or -1
+  // The console's own address registers, kept only with the true-picture
+  // option: v the address being drawn, t the one to load, fineX the fine
+  // horizontal scroll; writeToggle is their write toggle w.
+  int16_t v;
+  int16_t t;
+  int16_t fineX;
 };
 extern PpuState ppu;
 

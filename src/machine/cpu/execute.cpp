@@ -115,9 +115,8 @@ int32_t IndirectIndexed() {
                    kByteOperand);
 }
 
-// LDX and STX index zero page with Y, everything else with X.
 int32_t ZeroPageIndexed() {
-  const bool byY = cpu.opcode == 0x96 || cpu.opcode == 0xB6;
+  const bool byY = IndexesZeroPageByY(cpu.opcode);
   return Addressed(((byY ? cpu.y : cpu.x) + cpu.operand1) & 0xFF, kFromRows14, kIndexedCycles,
                    kByteOperand);
 }
@@ -126,9 +125,8 @@ int32_t AbsoluteY() {
   return Addressed(AbsoluteOperand() + cpu.y, kFromRows18, kIndexedCycles, kWordOperand);
 }
 
-// LDX absolute indexes with Y, everything else with X.
 int32_t AbsoluteIndexed() {
-  const bool byY = cpu.opcode == 0xBE;
+  const bool byY = IndexesAbsoluteByY(cpu.opcode);
   return Addressed(AbsoluteOperand() + (byY ? cpu.y : cpu.x), kFromRows1C, kIndexedCycles,
                    kWordOperand);
 }

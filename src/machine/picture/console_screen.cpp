@@ -11,9 +11,6 @@ uint16_t drawingPage;
 
 namespace {
 
-constexpr uint8_t kShowPage0 = 0;
-constexpr uint8_t kShowPage1 = 79;  // start address 4F00h
-
 void WriteSequencer(uint8_t index, uint8_t value) {
   OutPort(kSequencerIndex, index);
   OutPort(kSequencerData, value);

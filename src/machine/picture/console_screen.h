@@ -5,8 +5,15 @@
 
 namespace quazmir {
 
+// The CRTC start address high byte that shows each page: page 1 starts
+// 4F00h (20,224) bytes into the planes.
+constexpr uint8_t kShowPage0 = 0;
+constexpr uint8_t kShowPage1 = 79;
 constexpr uint16_t kPage0Segment = 0xA000;
-constexpr uint16_t kPage1Segment = 0xA4F0;  // 20,224 bytes into the planes
+constexpr uint16_t kPage1Segment = kPage0Segment + kShowPage1 * 256 / 16;
+static_assert(kPage1Segment == 0xA4F0);
+// One row of 320 pixels of the unchained page: 80 bytes in each plane.
+constexpr int kConsoleRowBytes = 80;
 
 // 0: page 0 is drawn and page 1 shown; non-zero: the other way round.
 extern int16_t backPage;

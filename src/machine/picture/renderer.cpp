@@ -10,6 +10,7 @@
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
 #include "platform/vga/display.h"
 
@@ -20,8 +21,7 @@ namespace {
 constexpr int kPictureWidth = 256;
 constexpr int kPictureHeight = 240;
 constexpr int kBorderWidth = 32;  // console columns left of the picture
-constexpr int kRowBytes = 80;
-constexpr int kPageBytes = kRowBytes * kPictureHeight;  // 19,200 per plane
+constexpr int kPageBytes = kConsoleRowBytes * kPictureHeight;  // 19,200 per plane
 
 constexpr int32_t kPaletteAddress = 0x3F00;
 constexpr int32_t kSpritePaletteAddress = 0x3F10;
@@ -54,14 +54,14 @@ void SetMapMaskForColumn(int consoleX) { SetMapMask(static_cast<uint8_t>(BitMask
 
 // One byte into the plane the map mask already selects.
 void PokeConsolePixel(int consoleX, int consoleY, uint8_t colour) {
-  PokeVideo(drawingPage, static_cast<uint16_t>(kRowBytes * consoleY + consoleX / 4), colour);
+  PokeVideo(drawingPage, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4), colour);
 }
 
 // Bytes into the plane the map mask already selects, one row apart from
 // console pixel (consoleX, consoleY) down, as one run.
 void PokeConsoleColumn(int consoleX, int consoleY, std::span<const uint8_t> colours) {
-  PokeVideoRun(drawingPage, static_cast<uint16_t>(kRowBytes * consoleY + consoleX / 4), kRowBytes,
-               colours);
+  PokeVideoRun(drawingPage, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4),
+               kConsoleRowBytes, colours);
 }
 
 // The console shows colour c through DAC entry c + 1.
@@ -296,7 +296,36 @@ void FillPage(uint8_t colour) {
   FillVideo(drawingPage, 0, kPageBytes, colour);
 }
 
+// The preview's greys show the pixel values; the backdrop keeps the box.
+void DrawTruePicturePreview(const PreviewTarget& preview) {
+  TruePicture picture;
+  BuildTruePicture(picture);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const int value = picture.entries[y][x] & 3;
+      if (value != 0) SetPixel(preview.left + x, preview.top + y, preview.firstGrey + value);
+    }
+  }
+}
+
 }  // namespace
+
+// The true picture: the backdrop and each layer's pixels as their palette
+// entries; the border keeps the fill colour of no emphasis, the emphasis
+// bits having no colour of their own here.
+void RenderTrueConsoleFrame() {
+  TruePicture picture;
+  BuildTruePicture(picture);
+  FillPage(kFillBlack);
+  std::array<uint8_t, kPictureHeight> column{};
+  for (int x = 0; x < kPictureWidth; ++x) {
+    for (int y = 0; y < kPictureHeight; ++y) {
+      column[y] = ColourByte(picture.palette[picture.entries[y][x]]);
+    }
+    SetMapMaskForColumn(x + kBorderWidth);
+    PokeConsoleColumn(x + kBorderWidth, 0, column);
+  }
+}
 
 void DrawNameTable(int32_t base, int16_t offsetX, int16_t offsetY) {
   DrawNameTableOn(kConsolePageTarget, base, offsetX, offsetY);
@@ -311,10 +340,10 @@ void RenderConsoleFrame() {
 void FlipPages() {
   OutPort(kCrtcIndex, kCrtcStartAddressHigh);
   if (backPage != 0) {
-    OutPort(kCrtcData, 79);  // page 1 was drawn: show it
+    OutPort(kCrtcData, kShowPage1);  // page 1 was drawn: show it
     drawingPage = kPage0Segment;
   } else {
-    OutPort(kCrtcData, 0);
+    OutPort(kCrtcData, kShowPage0);
     drawingPage = kPage1Segment;
   }
   backPage = static_cast<int16_t>(~backPage);
@@ -323,6 +352,10 @@ void FlipPages() {
 void RenderPreview(const PreviewTarget& preview) {
   FillBox(preview.left, preview.top, preview.left + kPictureWidth - 1,
           preview.top + kPictureHeight - 1, preview.background);
+  if (truePicture) {
+    DrawTruePicturePreview(preview);
+    return;
+  }
   if ((ppu.mask & 0x08) != 0) {
     if (ppu.scrollX == 0 && ppu.scrollY == 0) {
       DrawUnscrolledPreview(preview, MapNameTable(SelectedNameTable(0)));

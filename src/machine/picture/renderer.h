@@ -17,6 +17,9 @@ struct PreviewTarget {
 };
 
 void RenderConsoleFrame();
+// The console's own picture of the frame just drawn (the true-picture
+// option), into the drawing page.
+void RenderTrueConsoleFrame();
 void FlipPages();
 void RenderPreview(const PreviewTarget& preview);
 // One name table on the console screen's drawing page (RenderPreview draws

@@ -6,15 +6,17 @@
 #include <span>
 #include <string_view>
 
+#include "platform/files/file_handles.h"
+
 namespace quazmir {
 
 // The store files, by the handle each is opened on.
 enum class StoreFile : int16_t {
-  ProgramRom = 11,     // "PRGROM.tmp", $8000-$FFFF at offset address - $8000
-  PictureMemory = 12,  // "PPU-MEM.tmp", $0000-$3FFF
-  WorkRam = 13,        // "NES-RAM.tmp", $0000-$07FF
-  SpriteMemory = 14,   // "SPR-RAM.tmp", $00-$FF
-  BatteryRam = 15,     // the cartridge's "NAME.SAV": its work RAM, $6000-$7FFF at offset 0
+  ProgramRom = kProgramRomHandle,        // "PRGROM.tmp", $8000-$FFFF at offset address - $8000
+  PictureMemory = kPictureMemoryHandle,  // "PPU-MEM.tmp", $0000-$3FFF
+  WorkRam = kWorkRamHandle,              // "NES-RAM.tmp", $0000-$07FF
+  SpriteMemory = kSpriteMemoryHandle,    // "SPR-RAM.tmp", $00-$FF
+  BatteryRam = kBatteryRamHandle,        // the cartridge's "NAME.SAV", $6000-$7FFF at offset 0
 };
 
 // The processor address of the first program-ROM byte.

@@ -8,29 +8,24 @@
 #include <string>
 #include <string_view>
 
-namespace quazmir {
+#include "platform/files/error_codes.h"
+#include "platform/files/file_handles.h"
 
-constexpr int16_t kErrorBadFileName = 52;   // bad file name or number
-constexpr int16_t kErrorFileNotFound = 53;  // file not found
-constexpr int16_t kErrorBadFileMode = 54;   // the handle's mode forbids the access
-constexpr int16_t kErrorAlreadyOpen = 55;   // handle already in use
-constexpr int16_t kErrorDeviceIo = 57;      // the host failed to read or write
-constexpr int16_t kErrorNameTaken = 58;     // something not the program's stands at its name
-constexpr int16_t kErrorTextTooLong = 59;   // record text over 126 bytes
-constexpr int16_t kErrorDiskFull = 61;      // no room left on the host's disk
-constexpr int16_t kErrorPastEnd = 62;       // read past the end of the file
-constexpr int16_t kErrorBadPosition = 63;   // position 0 or below
-constexpr int16_t kErrorTooManyFiles = 67;  // the host refuses more open files
-constexpr int16_t kErrorAccess = 75;        // path or file access error
-constexpr int16_t kErrorPathNotFound = 76;  // a directory part does not exist
+namespace quazmir {
 
 constexpr int16_t kRecordLength = 128;
 constexpr int16_t kMaxRecordText = 126;
-constexpr int16_t kHandleCount = 16;  // handles 1 to 15
 
 // Every failure of every service goes to the installed handler. When the
 // handler returns, the failed operation has had no effect (a failed read
 // leaves its destination untouched) and the service returns false.
+// The handler may call the file services itself, from inside the failed
+// operation (the set-up asks for its directory again and writes the answer
+// into its data file): every service may be used, a failure inside the
+// handler calls the handler again, and LastFileFailure then describes the
+// handler's own last failure, so the handler reads the record first. The
+// failed operation touches nothing after the handler returns, not even its
+// own handle, which the handler may have closed or opened anew.
 using ErrorHandler = void (*)(int16_t code);
 void InstallErrorHandler(ErrorHandler handler);
 void RaiseError(int16_t code);

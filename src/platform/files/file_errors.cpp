@@ -54,6 +54,9 @@ void Begin(FileOperation operation, int16_t handle, std::string_view name) {
   files.found.clear();
 }
 
+// The failure is recorded before the handler runs, and nothing of files.*
+// is read after it: the handler may re-enter every service (see
+// InstallErrorHandler), which starts operations and failures of its own.
 void Raise(int16_t code) {
   std::string name = files.name;
   if (name.empty() && files.handle >= 1 && files.handle < kHandleCount) {
@@ -64,6 +67,8 @@ void Raise(int16_t code) {
   if (files.handler != nullptr) files.handler(code);
 }
 
+// Every failing operation ends with `return Fail(code)`, so that no step of
+// it runs after a handler that re-entered the file layer.
 bool Fail(int16_t code) {
   Raise(code);
   return false;

@@ -13,6 +13,7 @@
 
 #include "platform/files/files_state.h"
 #include "platform/files/host_calls.h"
+#include "platform/files/whole_folders.h"
 #include "platform/host/host.h"
 
 namespace quazmir {
@@ -43,6 +44,7 @@ namespace {
 constexpr int32_t kAccessesPerPump = 4096;
 
 void CountAccess() {
+  ++programWork;
   if (++files.accessesSincePump >= kAccessesPerPump) {
     files.accessesSincePump = 0;
     CurrentHost().Pump();
@@ -393,6 +395,7 @@ void ResetFiles() {
   files.lockFd = -1;
   files.scratch.clear();
   WatchReplacementSteps(nullptr);
+  WatchFolderSteps(nullptr);
   ClearFileFaults();
   WatchFileOperations(nullptr);
   files.lastFailure = FileFailure{0, FileOperation::Other, 0, {}, {}};

@@ -168,6 +168,13 @@ int HostRenameAt(int fromFolder, const char* from, int toFolder, const char* to)
   return renameat(fromFolder, from, toFolder, to);
 }
 
+int HostExchangeAt(int fromFolder, const char* from, int toFolder, const char* to) {
+  if (const int error = InjectedError(HostCall::Rename, -1, from, to); error != 0) {
+    return Refused<int>(error);
+  }
+  return renameat2(fromFolder, from, toFolder, to, RENAME_EXCHANGE);
+}
+
 int HostStat(const char* path, struct stat* info) {
   if (const int error = InjectedError(HostCall::Stat, -1, path); error != 0) {
     return Refused<int>(error);

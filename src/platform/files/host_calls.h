@@ -20,7 +20,7 @@ enum class HostCall {
   Sync,      // fsync
   Truncate,  // ftruncate
   Unlink,    // unlink, unlinkat
-  Rename,    // renameat
+  Rename,    // renameat, renameat2 (the exchange of two names)
   Stat,      // stat, fstatat
   Access,    // access
   Lock,      // flock
@@ -36,6 +36,8 @@ int HostFtruncate(int fd, off_t length);
 int HostUnlink(const char* path);
 int HostUnlinkAt(int folder, const char* name, int flags);
 int HostRenameAt(int fromFolder, const char* from, int toFolder, const char* to);
+// Exchanges two names in one step: renameat2 with RENAME_EXCHANGE.
+int HostExchangeAt(int fromFolder, const char* from, int toFolder, const char* to);
 int HostStat(const char* path, struct stat* info);
 int HostFstatAt(int folder, const char* name, struct stat* info, int flags);
 int HostAccess(const char* path, int mode);

@@ -16,7 +16,9 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/output_files.h"
 #include "platform/host/ascii.h"
+#include "platform/host/frame_timing.h"
 #include "platform/host/host.h"
+#include "platform/host/machine_requests.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/sound/sound_output.h"
@@ -30,14 +32,26 @@ constexpr int kStatusBadScript = 2;
 constexpr int kStatusScriptEnded = 3;
 constexpr std::string_view kScriptEndedMessage = "script ended while the program waits for a key";
 
-enum class StepKind { Keys, Hold, Release, Polls, Screenshot, Stats, Audio, Stop };
+enum class StepKind {
+  Keys,
+  Hold,
+  Release,
+  Polls,
+  Screenshot,
+  Stats,
+  Audio,
+  Save,
+  Load,
+  Reset,
+  Stop
+};
 
 struct ScriptStep {
   StepKind kind;
   int line;
   std::vector<std::string> keys;  // Keys, Hold, Release
   int64_t polls = 0;              // Polls
-  std::string file;               // Screenshot, Stats, Audio
+  std::string file;               // Screenshot, Stats, Audio, Save, Load
 };
 
 // Thrown through the program to leave it at once: `stop`, the end of the
@@ -158,6 +172,9 @@ constexpr Command kCommands[] = {
     {"screenshot", StepKind::Screenshot, Arguments::FileName},
     {"stats", StepKind::Stats, Arguments::FileName},
     {"audio", StepKind::Audio, Arguments::FileName},
+    {"save", StepKind::Save, Arguments::FileName},
+    {"load", StepKind::Load, Arguments::FileName},
+    {"reset", StepKind::Reset, Arguments::None},
     {"stop", StepKind::Stop, Arguments::None},
 };
 
@@ -405,8 +422,25 @@ class HeadlessHost : public VirtualHost {
       case StepKind::Audio:
         RecordSound(step);
         break;
+      case StepKind::Save:
+        AskMachine(step, MachineAction::Save);
+        break;
+      case StepKind::Load:
+        AskMachine(step, MachineAction::Load);
+        break;
+      case StepKind::Reset:
+        AskMachine(step, MachineAction::Reset);
+        break;
       case StepKind::Stop:
         throw PowerCut{};
+    }
+  }
+
+  // Carried out at the frame end that follows this key read; a load the
+  // program refuses says why on standard error and the run goes on.
+  static void AskMachine(const ScriptStep& step, MachineAction action) {
+    if (!RequestMachine(MachineRequest{action, 0, step.file})) {
+      Fail(step, "no cartridge runs yet");
     }
   }
 
@@ -482,6 +516,7 @@ int RunHeadlessScript(std::string_view script, ProgramMain program, std::string*
   }
   HeadlessHost host(std::move(steps));
   HostInstalled installed(&host);
+  StartFrameTiming();
   int status = 0;
   try {
     status = program();

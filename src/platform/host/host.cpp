@@ -2,12 +2,16 @@
 #include "platform/host/host.h"
 
 #include "platform/files/dos_files.h"
+#include "platform/host/frame_timing.h"
+#include "platform/host/machine_requests.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/sound/sound_output.h"
 #include "platform/vga/display.h"
 
 namespace quazmir {
+
+int64_t programWork;
 
 void VirtualHost::PollKeyboard(bool) { clock_ += kSecondsPerPoll; }
 
@@ -51,12 +55,15 @@ Host& CurrentHost() { return *currentHost; }
 void AnnounceClosingKeyWait() { CurrentHost().AwaitingClosingKey(); }
 
 void ResetPlatform() {
+  programWork = 0;
   ResetFiles();
   ResetDisplay();
   ResetKeyboard();
   InstallCloseHandler(nullptr);
+  ResetMachineRequests();
   ReleaseEndSignals();
   SetSoundSink(nullptr);
+  ResetFrameTiming();
   RestartBuiltInHost();
 }
 

@@ -3,6 +3,9 @@
 // the window stays responsive in a single thread and the script advances.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace quazmir {
 
 class Host {
@@ -19,6 +22,9 @@ class Host {
   virtual void WaitUntilClock(double target) = 0;
   // The next key wait is the last one: the program ends after it.
   virtual void AwaitingClosingKey() {}
+  // A short message for the user (a saved machine's outcome): the window
+  // shows it for a moment; without a window it goes nowhere.
+  virtual void ShowMessage(const std::string& message) { static_cast<void>(message); }
 };
 
 void SetHost(Host* host);  // nullptr restores the built-in test host
@@ -49,6 +55,11 @@ class VirtualHost : public Host {
 // RestartBuiltInHost makes it the current host with its clock and retrace
 // bit where they start, and leaves every other platform service as it is.
 void RestartBuiltInHost();
+
+// The program's work a host can see from outside: one step at every store
+// access and every page flip. The window's idle check compares it between
+// two polls: a poll loop that leaves it still is doing nothing but poll.
+extern int64_t programWork;
 
 // Resets every platform service: files, display, keyboard, host.
 void ResetPlatform();

@@ -5,7 +5,6 @@
 
 #include "platform/host/host.h"
 #include "platform/keyboard/keyboard.h"
-#include "platform/vga/display.h"
 
 namespace quazmir {
 
@@ -27,6 +26,7 @@ struct HeldKeys {
   std::vector<HeldKey> keys;  // in the order they went down
   KeyTest isJoypadKey;
   ButtonKey keyOfButton;
+  bool consolePictureShown;
 };
 HeldKeys held;
 
@@ -83,7 +83,7 @@ bool IsJoypadKey(const std::string& key) {
 
 std::vector<std::string> HeldJoypadKeys() {
   std::vector<std::string> joypadKeys;
-  if (!HeldKeysRepeat()) return joypadKeys;
+  if (!ConsolePictureShown()) return joypadKeys;
   for (const HeldKey& entry : held.keys) {
     if (IsJoypadKey(entry.key)) joypadKeys.push_back(entry.key);
   }
@@ -96,8 +96,9 @@ std::string JoypadButtonKey(int pad, int bit) {
   return held.keyOfButton != nullptr ? held.keyOfButton(pad, bit) : std::string();
 }
 
-// The console picture is the only one drawn in the 256-colour mode.
-bool HeldKeysRepeat() { return CurrentVideoMode() == VideoMode::Mode13h; }
+void SetConsolePictureShown(bool shown) { held.consolePictureShown = shown; }
+
+bool ConsolePictureShown() { return held.consolePictureShown; }
 
 void HoldKey(const std::string& key) {
   if (key.empty()) return;

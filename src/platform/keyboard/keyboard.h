@@ -63,9 +63,12 @@ std::vector<std::string> HeldJoypadKeys();
 using ButtonKey = std::string (*)(int pad, int bit);
 void SetJoypadButtonKey(ButtonKey keyOf);
 std::string JoypadButtonKey(int pad, int bit);
-// Whether held joypad keys stand in for the system's key repeat now: the
-// console picture is shown. The window drops its repeated joypad keys then.
-bool HeldKeysRepeat();
+// Whether the console picture is on the screen: set by the program where it
+// changes screens (false at the start and after a reset).
+void SetConsolePictureShown(bool shown);
+// Whether the console picture is shown, so held joypad keys hold their
+// buttons (the window drops the system's repeats of joypad keys then).
+bool ConsolePictureShown();
 // A key held by two sources (a key and a pad) is down until both let go.
 void HoldKey(const std::string& key);
 bool ReleaseKey(const std::string& key);  // false when it was not held

@@ -1,5 +1,7 @@
 #include "platform/sound/sound_output.h"
 
+#include "platform/host/frame_timing.h"
+
 namespace quazmir {
 namespace {
 
@@ -12,7 +14,9 @@ void SetSoundSink(SoundSink* sink) { installedSink = sink; }
 bool SoundListened() { return installedSink != nullptr; }
 
 void PlaySoundFrame(std::span<const int16_t> samples) {
-  if (installedSink != nullptr) installedSink->PlaySoundFrame(samples);
+  if (installedSink == nullptr) return;
+  NoteSoundMade(samples);
+  installedSink->PlaySoundFrame(samples);
 }
 
 }  // namespace quazmir

@@ -79,6 +79,22 @@ struct ShownPicture {
   std::vector<uint8_t> rgb;  // width * height * 3 bytes, row by row
 };
 ShownPicture CaptureShownPicture();
+// The same dots as DAC entry numbers, one byte a dot, for a front end that
+// keeps its own colour table: cheaper to take and to compare than RGB. The
+// picture's storage is reused from one capture to the next.
+struct ShownEntries {
+  int width = 0;
+  int height = 0;
+  // Dots at or past these show black whatever they hold (the display
+  // ends there); both are 0 while the screen is off.
+  int shownWidth = 0;
+  int shownHeight = 0;
+  std::vector<uint8_t> entries;  // width * height, row by row
+};
+void CaptureShownEntries(ShownEntries& picture);
+constexpr int kDacEntryCount = 256;
+// Every DAC entry as the picture shows it, 8 bits a component.
+void ShownColours(uint8_t (&rgb)[kDacEntryCount][3]);
 // The picture as the bytes of a PNG file; empty when it holds no picture.
 std::vector<uint8_t> EncodePng(const ShownPicture& picture);
 // Saves it as hostPath whole or not at all (WriteWholeFile of

@@ -1,6 +1,8 @@
 // The CRT controller (ports 3D4h index, 3D5h data): the timing and the
 // addressing of the scan-out. Bit 7 of index 11h write-protects indexes 0
 // to 7, except the line-compare bit 4 of index 07h.
+#include "platform/host/frame_timing.h"
+#include "platform/host/host.h"
 #include "platform/vga/vga_state.h"
 
 namespace quazmir {
@@ -35,7 +37,11 @@ void WriteCrtc(uint8_t value) {
   state.crtc[index] = value;
   state.shownSpanKnown = false;
   NoteChange();
-  if (index == kStartAddressHighIndex) ++state.pageFlips;
+  if (index == kStartAddressHighIndex) {
+    ++state.pageFlips;
+    ++programWork;
+    NoteFrameShown();
+  }
 }
 
 uint8_t ReadCrtc() {

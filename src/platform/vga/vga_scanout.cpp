@@ -69,32 +69,24 @@ int32_t MemoryAddress(const ScanTiming& timing, int32_t address) {
   return address & 0xFFFF;
 }
 
-void PutDot(ShownPicture& picture, int x, int y, uint8_t entry) {
-  if (x >= picture.width) return;
-  uint8_t* rgb = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
-  for (int component = 0; component < 3; ++component) {
-    rgb[component] = WidenDacComponent(state.dac[entry][component]);
-  }
-}
-
-// One character clock's worth of dots from the byte at one plane offset.
-void ScanClock(ShownPicture& picture, int y, int clock, int32_t offset, int scanLine) {
-  const int x = clock * kDotsPerClock;
+// One character clock's worth of dots from the byte at one plane offset, as
+// DAC entries from `dots` on (`room` of them fit before the row's end).
+void ScanClock(uint8_t* dots, int room, int32_t offset, int scanLine) {
+  uint8_t clockDots[kDotsPerClock];
   switch (state.format) {
     case PixelFormat::PackedColour256:
       // Four pixels, one per plane, each two dots wide.
       for (int plane = 0; plane < kPlaneCount; ++plane) {
-        PutDot(picture, x + 2 * plane, y, state.planes[plane][offset]);
-        PutDot(picture, x + 2 * plane + 1, y, state.planes[plane][offset]);
+        clockDots[2 * plane] = clockDots[2 * plane + 1] = state.planes[plane][offset];
       }
       break;
     case PixelFormat::Planar16:
       for (int dot = 0; dot < kDotsPerClock; ++dot) {
-        uint8_t colour = 0;
+        int colour = 0;
         for (int plane = 0; plane < kPlaneCount; ++plane) {
           colour |= ((state.planes[plane][offset] >> (7 - dot)) & 1) << plane;
         }
-        PutDot(picture, x + dot, y, colour);
+        clockDots[dot] = static_cast<uint8_t>(colour);
       }
       break;
     case PixelFormat::Text: {
@@ -105,11 +97,12 @@ void ScanClock(ShownPicture& picture, int y, int clock, int32_t offset, int scan
       const uint8_t row =
           scanLine < kCellHeight ? BuiltinGlyph(state.planes[0][offset])[scanLine] : 0;
       for (int dot = 0; dot < kDotsPerClock; ++dot) {
-        PutDot(picture, x + dot, y, ((row >> (7 - dot)) & 1) ? ink : paper);
+        clockDots[dot] = ((row >> (7 - dot)) & 1) ? ink : paper;
       }
       break;
     }
   }
+  std::copy_n(clockDots, std::min(room, kDotsPerClock), dots);
 }
 
 // The span of CRTC addresses from a row start over `rows` rows, as plane
@@ -155,18 +148,26 @@ bool ShowsPlaneOffset(int32_t offset) {
 
 }  // namespace vga
 
-ShownPicture CaptureShownPicture() {
+void CaptureShownEntries(ShownEntries& picture) {
   using vga::state;
-  ShownPicture picture;
   picture.width = vga::kPictureWidth;
   picture.height = state.format == vga::PixelFormat::Text ? vga::kTextHeight : vga::kGraphicsHeight;
-  picture.rgb.assign(static_cast<size_t>(picture.width) * picture.height * 3, 0);
-  if ((state.sequencer[0x01] & vga::kScreenOffBit) != 0) return picture;
+  picture.shownWidth = 0;
+  picture.shownHeight = 0;
+  // The storage is kept from one capture to the next.
+  picture.entries.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+  if ((state.sequencer[0x01] & vga::kScreenOffBit) != 0) return;
 
   const vga::ScanTiming timing = vga::DecodeTiming();
   const int clocks = std::min(timing.characterClocks, picture.width / vga::kDotsPerClock);
   const int lines = std::min(timing.displayLines, picture.height);
+  picture.shownWidth = std::min(picture.width, clocks * vga::kDotsPerClock);
+  picture.shownHeight = std::max(lines, 0);
   const int linesPerRow = timing.scanLinesPerRow * timing.linesPerScanLine;
+  // In the graphics formats every scan line of a row shows the same bytes,
+  // so a line that scans the same row as the one above is a copy of it.
+  const bool linesRepeat = state.format != vga::PixelFormat::Text;
+  int32_t lastRowAddress = -1;
   for (int y = 0; y < lines; ++y) {
     // Past the line compare the scan starts again at address 0 (the split
     // screen), with its own row count.
@@ -179,8 +180,41 @@ ShownPicture CaptureShownPicture() {
     const int row = line / linesPerRow;
     const int scanLine = (line % linesPerRow) / timing.linesPerScanLine;
     const int32_t rowAddress = start + row * timing.rowAdvance;
+    uint8_t* dots = &picture.entries[static_cast<size_t>(y) * picture.width];
+    if (linesRepeat && rowAddress == lastRowAddress) {
+      std::copy_n(dots - picture.width, picture.width, dots);
+      continue;
+    }
+    lastRowAddress = rowAddress;
     for (int clock = 0; clock < clocks; ++clock) {
-      vga::ScanClock(picture, y, clock, vga::MemoryAddress(timing, rowAddress + clock), scanLine);
+      const int x = clock * vga::kDotsPerClock;
+      vga::ScanClock(dots + x, picture.width - x, vga::MemoryAddress(timing, rowAddress + clock),
+                     scanLine);
+    }
+  }
+}
+
+void ShownColours(uint8_t (&rgb)[kDacEntryCount][3]) {
+  for (int entry = 0; entry < vga::kDacEntries; ++entry) {
+    for (int component = 0; component < 3; ++component) {
+      rgb[entry][component] = vga::WidenDacComponent(vga::state.dac[entry][component]);
+    }
+  }
+}
+
+ShownPicture CaptureShownPicture() {
+  ShownEntries entries;
+  CaptureShownEntries(entries);
+  ShownPicture picture;
+  picture.width = entries.width;
+  picture.height = entries.height;
+  picture.rgb.assign(static_cast<size_t>(picture.width) * picture.height * 3, 0);
+  uint8_t colours[kDacEntryCount][3];
+  ShownColours(colours);
+  for (int y = 0; y < entries.shownHeight; ++y) {
+    const size_t rowStart = static_cast<size_t>(y) * picture.width;
+    for (int x = 0; x < entries.shownWidth; ++x) {
+      std::copy_n(colours[entries.entries[rowStart + x]], 3, &picture.rgb[(rowStart + x) * 3]);
     }
   }
   return picture;

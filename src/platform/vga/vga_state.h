@@ -14,7 +14,7 @@ constexpr int kPlaneCount = 4;
 constexpr int kPlaneSize = 65536;
 constexpr int kSequencerCount = 5;
 constexpr int kCrtcCount = 25;
-constexpr int kDacEntries = 256;
+constexpr int kDacEntries = kDacEntryCount;
 
 // The 640x480 16-colour screen: one bit of each plane per pixel.
 constexpr int kScreenBytesPerRow = kScreenWidth / 8;

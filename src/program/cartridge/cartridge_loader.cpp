@@ -14,6 +14,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/host/program_end.h"
 #include "program/error_recovery.h"
+#include "program/program_state.h"
 #include "toolkit/fonts.h"
 #include "toolkit/interface_palette.h"
 
@@ -210,7 +211,7 @@ void OpenBatteryFile(std::string_view fileName, const Block& zeros) {
                           std::to_string(board.workRamSize) + ", so it is left alone");
     return;
   }
-  board.batteryFile = true;
+  UseBatteryFile();
 }
 
 // The cartridge's work RAM starts as zeros when it is kept in NES-RAM.tmp.
@@ -281,6 +282,15 @@ void LoadCartridge(std::string_view fileName) {
   OpenBatteryFile(fileName, block);
   ClearWorkingMemory(block);
   CloseFile(kCartridgeHandle);
+  cartridgePath = HostPath(fileName);
+}
+
+std::string BatteryFilePath() {
+  if (!board.battery || cartridgePath.empty()) return "";
+  const size_t slash = cartridgePath.find_last_of('/');
+  const size_t dot = cartridgePath.find_last_of('.');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (extension ? cartridgePath.substr(0, dot) : cartridgePath) + ".SAV";
 }
 
 }  // namespace quazmir

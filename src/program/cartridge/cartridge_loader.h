@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "program/cartridge/loading_bar.h"
@@ -10,5 +11,9 @@ namespace quazmir {
 // Checks the iNES image named as typed (upper case, trimmed) and copies it
 // into the four store files; ends the program on an invalid file.
 void LoadCartridge(std::string_view fileName);
+
+// The host path of the loaded cartridge's battery memory file (its name
+// with .SAV in place of its extension), "" for a cartridge without one.
+std::string BatteryFilePath();
 
 }  // namespace quazmir

@@ -6,11 +6,8 @@
 
 namespace quazmir {
 
-// The handle the cartridge loader reads the cartridge file through; the
-// loading bar follows its read position.
-constexpr int16_t kCartridgeHandle = 5;
-
-// Redraws the loading bar and percentage from the cartridge file's position.
+// Redraws the loading bar and percentage from the read position of the
+// cartridge file (open on kCartridgeHandle).
 void ShowLoadProgress();
 
 }  // namespace quazmir

@@ -133,9 +133,10 @@ bool HandleKey(const std::string& key) {
   static const std::string kF9 = ExtendedKey(kScanF1 + 8);
   if (key == kF1) {
     EnterConsoleScreen();
-    debuggerMode = 0;
+    SetConsolePictureShown(true);
+    debuggerMode = DebuggerMode::ConsolePicture;
   } else if (key == kF2) {
-    debuggerMode = 2;
+    debuggerMode = DebuggerMode::RunToFrameEnd;
   } else if (key >= kF4 && key <= kF9) {
     // A range on the key text, so only two-byte keys from F4 to F9 match.
     EditWatchSlot(static_cast<int16_t>(static_cast<uint8_t>(key[1]) - (kScanF1 + 3)));
@@ -151,6 +152,7 @@ bool HandleKey(const std::string& key) {
 }  // namespace
 
 void BuildDebuggerScreen() {
+  SetConsolePictureShown(false);
   SetVideoMode(VideoMode::Vga640x480);
   ClearScreen();
   SetInterfacePalette();
@@ -182,9 +184,9 @@ void RefreshDebuggerPanels() {
 }
 
 void DebuggerStep() {
-  if (debuggerMode == -1) {
+  if (debuggerMode == DebuggerMode::BuildScreen) {
     BuildDebuggerScreen();
-    debuggerMode = 1;
+    debuggerMode = DebuggerMode::Stepping;
   }
   RefreshDebuggerPanels();
   // The machine stands still while this waits: no cycles, no frame end.

@@ -36,7 +36,7 @@ constexpr MnemonicEntry MnemonicTable[] = {
 // The register named after an indexed operand: Y for the few opcodes that
 // index by Y in a group that otherwise indexes by X.
 const char* IndexSuffix(int16_t opcode, bool absolute) {
-  bool byY = absolute ? opcode == 0xBE : (opcode == 0x96 || opcode == 0xB6);
+  const bool byY = absolute ? IndexesAbsoluteByY(opcode) : IndexesZeroPageByY(opcode);
   return byY ? ", Y" : ", X";
 }
 

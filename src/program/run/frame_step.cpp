@@ -14,8 +14,10 @@
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/renderer.h"
+#include "machine/picture/true_picture.h"
 #include "platform/host/ascii.h"
 #include "platform/host/clock.h"
+#include "platform/host/machine_requests.h"
 #include "platform/keyboard/keyboard.h"
 #include "program/debugger/debugger.h"
 #include "program/program_state.h"
@@ -70,8 +72,9 @@ void CarryOut(KeyAction action, const std::string& key) {
     }
     case KeyAction::Escape:
       Shutdown();  // the program ends here
+      break;
     case KeyAction::Debugger:
-      debuggerMode = -1;
+      debuggerMode = DebuggerMode::BuildScreen;
       DebuggerStep();
       break;
     case KeyAction::ToggleFrameRate:
@@ -151,7 +154,7 @@ void HoldJoypadButtons() {
 // of an extended key too (so scan codes 104, 107, 109 and 112 act as the
 // cursor keys).
 bool ReadJoypadKeys() {
-  if (debuggerMode != 0) return false;
+  if (debuggerMode != DebuggerMode::ConsolePicture) return false;
   controllers.buttons1 = 0;
   controllers.buttons2 = 0;
   const std::string key = UpperAscii(ReadKey());
@@ -180,14 +183,15 @@ void DrawFrameRate() {
 
 void FrameStep() {
   // The debugger screen reads the keyboard itself and shows only the preview.
-  if (debuggerMode != 0) {
+  if (debuggerMode != DebuggerMode::ConsolePicture) {
     RenderPreview(kDebuggerPreview);
     return;
   }
   // F1: the debugger has been shown, and this frame's page is never drawn,
   // even when the debugger's first key has already gone back.
   if (ReadJoypadKeys()) return;
-  RenderConsoleFrame();
+  // The true picture was drawn when vertical blank began.
+  if (!truePicture) RenderConsoleFrame();
   // Paced whether or not the rate is shown, so the game runs at the
   // console's speed either way.
   WaitForFramePeriod();

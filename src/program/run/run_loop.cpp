@@ -6,9 +6,12 @@
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
+#include "machine/picture/renderer.h"
+#include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 #include "platform/host/clock.h"
+#include "platform/host/machine_requests.h"
 #include "program/debugger/debugger.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
@@ -45,10 +48,11 @@ void FetchOutsideProgramRom() {
 void FetchFromCartridge() { ReadCartridgeRun(cpu.pc, std::span<uint8_t>(cpu.instructionBytes, 3)); }
 
 void EndFrame() {
-  if (debuggerMode != 0) debuggerMode = 1;
+  if (debuggerMode != DebuggerMode::ConsolePicture) debuggerMode = DebuggerMode::Stepping;
   ppu.status &= ~kVblankFlag;
   ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
-  ppu.status |= kSpriteZeroFlag;
+  // The true picture's flags are cleared by the next frame's start instead.
+  if (!truePicture) ppu.status |= kSpriteZeroFlag;
   cpu.frameCount += 1;
   // The frame's sound is handed on before the frame step, which may wait
   // for the wall clock.
@@ -57,6 +61,10 @@ void EndFrame() {
   FrameStep();
   cpu.cycles -= kFrameLengthCycles;
   cpu.frameStartTime = ClockSeconds();
+  // Saves, loads and resets asked for during the frame step, between this
+  // frame and the next.
+  RunMachineRequests();
+  if (truePicture) BeginPictureFrame();
 }
 
 // The return address goes on the stack high byte first, then P with bit 4
@@ -69,10 +77,16 @@ void TakeInterrupt() {
   cpu.cycles += kInterruptCycles;
 }
 
+// The true picture is drawn as the visible part ends, before the interrupt
+// handler writes the next frame's memory; the frame end flips it as usual.
 void StartVblank() {
   ppu.status |= kVblankFlag;
   ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
-  ppu.status &= ~kSpriteZeroFlag;
+  if (truePicture) {
+    if (debuggerMode == DebuggerMode::ConsolePicture) RenderTrueConsoleFrame();
+  } else {
+    ppu.status &= ~kSpriteZeroFlag;
+  }
   if ((ppu.control & kInterruptEnable) != 0) TakeInterrupt();
 }
 
@@ -107,6 +121,7 @@ void ResetProcessor() {
   ppu.status = kResetPpuStatus;
   cpu.cycles = kResetCycles;
   cpu.frameStartTime = ClockSeconds();
+  if (truePicture) BeginPictureFrame();
 }
 
 void ProcessorPass() {
@@ -117,11 +132,13 @@ void ProcessorPass() {
   } else if (ppu.inVblank == 0 && cpu.cycles > kVblankStartCycles) {
     StartVblank();
   }
+  if (truePicture) UpdatePictureFlags();
   FetchInstruction();
   SkipIdleLoop();
   WatchWaitLoop();
   ExecuteInstruction();
-  if (debuggerMode == 1 || debuggerMode == -1) DebuggerStep();
+  if (debuggerMode == DebuggerMode::Stepping || debuggerMode == DebuggerMode::BuildScreen)
+    DebuggerStep();
 }
 
 void RunProcessorFrame() {
@@ -131,6 +148,7 @@ void RunProcessorFrame() {
 
 void RunProcessor() {
   ResetProcessor();
+  MachineRunning();
   for (;;) ProcessorPass();
 }
 

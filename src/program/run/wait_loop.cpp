@@ -11,10 +11,12 @@
 // (the $2002 read's clearing included): only the counter moves.
 #include "program/run/wait_loop.h"
 
+#include <algorithm>
 #include <array>
 
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
 #include "program/program_state.h"
 
@@ -95,10 +97,13 @@ bool ClosesWaitingIteration() {
 // The counter moves on by the whole iterations whose every instruction
 // boundary, the last one included (the one of this pass, already past the
 // run loop's tests), lies at or before the next moment the run loop acts
-// at: vertical-blank start, or during vertical blank the frame end.
+// at: vertical-blank start, or during vertical blank the frame end, or
+// with the true picture a flag of $2002 due sooner.
 void SkipWholeIterations() {
   const int32_t iteration = cpu.cycles - waitLoopWatch.headCycles;
-  const int32_t limit = ppu.inVblank == 0 ? kVblankStartCycles : kFrameEndCycles;
+  int32_t limit = ppu.inVblank == 0 ? kVblankStartCycles : kFrameEndCycles;
+  // The true picture's flags of $2002 come at a cycle of their own.
+  if (truePicture) limit = std::min(limit, NextPictureFlagCycle() - 1);
   if (iteration <= 0 || cpu.cycles > limit) return;
   cpu.cycles += (limit - cpu.cycles) / iteration * iteration;
 }
@@ -129,7 +134,10 @@ void Note() {
 
 // Stepping in the debugger runs one instruction a key, so loops run there
 // in full.
-bool MaySkip() { return !waitLoopWatch.skipOff && debuggerMode != 1 && debuggerMode != -1; }
+bool MaySkip() {
+  return !waitLoopWatch.skipOff && debuggerMode != DebuggerMode::Stepping &&
+         debuggerMode != DebuggerMode::BuildScreen;
+}
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // Waiting loops run without their file accesses. A game waits for the
 // interrupt by polling one byte (a work-RAM byte its interrupt handler
 // changes, or $2002) in a short loop; nothing can change that byte until
-// the next vertical-blank start or frame end, so every iteration before
+// the next vertical-blank start or frame end (with the true picture, or
+// the cycle where a flag of $2002 is due), so every iteration before
 // then is the same as the one before it. The run loop's watch finds such a
 // loop by running one iteration for real and seeing it come back to where
 // it began with nothing changed; the iterations that follow, up to the

@@ -38,8 +38,8 @@ TEST_F(BoardTest, FixedBoardPlacesTheAddressesInTheStore) {
   };
   for (const Case& c : std::vector<Case>{{0x6000, 0, 0},
                                          {0x7FFF, 0, 0},
-                                         {0x8000, 0, 0x8000},
-                                         {0xC123, 0x4123, 0x3EDD},
+                                         {0x8000, 0, 0x2000},
+                                         {0xC123, 0x4123, 0x1EDD},
                                          {0xFFFF, 0x7FFF, 1},
                                          {0x10000, 0, 0}}) {
     const CartridgeSpot where = ProcessorSpot(c.address);
@@ -70,20 +70,27 @@ TEST_F(BoardTest, SingleBankIsPlacedInBothHalves) {
   EXPECT_EQ(ReadCartridge(0xC000), 0x00);
 }
 
-// A run inside one bank, or the last bank's run past $FFFF, is one file
-// access; across the edge of what answers it is read a byte at a time.
+// A run inside one slot, across slots that follow each other in the file,
+// or past $FFFF is one file access; where the next slot lies elsewhere (or
+// nothing answers) it is read a byte at a time.
 TEST_F(BoardTest, RunsAreReadInOneAccessUnlessTheyStraddleAnEdge) {
   WriteStore(StoreFile::ProgramRom, 0x8000, std::vector<uint8_t>{0xA9, 0x42});
+  WriteStore(StoreFile::ProgramRom, 0x9FFE, std::vector<uint8_t>{0x01, 0x02, 0x03});
+  WriteStore(StoreFile::ProgramRom, 0xDFFE, std::vector<uint8_t>{0x04, 0x05});
   WriteStore(StoreFile::ProgramRom, 0xFFFE, std::vector<uint8_t>{0x11, 0x22});
+  board.programOffset[4] = 0x0000;  // $E000 switched to the first 8 KB
   struct Case {
     int32_t address;
     std::array<uint8_t, 3> bytes;
     int64_t reads;
   };
-  for (const Case& c : std::vector<Case>{{0x8000, {0xA9, 0x42, 0x00}, 1},
-                                         {0xFFFE, {0x11, 0x22, 0x00}, 1},
-                                         {0x7FFE, {0x00, 0x00, 0xA9}, 1},
-                                         {0x6000, {0x00, 0x00, 0x00}, 0}}) {
+  for (const Case& c :
+       std::vector<Case>{{0x8000, {0xA9, 0x42, 0x00}, 1},
+                         {0x9FFE, {0x01, 0x02, 0x03}, 1},
+                         {0xDFFE, {0x04, 0x05, 0xA9}, 3},
+                         {0xFFFE, {0x01, 0x02, 0x03}, 1},  // the slot at $9FFE, reading on
+                         {0x7FFE, {0x00, 0x00, 0xA9}, 1},
+                         {0x6000, {0x00, 0x00, 0x00}, 0}}) {
     std::array<uint8_t, 3> bytes{0xEE, 0xEE, 0xEE};
     const int64_t reads = fileCounters.reads;
     ReadCartridgeRun(c.address, bytes);
@@ -108,7 +115,7 @@ TEST_F(BoardTest, ProcessorWritesLeaveTheFixedRomAlone) {
 TEST_F(BoardTest, BatteryFileIsFlushedAtTheEndOfAFrameThatWroteIt) {
   Select(2, 0x02);
   ASSERT_TRUE(OpenBatteryStore("GAME.SAV"));
-  board.batteryFile = true;
+  UseBatteryFile();
   int syncs = 0;
   WatchFileOperations([&syncs](const FileOperationNote& note) {
     if (note.operation == FileOperation::Sync) ++syncs;

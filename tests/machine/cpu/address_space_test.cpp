@@ -1,6 +1,9 @@
 #include "machine/cpu/address_space.h"
 
+#include <vector>
+
 #include "machine/board/board.h"
+#include "machine/picture/true_picture.h"
 #include "support/machine/cpu_fixture.h"
 
 namespace quazmir {
@@ -147,7 +150,7 @@ TEST_F(CpuTest, PictureDataWritesAdvance) {
 // Addresses past $3FFF repeat the picture memory, also from $8000 up.
 TEST_F(CpuTest, PictureAddressesFoldIntoSixteenKilobytes) {
   for (int32_t high : {0x40, 0x80, 0xC0}) {
-    Write(0x2006, high);
+    Write(0x2006, static_cast<int16_t>(high));
     Write(0x2006, 0x10);
     Write(0x2007, static_cast<int16_t>(high));
     EXPECT_EQ(ReadStore(StoreFile::PictureMemory, 0x0010), high);
@@ -258,7 +261,7 @@ TEST_F(CpuTest, StrobeReachesBothJoypads) {
   Read(0x4016);
   Write(0x4016, 0);
   EXPECT_EQ(controllers.readPosition1, 1);
-  for (int16_t value : {0x40, 0xC0, 0x01, 0x00}) Write(0x4017, value);
+  for (int16_t value : std::initializer_list<int16_t>{0x40, 0xC0, 0x01, 0x00}) Write(0x4017, value);
   EXPECT_EQ(controllers.readPosition1, 1);
   EXPECT_EQ(controllers.readPosition2, 0);
 }
@@ -274,6 +277,96 @@ TEST_F(CpuTest, StackWrapsInsideItsPage) {
   cpu.s = 0xFF;
   EXPECT_EQ(StackPull(), 0x12);  // from $0100
   EXPECT_EQ(cpu.s, 0x00);
+}
+
+// With the true picture, $2000, $2005 and $2006 reach the console's own
+// registers, $2006 through the toggle $2005 uses and a $2002 read clears.
+TEST_F(CpuTest, TruePictureWritesReachTheAddressRegisters) {
+  struct Access {
+    int32_t address;
+    int16_t value;  // -1: a read
+  };
+  const struct {
+    const char* name;
+    std::vector<Access> accesses;
+    int16_t t, v, fineX;
+    int32_t vramAddress;
+  } cases[] = {
+      {"name table", {{0x2000, 0x03}}, 0x0C00, 0, 0, 0},
+      {"scroll pair", {{0x2005, 0x7D}, {0x2005, 0x5E}}, 0x616F, 0, 5, 0},
+      {"address pair", {{0x2006, 0x3F}, {0x2006, 0x10}}, 0x3F10, 0x3F10, 0, 0x3F10},
+      {"address high byte's bit 14 cleared",
+       {{0x2006, 0xFF}, {0x2006, 0x00}},
+       0x3F00,
+       0x3F00,
+       0,
+       0x3F00},
+      {"one address write waits for its pair", {{0x2006, 0x21}}, 0x2100, 0, 0, 0},
+      {"scroll then address share the toggle",
+       {{0x2005, 0x08}, {0x2006, 0x24}},
+       0x0024,
+       0x0024,
+       0,
+       0x0024},
+      {"a status read restarts the pair",
+       {{0x2006, 0x21}, {0x2002, -1}, {0x2006, 0x22}, {0x2006, 0x08}},
+       0x2208,
+       0x2208,
+       0,
+       0x2208},
+      {"the games' mid-frame four",
+       {{0x2006, 0x04}, {0x2005, 0x28}, {0x2005, 0x13}, {0x2006, 0xA2}},
+       0x04A2,
+       0x04A2,
+       3,
+       0x04A2},
+  };
+  for (const auto& c : cases) {
+    ppu = {};
+    truePicture = true;
+    for (const Access& access : c.accesses) {
+      if (access.value < 0) {
+        Read(access.address);
+      } else {
+        Write(access.address, access.value);
+      }
+    }
+    EXPECT_EQ(ppu.t, c.t) << c.name;
+    EXPECT_EQ(ppu.v, c.v) << c.name;
+    EXPECT_EQ(ppu.fineX, c.fineX) << c.name;
+    EXPECT_EQ(ppu.vramAddress, c.vramAddress) << c.name;
+  }
+}
+
+// The palette's mirrors and $3000-$3EFF, for reads and writes through
+// $2007 with the true picture; without it every address is stored as is.
+TEST_F(CpuTest, TruePicturePaletteAndNameTableMirrors) {
+  const struct {
+    int32_t written;
+    int32_t stored;
+  } cases[] = {
+      {0x3F10, 0x3F00}, {0x3F14, 0x3F04}, {0x3F18, 0x3F08}, {0x3F1C, 0x3F0C}, {0x3F11, 0x3F11},
+      {0x3F2C, 0x3F0C}, {0x3FE3, 0x3F03}, {0x3123, 0x2123}, {0x3EFF, 0x2EFF},
+  };
+  board.mirroring = kMirrorFourScreen;
+  for (const bool option : {true, false}) {
+    truePicture = option;
+    for (const auto& c : cases) {
+      const int32_t stored = option ? c.stored : c.written;
+      WriteStore(StoreFile::PictureMemory, stored, 0);
+      ppu.writeToggle = 0;
+      Write(0x2006, static_cast<int16_t>(c.written >> 8));
+      Write(0x2006, static_cast<int16_t>(c.written & 0xFF));
+      Write(0x2007, 0x2A);
+      EXPECT_EQ(ReadStore(StoreFile::PictureMemory, stored), 0x2A) << std::hex << c.written;
+      WriteStore(StoreFile::PictureMemory, stored, 0x15);
+      ppu.writeToggle = 0;
+      Write(0x2006, static_cast<int16_t>(c.written >> 8));
+      Write(0x2006, static_cast<int16_t>(c.written & 0xFF));
+      Read(0x2007);
+      EXPECT_EQ(Read(0x2007), 0x15) << std::hex << c.written;
+    }
+  }
 }
 
 }  // namespace

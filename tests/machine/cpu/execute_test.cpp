@@ -142,7 +142,7 @@ TEST_P(InstructionTest, RunsAsDescribed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instructions, InstructionTest, ::testing::ValuesIn(kInstructionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Bits 7-6 of the opcode pick the flag, bit 5 the value that takes the branch.
 TEST_F(CpuTest, EveryBranchTakesItsConditionOnly) {

@@ -63,7 +63,8 @@ TEST_F(ConsoleScreenTest, ClearsBothPagesInEveryPlane) {
   EnterConsoleScreen();
   OutPort(0x3C4, 2);
   OutPort(0x3C5, 0x0F);
-  for (uint16_t offset : {0, 19199, 19200, 20224, 39423}) PokeVideo(0xA000, offset, 0x5A);
+  for (uint16_t offset : std::initializer_list<uint16_t>{0, 19199, 19200, 20224, 39423})
+    PokeVideo(0xA000, offset, 0x5A);
   EnterConsoleScreen();
   for (int plane = 0; plane < 4; ++plane) {
     for (int offset : {0, 19199, 19200, 20224, 39423}) {

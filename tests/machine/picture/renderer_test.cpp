@@ -8,6 +8,7 @@
 #include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/true_picture.h"
 #include "platform/vga/display.h"
 #include "support/machine/video_fixture.h"
 
@@ -334,6 +335,25 @@ TEST_F(PreviewTest, SpritesAreDrawnInGreysOverTheBox) {
   EXPECT_EQ(GetPixel(6 + 20, 24 + 10), 0);
   EXPECT_EQ(GetPixel(6 + 28, 24 + 11), 0);
   EXPECT_EQ(ppu.status & 0x40, 0x40);
+}
+
+// The preview follows the option: a tall sprite's two tiles, and a sprite
+// behind the background's opaque pixels but shown over its transparent ones.
+TEST_F(PreviewTest, TruePictureShowsTheConsolesOwnPictureInGreys) {
+  truePicture = true;
+  ppu.control = 0x20;
+  ppu.mask = 0x1E;
+  PokeTile(0, 2, 0xFF, 0xFF);  // value 3
+  PokeTile(0, 3, 0xFF, 0x00);  // value 1
+  PokeSprite(0, 100, 2, 0x00, 20);
+  PokeSprite(1, 0, 2, 0x20, 0);
+  BeginPictureFrame();
+  RenderPreview(kPreview);
+  EXPECT_EQ(GetPixel(6 + 20, 24 + 101), 15);  // the top tile
+  EXPECT_EQ(GetPixel(6 + 20, 24 + 116), 13);  // the bottom tile, the next one
+  EXPECT_EQ(GetPixel(6 + 20, 24 + 117), 0);
+  EXPECT_EQ(GetPixel(6 + 0, 24 + 1), 13);  // the background in front
+  EXPECT_EQ(GetPixel(6 + 1, 24 + 1), 15);  // the sprite where it is transparent
 }
 
 // Sprite columns past the picture, which the console screen shows in its

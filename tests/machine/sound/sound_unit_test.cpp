@@ -96,7 +96,7 @@ TEST_F(SoundUnitTest, AWriteTakesEffectWhereTheProcessorStandsInItsFrame) {
     ASSERT_EQ(sink.frames.size(), 1u);
     const auto& frame = sink.frames[0];
     const auto first = std::find_if(frame.begin(), frame.end(), [](int16_t s) { return s != 0; });
-    EXPECT_NEAR(first - frame.begin(), c.firstSample, 1) << c.cycles;
+    EXPECT_NEAR(static_cast<double>(first - frame.begin()), c.firstSample, 1) << c.cycles;
   }
 }
 

@@ -87,13 +87,15 @@ TEST_F(MemoryStoreTest, FilesLeftBehindAreReused) {
 
 TEST_F(MemoryStoreTest, OpensOnTheStoreHandlesAndDeletesTheFiles) {
   OpenStoreFiles();
-  for (int16_t handle : {11, 12, 13, 14}) EXPECT_TRUE(IsOpen(handle)) << handle;
+  for (int16_t handle : std::initializer_list<int16_t>{11, 12, 13, 14})
+    EXPECT_TRUE(IsOpen(handle)) << handle;
   // The reads of the emulation do not update the files' access times.
   for (const char* name : {"PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp"}) {
     EXPECT_TRUE(test::OpenWithoutAccessTimes(HostPath(name))) << name;
   }
   CloseStoreFiles();
-  for (int16_t handle : {11, 12, 13, 14}) EXPECT_FALSE(IsOpen(handle)) << handle;
+  for (int16_t handle : std::initializer_list<int16_t>{11, 12, 13, 14})
+    EXPECT_FALSE(IsOpen(handle)) << handle;
   for (const char* name : {"PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp"}) {
     EXPECT_TRUE(std::filesystem::exists(HostPath(name))) << name;
   }

@@ -93,6 +93,46 @@ TEST_F(DosFilesTest, ScratchFilesOpenLikeBinaryWithoutAccessTimes) {
   EXPECT_EQ(raised, std::vector<int16_t>{kErrorAlreadyOpen});
 }
 
+// The set-up's way of recovering: from inside a failed open, the handler
+// reopens the failed handle on another file, writes and reads it, and fails
+// once more itself. The failed open disturbs none of it.
+struct ReentryLog {
+  std::vector<int16_t> codes;
+  std::string firstName;
+  std::string readBack;
+};
+ReentryLog reentry;
+
+void ReenterFileLayer(int16_t code) {
+  reentry.codes.push_back(code);
+  if (reentry.codes.size() > 1) return;
+  reentry.firstName = LastFileFailure().name;
+  const std::string answer = "C:\\NEW";
+  std::vector<uint8_t> bytes(answer.begin(), answer.end());
+  if (!OpenFile(1, "ANSWER.DAT", FileMode::Binary) || !PutBytes(1, 1, bytes)) return;
+  std::vector<uint8_t> got(bytes.size());
+  if (GetBytes(1, 1, got)) reentry.readBack.assign(got.begin(), got.end());
+  uint8_t byte = 0;
+  GetBytes(5, 1, std::span(&byte, 1));  // handle 5 is not open
+}
+
+TEST_F(DosFilesTest, TheHandlerMayReenterTheFileLayer) {
+  reentry = {};
+  InstallErrorHandler(ReenterFileLayer);
+  EXPECT_FALSE(OpenFile(1, "MISSING.BIN", FileMode::Input));
+  EXPECT_EQ(reentry.codes, (std::vector<int16_t>{kErrorFileNotFound, kErrorBadFileName}));
+  EXPECT_EQ(reentry.firstName, "C:\\MISSING.BIN");
+  EXPECT_EQ(reentry.readBack, "C:\\NEW");
+  // The record is the handler's own last failure.
+  EXPECT_EQ(LastFileFailure().operation, FileOperation::Read);
+  EXPECT_EQ(LastFileFailure().handle, 5);
+  // Handle 1 is still the handler's file, open and in use.
+  EXPECT_EQ(FileLength(1), 6);
+  EXPECT_TRUE(CloseFile(1));
+  EXPECT_EQ(ReadHostFile(DrivePath("ANSWER.DAT")), "C:\\NEW");
+  EXPECT_EQ(reentry.codes.size(), 2u);
+}
+
 TEST_F(DosFilesTest, FailuresCarryTheirCodes) {
   WriteHostFile(DrivePath("FOUR.BIN"), "1234");
   std::filesystem::create_directories(DrivePath("FOLDER"));

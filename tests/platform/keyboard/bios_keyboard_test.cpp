@@ -69,7 +69,7 @@ class HeldKeyTest : public KeyboardTest {
   void SetUp() override {
     KeyboardTest::SetUp();
     SetJoypadKeyTest(TestJoypadKey);
-    SetVideoMode(VideoMode::Mode13h);
+    SetConsolePictureShown(true);
   }
   using Keys = std::vector<std::string>;
 };
@@ -102,16 +102,20 @@ TEST_F(HeldKeyTest, AKeyHeldTwiceIsDownUntilBothLetGo) {
   EXPECT_EQ(HeldJoypadKeys(), Keys{});
 }
 
+// The program says when the console picture is shown; the video mode alone
+// (the 256-colour mode is set before the picture is) decides nothing.
 TEST_F(HeldKeyTest, TheOtherScreensSeeOnlyTheKeysPressed) {
   HoldKey("M");
-  for (VideoMode mode : {VideoMode::Vga640x480, VideoMode::Text80x25}) {
-    SetVideoMode(mode);
-    EXPECT_FALSE(HeldKeysRepeat());
-    EXPECT_EQ(HeldJoypadKeys(), Keys{});
-  }
   SetVideoMode(VideoMode::Mode13h);
-  EXPECT_TRUE(HeldKeysRepeat());
+  SetConsolePictureShown(false);
+  EXPECT_FALSE(ConsolePictureShown());
+  EXPECT_EQ(HeldJoypadKeys(), Keys{});
+  SetVideoMode(VideoMode::Vga640x480);
+  SetConsolePictureShown(true);
+  EXPECT_TRUE(ConsolePictureShown());
   EXPECT_EQ(HeldJoypadKeys(), Keys{"M"});
+  ResetKeyboard();
+  EXPECT_FALSE(ConsolePictureShown()) << "a reset leaves the console picture unshown";
 }
 
 TEST_F(HeldKeyTest, AKeyWaitNeverTakesAHeldKey) {

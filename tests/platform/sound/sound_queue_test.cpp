@@ -1,6 +1,7 @@
 // The queue behind the window's audio device: it waits for 50 ms before
-// playing, fades in and out without a jump, and cuts back a queue that
-// has fallen 150 ms behind.
+// playing, passes frames on time through unchanged, stretches a short
+// queue, holds the last sound when it runs dry, fades in and out without a
+// jump, and cuts back a queue that has fallen 150 ms behind.
 #include "platform/sound/sound_queue.h"
 
 #include <gtest/gtest.h>
@@ -47,23 +48,68 @@ TEST(SoundQueueTest, PlaysOnlyOnce50MillisecondsAreQueued) {
   EXPECT_EQ(queue.Queued(), 3u * kSoundFrameSamples - 512);
 }
 
-TEST(SoundQueueTest, RunningDryFadesOutAndNewFramesFadeInOverTheTail) {
+// A held note: a triangle wave of 96 samples (500 Hz) between -kLevel and
+// kLevel, continuing from where the last frame left it.
+std::vector<int16_t> NoteFrame(int frame) {
+  std::vector<int16_t> samples(kSoundFrameSamples);
+  for (int i = 0; i < kSoundFrameSamples; ++i) {
+    const int phase = (frame * kSoundFrameSamples + i) % 96;
+    const int rising = phase < 48 ? phase : 96 - phase;
+    samples[i] = static_cast<int16_t>(-kLevel + rising * 2 * kLevel / 48);
+  }
+  return samples;
+}
+
+int Peak(const std::vector<int16_t>& out) {
+  int peak = 0;
+  for (int16_t sample : out) peak = std::max(peak, std::abs(int{sample}));
+  return peak;
+}
+
+TEST(SoundQueueTest, FramesOnTimePassThroughSampleForSample) {
+  SoundQueue queue;
+  for (int frame = 0; frame < 3; ++frame) queue.Push(NoteFrame(frame));
+  Drain(queue, kSoundFrameSamples);  // the fade in
+  for (int frame = 3; frame < 20; ++frame) {
+    queue.Push(NoteFrame(frame));
+    ASSERT_EQ(Drain(queue, kSoundFrameSamples), NoteFrame(frame - 2)) << "frame " << frame;
+  }
+}
+
+TEST(SoundQueueTest, AShortQueueIsPlayedALittleSlowerInsteadOfRunningDry) {
   SoundQueue queue;
   PushFrames(queue, 3);
-  const std::vector<int16_t> played = Drain(queue, 3 * kSoundFrameSamples);
-  EXPECT_EQ(played.back(), kLevel);
-  // The frames come late: no jump down to silence.
-  const std::vector<int16_t> dry = Drain(queue, 100);
-  EXPECT_LT(LargestJump(dry, kLevel), kLevel / 100);
-  EXPECT_GT(dry.back(), kLevel / 4) << "faded out too fast";
-  // Frames of the opposite level come while the tail still sounds.
-  PushFrames(queue, 3, -kLevel);
-  const std::vector<int16_t> again = Drain(queue, 1000);
-  EXPECT_LT(LargestJump(again, dry.back()), 2 * kLevel / 100);
+  Drain(queue, 3 * kSoundFrameSamples - 1000);
+  const size_t queued = queue.Queued();
+  ASSERT_LT(queued, static_cast<size_t>(SoundQueue::kStretchSamples));
+  // 1000 samples played take fewer from the queue, but not 4% fewer.
+  const std::vector<int16_t> out = Drain(queue, 1000);
+  const size_t taken = queued - queue.Queued();
+  EXPECT_LT(taken, 1000u) << "not stretched";
+  EXPECT_GT(taken, 1000u * (1 - SoundQueue::kLargestStretch)) << "stretched too much";
+  EXPECT_EQ(out.back(), kLevel);
+}
+
+TEST(SoundQueueTest, RunningDryHoldsTheLastSoundAndNewFramesFadeInOverIt) {
+  SoundQueue queue;
+  for (int frame = 0; frame < 3; ++frame) queue.Push(NoteFrame(frame));
+  const std::vector<int16_t> played = Drain(queue, 2600);
+  ASSERT_EQ(queue.Queued(), 0u);
+  // The frames come late: the note goes on, with no step larger than the
+  // wave's own.
+  const int slope = 2 * kLevel / 48;
+  const std::vector<int16_t> dry = Drain(queue, 2 * SoundQueue::kHoldSamples);
+  EXPECT_LT(LargestJump(dry, played.back()), 2 * slope);
+  const std::vector<int16_t> later(dry.begin() + SoundQueue::kHoldSamples, dry.end());
+  EXPECT_GT(Peak(later), kLevel / 2) << "the note broke off";
+  // One frame is enough to play again; it fades in over the held note.
+  PushFrames(queue, 2, -kLevel);
+  const std::vector<int16_t> again = Drain(queue, kSoundFrameSamples);
+  EXPECT_LT(LargestJump(again, dry.back()), 2 * slope);
   EXPECT_EQ(again.back(), -kLevel);
-  // Dry for long: the tail ends at 0.
-  Drain(queue, 2 * kSoundFrameSamples);
-  EXPECT_EQ(Drain(queue, 2000).back(), 0);
+  // Dry for long: the held sound dies away to 0 within a second.
+  Drain(queue, 2 * kSoundFrameSamples + kSoundSampleRate);
+  EXPECT_EQ(Peak(Drain(queue, 2 * SoundQueue::kHoldSamples)), 0) << "still sounding";
 }
 
 TEST(SoundQueueTest, AQueuePast150MillisecondsIsCutBackTo50WithoutAJump) {
@@ -89,6 +135,32 @@ TEST(SoundQueueTest, DroppingFadesOutWhatWasPlaying) {
   std::vector<int16_t> out = Drain(queue, 2000);
   EXPECT_LT(LargestJump(out, playing.back()), kLevel / 100);
   EXPECT_EQ(out.back(), 0);
+}
+
+// Each row: the sound as runs of {milliseconds, loud}, and the gaps in it.
+TEST(SilentGapMeterTest, CountsTheSilent10MillisecondWindowsThatFollowSound) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, bool>> runs;
+    int64_t gaps;
+  };
+  const Case cases[] = {
+      {"silence only", {{100, false}}, 0},
+      {"sound only", {{100, true}}, 0},
+      {"one break of 30 ms", {{20, true}, {30, false}, {20, true}}, 1},
+      {"two breaks", {{10, true}, {10, false}, {10, true}, {20, false}}, 2},
+      {"a break shorter than a window", {{20, true}, {5, false}, {25, true}}, 0},
+  };
+  for (const Case& c : cases) {
+    SilentGapMeter meter;
+    for (const auto& [milliseconds, loud] : c.runs) {
+      // Quiet is a little under the level, loud a little over it.
+      const int16_t level = loud ? SilentGapMeter::kSilentLevel + 1 : SilentGapMeter::kSilentLevel;
+      const std::vector<int16_t> samples(milliseconds * kSoundSampleRate / 1000, level);
+      meter.Add(samples);
+    }
+    EXPECT_EQ(meter.Gaps(), c.gaps) << c.name;
+  }
 }
 
 }  // namespace

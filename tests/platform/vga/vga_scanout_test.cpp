@@ -53,7 +53,7 @@ void LoadTellTalePalette() {
   OutPort(0x3C8, 0);
   for (int entry = 0; entry < 256; ++entry) {
     OutPort(0x3C9, entry & 63);
-    OutPort(0x3C9, entry >> 2);
+    OutPort(0x3C9, static_cast<uint8_t>(entry >> 2));
     OutPort(0x3C9, 63);
   }
 }

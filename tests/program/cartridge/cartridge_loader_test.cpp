@@ -15,6 +15,7 @@
 #include "platform/vga/display.h"
 #include "program/error_recovery.h"
 #include "program/installation.h"
+#include "program/program_hooks.h"
 #include "program/program_state.h"
 #include "support/platform/fixture.h"
 #include "toolkit/fonts.h"
@@ -50,7 +51,7 @@ class CartridgeLoaderTest : public test::QuazmirTest {
  protected:
   void SetUp() override {
     QuazmirTest::SetUp();
-    InstallErrorHandler(RecoverFromError);
+    InstallProgramHooks();
     SetVideoMode(VideoMode::Vga640x480);
     recovery.titleShown = true;
     LoadFonts();

@@ -68,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadProgressCases,
                                            ProgressCase{100, 29, 17, " 29%"},    // 29% exactly
                                            ProgressCase{100, 57, 34, " 57%"},    // 57% exactly
                                            ProgressCase{40976, 40976, 60, " 100%"}),
-                         [](const auto& info) {
-                           return "Read" + std::to_string(info.param.consumed) + "Of" +
-                                  std::to_string(info.param.length);
+                         [](const auto& testInfo) {
+                           return "Read" + std::to_string(testInfo.param.consumed) + "Of" +
+                                  std::to_string(testInfo.param.length);
                          });
 
 TEST_F(LoadProgressTest, TheFullBarEndsAtTheTracksEnd) {

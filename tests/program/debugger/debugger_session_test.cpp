@@ -70,7 +70,7 @@ class DebuggerSessionTest : public test::DebuggerScreenTest {
   // script is over.
   void RunScript() {
     ResetProcessor();
-    debuggerMode = -1;
+    debuggerMode = DebuggerMode::BuildScreen;
     try {
       for (;;) ProcessorPass();
     } catch (const test::ScriptOver&) {
@@ -91,7 +91,7 @@ TEST_F(DebuggerSessionTest, EveryKeyRunsOneInstruction) {
   // SEI, CLD, LDX #$FF, TXS, LDA #$00, STA $2000, then the screen waits.
   const std::vector<int32_t> expected = {0x8001, 0x8002, 0x8004, 0x8005, 0x8007, 0x800A};
   EXPECT_EQ(pcs, expected);
-  EXPECT_EQ(debuggerMode, 1);
+  EXPECT_EQ(debuggerMode, DebuggerMode::Stepping);
 }
 
 TEST_F(DebuggerSessionTest, TheFirstStepShowsTheWholeScreen) {
@@ -133,7 +133,7 @@ TEST_F(DebuggerSessionTest, F2RunsToTheFrameEndAndSteppingGoesOn) {
   host.Key(ExtendedKey(kScanF1 + 1));
   host.Then([&] {
     EXPECT_EQ(cpu.frameCount, 1);
-    EXPECT_EQ(debuggerMode, 1);
+    EXPECT_EQ(debuggerMode, DebuggerMode::Stepping);
     EXPECT_LT(cpu.cycles, 40);  // the first instruction of the new frame
   });
   host.Key(ExtendedKey(kScanF1 + 1));
@@ -150,13 +150,13 @@ TEST_F(DebuggerSessionTest, F1LeavesAndComesBackWithTheScreenRebuilt) {
   host.Key(ExtendedKey(kScanF1));
   host.Then([] {
     // Back on the console screen, where the frame step reads the keys.
-    EXPECT_EQ(debuggerMode, 0);
+    EXPECT_EQ(debuggerMode, DebuggerMode::ConsolePicture);
     EXPECT_NE(CurrentVideoMode(), VideoMode::Vga640x480);
   });
   host.Key(ExtendedKey(kScanF1));
   host.Then([] {
     EXPECT_EQ(CurrentVideoMode(), VideoMode::Vga640x480);
-    EXPECT_EQ(debuggerMode, 1);
+    EXPECT_EQ(debuggerMode, DebuggerMode::Stepping);
     // The frame step cleared both pads before it read the F1.
     EXPECT_EQ(controllers.buttons1, 0);
     EXPECT_TRUE(test::MatchesGolden(CaptureShownPicture(), "debugger_back_from_console"));
@@ -169,7 +169,7 @@ TEST_F(DebuggerSessionTest, EscEndsTheProgramAndDeletesTheStore) {
   host.Key(std::string(1, kKeyEscape));
   host.Key(" ");  // the shutdown waits for a key
   ResetProcessor();
-  debuggerMode = -1;
+  debuggerMode = DebuggerMode::BuildScreen;
   EXPECT_THROW(
       {
         for (;;) ProcessorPass();

@@ -209,7 +209,7 @@ std::string Extended(uint8_t scan) { return ExtendedKey(scan); }
 // One DebuggerStep on the keys given, in stepping mode.
 void StepWithKeys(std::initializer_list<std::string> keys) {
   for (const std::string& key : keys) ASSERT_TRUE(PushKey(key));
-  debuggerMode = 1;
+  debuggerMode = DebuggerMode::Stepping;
   DebuggerStep();
 }
 
@@ -249,7 +249,7 @@ TEST_F(DebuggerTest, JoypadKeysToggleTheirButtons) {
     EXPECT_EQ(other, 0);
     StepWithKeys({c.key});
     EXPECT_EQ(pressed, 0);
-    EXPECT_EQ(debuggerMode, 1);
+    EXPECT_EQ(debuggerMode, DebuggerMode::Stepping);
   }
 }
 
@@ -266,7 +266,7 @@ TEST_F(DebuggerTest, OtherKeysOnlyLetOneInstructionRun) {
        {std::string(" "), std::string("Q"), std::string(1, kKeyEnter), Extended(kScanF1 + 2),
         Extended(kScanF1 + 9), Extended(kScanHome)}) {
     StepWithKeys({key});
-    EXPECT_EQ(debuggerMode, 1);
+    EXPECT_EQ(debuggerMode, DebuggerMode::Stepping);
     EXPECT_EQ(controllers.buttons1, 0);
     EXPECT_EQ(controllers.buttons2, 0);
     for (const auto& slot : watchSlots) EXPECT_EQ(slot.kind, 0);
@@ -276,13 +276,14 @@ TEST_F(DebuggerTest, OtherKeysOnlyLetOneInstructionRun) {
 
 TEST_F(DebuggerTest, F2RunsToTheFrameEnd) {
   StepWithKeys({Extended(kScanF1 + 1)});
-  EXPECT_EQ(debuggerMode, 2);
+  EXPECT_EQ(debuggerMode, DebuggerMode::RunToFrameEnd);
 }
 
 TEST_F(DebuggerTest, F1LeavesForTheConsoleScreen) {
   StepWithKeys({Extended(kScanF1)});
-  EXPECT_EQ(debuggerMode, 0);
+  EXPECT_EQ(debuggerMode, DebuggerMode::ConsolePicture);
   EXPECT_NE(CurrentVideoMode(), VideoMode::Vga640x480);
+  EXPECT_TRUE(ConsolePictureShown());
 }
 
 TEST_F(DebuggerTest, FunctionKeysF4ToF9EditTheirSlot) {
@@ -292,7 +293,7 @@ TEST_F(DebuggerTest, FunctionKeysF4ToF9EditTheirSlot) {
                   std::string(1, kKeyEnter)});
     EXPECT_EQ(watchSlots[slot].kind, 1);
     EXPECT_EQ(watchSlots[slot].address, 0x123);
-    EXPECT_EQ(debuggerMode, 1);
+    EXPECT_EQ(debuggerMode, DebuggerMode::Stepping);
   }
 }
 
@@ -310,7 +311,7 @@ TEST_F(DebuggerTest, WaitsUntilAKeyArrives) {
   host.Idle(49);
   host.Key("V");
   SetHost(&host);
-  debuggerMode = 1;
+  debuggerMode = DebuggerMode::Stepping;
   DebuggerStep();
   SetHost(nullptr);
   EXPECT_GE(host.keyboardReads, 50);
@@ -321,7 +322,7 @@ TEST_F(DebuggerTest, EscEndsTheProgram) {
   OpenStore();
   ASSERT_TRUE(PushKey(std::string(1, kKeyEscape)));
   ASSERT_TRUE(PushKey(" "));  // the key the shutdown waits for
-  debuggerMode = 1;
+  debuggerMode = DebuggerMode::Stepping;
   EXPECT_THROW(DebuggerStep(), ProgramEnd);
   EXPECT_FALSE(memoryStore.open);
 }

@@ -11,10 +11,12 @@
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/renderer.h"
+#include "platform/files/dos_files.h"
 #include "platform/host/host.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
+#include "program/program_hooks.h"
 #include "program/program_state.h"
 #include "program/run/joypad_keys.h"
 #include "support/machine/video_fixture.h"
@@ -34,6 +36,7 @@ class FrameStepTest : public VideoTest {
   void SetUp() override {
     VideoTest::SetUp();
     EnterConsoleScreen();
+    SetConsolePictureShown(true);
     for (int s = 0; s < 64; ++s) PokeSprite(s, 0xF0, 0, 0, 0);
   }
   void TearDown() override {
@@ -115,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"1", 0, 0x04}, KeyCase{"2", 0, 0x08}, KeyCase{"3", 0, 0x02},
                       KeyCase{"4", 0, 0x01}, KeyCase{"X", 0, 0}, KeyCase{ExtendedKey(61), 0, 0},
                       KeyCase{std::string(1, '\0'), 0, 0}, KeyCase{"", 0, 0}),
-    [](const auto& info) { return KeyCaseName(info.param.key); });
+    [](const auto& testInfo) { return KeyCaseName(testInfo.param.key); });
 
 TEST_F(FrameStepTest, KeysTypedTogetherActInLaterFrames) {
   PushKey("V");
@@ -129,7 +132,7 @@ TEST_F(FrameStepTest, KeysTypedTogetherActInLaterFrames) {
 }
 
 TEST_F(FrameStepTest, HeldJoypadKeysHoldTheirButtonsTogetherOnEveryFrame) {
-  SetJoypadKeyTest(PressesJoypadButton);
+  InstallProgramHooks();
   HoldKey(ExtendedKey(kScanRight));
   HoldKey("\x1b");  // Esc, F1 and F2 held do nothing by themselves
   HoldKey(ExtendedKey(kScanF1));
@@ -143,7 +146,7 @@ TEST_F(FrameStepTest, HeldJoypadKeysHoldTheirButtonsTogetherOnEveryFrame) {
     EXPECT_EQ(controllers.buttons1, 0x81) << "frame " << frame;
     EXPECT_EQ(controllers.buttons2, 0x81) << "frame " << frame;
   }
-  EXPECT_EQ(debuggerMode, 0);
+  EXPECT_EQ(debuggerMode, DebuggerMode::ConsolePicture);
   EXPECT_EQ(showFrameRate, showing);
   // A key pressed adds its button for one frame.
   PushKey("v");
@@ -159,7 +162,10 @@ TEST_F(FrameStepTest, HeldJoypadKeysHoldTheirButtonsTogetherOnEveryFrame) {
 }
 
 TEST_F(FrameStepTest, F1LeavesTheHeldButtonsOutOfTheDebugger) {
-  SetJoypadKeyTest(PressesJoypadButton);
+  InstallProgramHooks();
+  // The debugger screen's pictures are not on this drive C: their failure
+  // goes nowhere instead of ending the program.
+  InstallErrorHandler(nullptr);
   HoldKey("M");
   PushKey(ExtendedKey(kScanF1));
   PushKey(ExtendedKey(kScanF1));  // the debugger's first key: back again
@@ -214,7 +220,7 @@ TEST_F(FrameStepTest, F1SwitchesToTheDebuggerWithoutDrawingThisFrame) {
   PushKey(ExtendedKey(59));
   PushKey(ExtendedKey(60));  // the debugger's run to the frame end
   FrameStep();
-  EXPECT_EQ(debuggerMode, 2);
+  EXPECT_EQ(debuggerMode, DebuggerMode::RunToFrameEnd);
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Vga640x480);
   EXPECT_EQ(PageFlipCount(), flips);
   EXPECT_EQ(backPage, page);
@@ -229,7 +235,7 @@ TEST_F(FrameStepTest, F1InAndOutOfTheDebuggerStillDrawsNothingThisFrame) {
   PushKey(ExtendedKey(59));
   PushKey(ExtendedKey(59));  // the debugger's first key: back to the console
   FrameStep();
-  EXPECT_EQ(debuggerMode, 0);
+  EXPECT_EQ(debuggerMode, DebuggerMode::ConsolePicture);
   EXPECT_EQ(CurrentVideoMode(), VideoMode::Mode13h);
   EXPECT_EQ(backPage, page);
   EXPECT_EQ(ShownPixel(0, 0), 0);
@@ -239,7 +245,7 @@ TEST_F(FrameStepTest, F1InAndOutOfTheDebuggerStillDrawsNothingThisFrame) {
 
 TEST_F(FrameStepTest, OnTheDebuggerScreenOnlyThePreviewIsDrawn) {
   UseClock(1000, 1000);
-  debuggerMode = 1;
+  debuggerMode = DebuggerMode::Stepping;
   SetVideoMode(VideoMode::Vga640x480);
   controllers.buttons1 = 0x05;
   PushKey("N");
@@ -344,10 +350,10 @@ INSTANTIATE_TEST_SUITE_P(Intervals, FrameRateTest,
                                            RateCase{1 / 59.999, 59.99f,
                                                     "Watch ZEBU go! 59.99/60 fps"},
                                            RateCase{0.0125, 80, "Watch ZEBU go! 80/60 fps"}),
-                         [](const auto& info) {
+                         [](const auto& testInfo) {
                            // "Rate_25_60" for ".25/60 fps"
                            std::string name = "Rate";
-                           const std::string text = info.param.text;
+                           const std::string text = testInfo.param.text;
                            const size_t from = text.find("go! ") + 4;
                            for (char c : text.substr(from, text.rfind(" fps") - from)) {
                              name += std::isdigit(static_cast<unsigned char>(c)) ? c : '_';

@@ -121,10 +121,9 @@ TEST_F(MachineRecordTest, CopyPutBackAfterAResetRunsOnAsIfItNeverStopped) {
   const MachineRecord reference = CopyMachineOut();
   const StoreContents referenceStore = ReadStoreContents();
 
-  // A new start of the program: the bit masks filled first, as the main
-  // sequence does, then the store files opened again on what they held.
+  // A new start of the program: the store files opened again on what they
+  // held.
   ResetAllState();
-  FillBitMasks();
   SetDriveCRoot(driveC_.string());
   ASSERT_EQ(cpu.frameCount, 0);
   OpenStoreFiles();

@@ -248,15 +248,25 @@ TEST_F(CpuTest, FramesFollowEachOtherAtAFixedLength) {
 
 // Every non-zero debugger mode becomes stepping at the frame end.
 TEST_F(CpuTest, FrameEndTurnsTheDebuggerToStepping) {
-  for (int16_t mode : {0, 2, -1, 1}) {
+  using enum DebuggerMode;
+  const struct {
+    DebuggerMode before, after;
+  } cases[] = {
+      {ConsolePicture, ConsolePicture},
+      {RunToFrameEnd, Stepping},
+      {BuildScreen, Stepping},
+      {Stepping, Stepping},
+  };
+  for (const auto& c : cases) {
     LoadCode(0xC000, {0xEA});
     ResetProcessor();
-    debuggerMode = mode;
-    if (mode != 0) PushKey(" ");  // the debugger's step returns after one key
+    debuggerMode = c.before;
+    // the debugger's step returns after one key
+    if (c.before != ConsolePicture) PushKey(" ");
     cpu.cycles = 29607;
     Step();
-    EXPECT_EQ(debuggerMode, mode == 0 ? 0 : 1) << "mode " << mode;
-    debuggerMode = 0;
+    EXPECT_EQ(debuggerMode, c.after) << "mode " << static_cast<int>(c.before);
+    debuggerMode = ConsolePicture;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/true_picture.h"
 #include "platform/vga/display.h"
 #include "program/run/run_loop.h"
 #include "support/machine/video_fixture.h"
@@ -71,6 +72,46 @@ TEST_F(SceneTest, SceneMatchesTheReferencePicture) {
     ASSERT_EQ(ppu.mask, fill.mask);
     EXPECT_EQ(ShownPixel(0, 0), fill.colour) << fill.mask;
     EXPECT_EQ(ShownPixel(319, 239), fill.colour) << fill.mask;
+  }
+}
+
+// The scenes of tests/roms/true_picture_scenes.s, each drawn with the
+// console's own picture and with the designed one; every reference was made
+// once and looked at. The designed pictures show what the option changes:
+// 8x8 sprites, later sprites in front, the backdrop as stored at $3F00, no
+// hidden columns, all ten sprites on a line, one scroll for the whole frame.
+TEST_F(SceneTest, TruePictureScenesMatchTheirReferencePictures) {
+  constexpr int32_t kSceneNumber = 0xFF;
+  constexpr int32_t kStatusAtVblank = 0x11;
+  const struct {
+    const char* name;
+    uint8_t scene;
+  } scenes[] = {
+      {"tall_sprites", 0}, {"sprite_priority", 1}, {"backdrop_mirror", 2}, {"left_columns", 3},
+      {"nine_sprites", 4}, {"scroll_split", 5},    {"pattern_split", 6},   {"address_split", 7},
+  };
+  for (const auto& scene : scenes) {
+    for (const bool option : {true, false}) {
+      const std::string name = std::string(option ? "true_" : "designed_") + scene.name;
+      SCOPED_TRACE(name);
+      CloseStoreFiles();
+      ResetTestState();
+      OpenStoreFiles();
+      PlaceCartridge(RomPath("true_picture_scenes"));
+      truePicture = option;
+      WriteStore(StoreFile::WorkRam, kSceneNumber, scene.scene);
+      EnterConsoleScreen();
+      ResetProcessor();
+      for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
+        RunFrame();
+      ASSERT_EQ(ReadStore(StoreFile::WorkRam, kSetupDone), 1);
+      for (int frame = 0; frame < 3; ++frame) RunFrame();
+      EXPECT_TRUE(MatchesGolden(CaptureShownPicture(), name));
+      // The overflow flag is the option's: set at the line of the ninth
+      // sprite, it still stands when vertical blank begins.
+      const bool overflow = (ReadStore(StoreFile::WorkRam, kStatusAtVblank) & 0x20) != 0;
+      EXPECT_EQ(overflow, option && scene.scene == 4);
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/sound/sound_output.h"
@@ -173,6 +174,9 @@ class WaitLoopSkipTest : public test::QuazmirTest {
   // The machine from its reset, with the console picture on.
   void Start(const std::vector<uint8_t>& image, bool skip) {
     LoadImage(image);
+    truePicture = truePictureOn;
+    if (sceneNumber >= 0)
+      WriteStore(StoreFile::WorkRam, kSceneNumberAddress, static_cast<uint8_t>(sceneNumber));
     SetWaitLoopSkip(skip);
     EnterConsoleScreen();
     ResetProcessor();
@@ -220,6 +224,12 @@ class WaitLoopSkipTest : public test::QuazmirTest {
       }
     }
   }
+
+  // For the scenes of the console's own picture: the option, and the scene
+  // the cartridge draws (its byte at $FF), put in place before the reset.
+  static constexpr int32_t kSceneNumberAddress = 0xFF;
+  bool truePictureOn = false;
+  int sceneNumber = -1;
 };
 
 // ---- Cartridges ---------------------------------------------------------------
@@ -255,7 +265,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CartridgeCase{"sound_silence", false}, CartridgeCase{"sound_sweep", false},
                       CartridgeCase{"video_scene", false}, CartridgeCase{"DEMO", false},
                       CartridgeCase{"POLLDRAW", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// With the console's own picture the sprite-0 flag comes at its line: the
+// split scenes poll $2002 for it each frame, and the skip stops there, so
+// every change lands on the same line as with the loops in full.
+TEST_F(WaitLoopSkipTest, TruePictureSplitScenesRunAsWithTheLoopsInFull) {
+  const std::vector<uint8_t> image = ReadImage(test::RomPath("true_picture_scenes"));
+  truePictureOn = true;
+  for (const int scene : {5, 6, 7}) {
+    SCOPED_TRACE(scene);
+    sceneNumber = scene;
+    RunResult skipped, full;
+    ExpectSameFrames(image, 60, skipped, full);
+    EXPECT_LT(2 * skipped.reads, full.reads);
+  }
+}
 
 // ---- A table of waiting loops ----------------------------------------------------
 //
@@ -349,7 +374,7 @@ const WaitingLoop kWaitingLoops[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Loops, WaitingLoopTest, ::testing::ValuesIn(kWaitingLoops),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The loop polls $13, which its interrupt handler never changes: skipped
 // until the next moment the run loop acts, it still sees a byte written

@@ -1,6 +1,6 @@
-// What the debugger tests share: a fixture with the fonts and bit masks the
-// screen needs, and a check of a screen area against texts drawn on a
-// freshly cleared copy of it.
+// What the debugger tests share: a fixture with the fonts the screen needs,
+// and a check of a screen area against texts drawn on a freshly cleared
+// copy of it.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The installed program: cmake --install of BUILD into its install prefix
+# (which must lie inside BUILD, so nothing outside it is touched), then a
+# start of the installed quazmir-headless with HOME in a temporary folder
+# and no QUAZMIR_DRIVE_C, so drive C is new and empty. The program must copy
+# the companion files from the prefix's data folder into C:\QUAZMIR, ask the
+# first-time question, play the demo and end with status 0, leaving no
+# scratch file. Its console picture must be the one the build tree's program
+# shows after the same keys with the companion files installed as make run
+# does. The manual page must format without warnings, and the desktop
+# entry and the icon must be in place.
+#
+#   scripts/install-test.sh [BUILD]   (default build-release-gcc)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-release-gcc}
+fail() {
+  echo "install test: FAILED: $*" >&2
+  exit 1
+}
+
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+build_path=$(realpath "$build")
+case "$prefix" in
+  "$build_path"/*) ;;
+  *) fail "the install prefix of $build is $prefix: configure it with -DCMAKE_INSTALL_PREFIX inside $build" ;;
+esac
+rm -rf "$prefix"
+cmake --install "$build" >/dev/null
+
+work=$(mktemp -d /tmp/quazmir-install.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+for file in bin/quazmir bin/quazmir-headless share/applications/quazmir.desktop \
+    share/icons/hicolor/128x128/apps/quazmir.png share/man/man6/quazmir.6 \
+    share/man/man6/quazmir-headless.6; do
+  [ -f "$prefix/$file" ] || fail "$file is not installed"
+done
+warnings=$(groff -man -Tutf8 -ww -z "$prefix/share/man/man6/quazmir.6" 2>&1)
+[ -z "$warnings" ] || fail "the manual page: $warnings"
+
+# The first-time answer, the demo, the starting key, two seconds of play,
+# a picture, and Esc with its last key.
+script() {
+  printf '%s\n' 'type C:\QUAZMIR' 'key ENTER' 'type DEMO.NES' 'key ENTER' 'key ENTER' \
+    'polls 120' "screenshot $1" 'key ESC' 'key ENTER'
+}
+
+mkdir -p "$work/home"
+script "$work/installed.png" >"$work/installed.txt"
+status=0
+env -u QUAZMIR_DRIVE_C HOME="$work/home" "$prefix/bin/quazmir-headless" "$work/installed.txt" \
+  >"$work/installed.out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "the installed program ended with status $status: $(cat "$work/installed.out")"
+drive_c="$work/home/.local/share/quazmir/drive_c"
+for file in "$prefix/share/quazmir"/*; do
+  cmp -s "$file" "$drive_c/QUAZMIR/$(basename "$file")" || fail "$(basename "$file") was not copied into C:\\QUAZMIR"
+done
+grep -q 'C:\\QUAZMIR' "$drive_c/QUAZMIR.DAT" || fail "the first-time set-up did not keep its answer"
+leftover=$(find "$drive_c" -name '*.tmp')
+[ -z "$leftover" ] || fail "scratch files left behind: $leftover"
+
+# The same keys from the build tree, with the companion files where make
+# run puts them.
+mkdir -p "$work/reference"
+QUAZMIR_DRIVE_C="$work/reference" scripts/install-companion.sh "$build" >/dev/null
+script "$work/reference.png" >"$work/reference.txt"
+QUAZMIR_DRIVE_C="$work/reference" HOME="$work/home" "$build/bin/quazmir-headless" \
+  "$work/reference.txt" >"$work/reference.out" 2>&1 || fail "the build tree's program failed: $(cat "$work/reference.out")"
+cmp -s "$work/installed.png" "$work/reference.png" || fail "the installed program shows another picture"
+echo "install test: installed in $prefix, started from it: the demo plays"

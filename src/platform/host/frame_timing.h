@@ -1,0 +1,26 @@
+// Frame timing, for the benchmarks. With QUAZMIR_FRAME_TIMES set (to
+// anything) when a front end starts, every frame shown (a page flip) writes
+// one line on standard error:
+//   quazmir: frame 120: 16.67 ms, outside the wait 2.41 ms, sound gaps 0 made 1 played
+// A frame runs from one page flip to the next; the part outside the wait
+// is that less the time the window spent in its wait until the frame was
+// due, the window's own work done meanwhile included (headless nothing is
+// waited). The sound gaps (SilentGapMeter) are counted
+// since the start, in the sound the program made and in what the window's
+// audio device played. Without the variable nothing is measured.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace quazmir {
+
+void StartFrameTiming();  // the front ends, when they start
+bool FrameTimingOn();
+void NoteFrameShown();
+void NoteWaitedSeconds(double seconds);
+void NoteSoundMade(std::span<const int16_t> samples);
+void NoteSoundPlayed(std::span<const int16_t> samples);  // from the audio thread
+void ResetFrameTiming();
+
+}  // namespace quazmir

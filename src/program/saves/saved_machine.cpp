@@ -1,0 +1,464 @@
+#include "program/saves/saved_machine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "machine/board/board.h"
+#include "machine/cpu/address_space.h"
+#include "machine/cpu/cpu_state.h"
+#include "machine/sound/sound_unit.h"
+#include "machine/store/memory_store.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/output_files.h"
+#include "platform/files/whole_folders.h"
+#include "platform/host/host_folders.h"
+#include "platform/host/machine_requests.h"
+#include "platform/host/program_end.h"
+#include "platform/vga/display.h"
+#include "program/cartridge/cartridge_loader.h"
+#include "program/program_state.h"
+#include "program/run/run_loop.h"
+#include "program/run/wait_loop.h"
+#include "program/saves/sha256.h"
+
+namespace quazmir {
+
+namespace {
+
+constexpr size_t kFolderHashDigits = 8;
+
+struct StoreCopy {
+  StoreFile file;
+  const char* name;
+};
+
+constexpr StoreCopy kStoreCopies[] = {
+    {StoreFile::ProgramRom, "PRGROM.tmp"},
+    {StoreFile::PictureMemory, "PPU-MEM.tmp"},
+    {StoreFile::WorkRam, "NES-RAM.tmp"},
+    {StoreFile::SpriteMemory, "SPR-RAM.tmp"},
+};
+
+// The lines before the fields.
+constexpr const char* kVersionKey = "format";
+constexpr const char* kHashKey = "cartridge";
+constexpr const char* kFrameKey = "frame";
+constexpr const char* kShownPageKey = "display.shownPage";
+
+struct Range {
+  double low;
+  double high;
+};
+
+// Fields whose values are narrower than their type's.
+struct NarrowField {
+  const char* name;
+  Range range;
+};
+constexpr NarrowField kNarrowFields[] = {
+    {"cpu.a", {0, 255}}, {"cpu.x", {0, 255}}, {"cpu.y", {0, 255}},
+    {"cpu.s", {0, 255}}, {"cpu.p", {0, 255}}, {"cpu.pc", {0, 0xFFFF}},
+};
+
+Range RangeOf(const MachineField& field) {
+  for (const NarrowField& narrow : kNarrowFields) {
+    if (field.name == narrow.name) return narrow.range;
+  }
+  switch (field.type) {
+    case FieldType::Bool:
+      return {0, 1};
+    case FieldType::UInt8:
+      return {0, 255};
+    case FieldType::Int16:
+      return {-32768, 32767};
+    case FieldType::UInt16:
+      return {0, 65535};
+    case FieldType::Int32:
+      return {-2147483648.0, 2147483647.0};
+    case FieldType::Double:
+      return {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+  }
+  return {0, 0};
+}
+
+// One value of a field in place, as text.
+std::string ValueText(FieldType type, const uint8_t* at) {
+  switch (type) {
+    case FieldType::Bool: {
+      bool value = false;
+      std::memcpy(&value, at, sizeof value);
+      return value ? "1" : "0";
+    }
+    case FieldType::UInt8:
+      return std::to_string(*at);
+    case FieldType::Int16: {
+      int16_t value = 0;
+      std::memcpy(&value, at, sizeof value);
+      return std::to_string(value);
+    }
+    case FieldType::UInt16: {
+      uint16_t value = 0;
+      std::memcpy(&value, at, sizeof value);
+      return std::to_string(value);
+    }
+    case FieldType::Int32: {
+      int32_t value = 0;
+      std::memcpy(&value, at, sizeof value);
+      return std::to_string(value);
+    }
+    case FieldType::Double: {
+      double value = 0;
+      std::memcpy(&value, at, sizeof value);
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", value);
+      return text;
+    }
+  }
+  return "";
+}
+
+// Puts a value read from text into place; the range has been checked.
+void PutValue(FieldType type, double value, uint8_t* at) {
+  switch (type) {
+    case FieldType::Bool: {
+      const bool flag = value != 0;
+      std::memcpy(at, &flag, sizeof flag);
+      break;
+    }
+    case FieldType::UInt8:
+      *at = static_cast<uint8_t>(value);
+      break;
+    case FieldType::Int16: {
+      const auto number = static_cast<int16_t>(value);
+      std::memcpy(at, &number, sizeof number);
+      break;
+    }
+    case FieldType::UInt16: {
+      const auto number = static_cast<uint16_t>(value);
+      std::memcpy(at, &number, sizeof number);
+      break;
+    }
+    case FieldType::Int32: {
+      const auto number = static_cast<int32_t>(value);
+      std::memcpy(at, &number, sizeof number);
+      break;
+    }
+    case FieldType::Double:
+      std::memcpy(at, &value, sizeof value);
+      break;
+  }
+}
+
+int32_t TypeBytes(FieldType type) {
+  const MachineField one{"", type, nullptr, 1};
+  return FieldBytes(one);
+}
+
+// A number as written: a whole number for every type but Double.
+bool ReadNumber(const std::string& word, FieldType type, double& value) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  if (type == FieldType::Double) {
+    value = std::strtod(word.c_str(), &end);
+    return *end == '\0' && errno == 0 && std::isfinite(value);
+  }
+  const long long whole = std::strtoll(word.c_str(), &end, 10);
+  value = static_cast<double>(whole);
+  return *end == '\0' && errno == 0;
+}
+
+std::string RangeText(const Range& range) {
+  std::ostringstream text;
+  text.precision(17);
+  text << "(" << range.low << " to " << range.high << ")";
+  return text.str();
+}
+
+bool Refuse(std::string& reason, const std::string& text) {
+  reason = text;
+  return false;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The current contents of a store file, from the host, so the copy adds
+// nothing to the store's counted accesses.
+bool ReadStoreCopy(const StoreCopy& copy, std::vector<uint8_t>& bytes, std::string& reason) {
+  if (ReadHostFile(HostPath(copy.name), bytes, reason)) return true;
+  reason = std::string(copy.name) + ": " + reason;
+  return false;
+}
+
+// The slot's name in messages: "slot 3", or the folder as given.
+std::string PlaceName(const MachineRequest& request) {
+  return request.slot > 0 ? "slot " + std::to_string(request.slot) : request.folder;
+}
+
+std::string Failure(const std::string& message) {
+  WriteErrorLine(message);
+  return message;
+}
+
+constexpr const char* kAnotherCartridge = "it is from another cartridge";
+
+// The shown picture at half its size, every second pixel of every second
+// row: the console picture's 320 by 240.
+ShownPicture HalfPicture(const ShownPicture& full) {
+  ShownPicture half;
+  half.width = full.width / 2;
+  half.height = full.height / 2;
+  half.rgb.reserve(static_cast<size_t>(half.width) * static_cast<size_t>(half.height) * 3);
+  for (int y = 0; y < half.height; ++y) {
+    for (int x = 0; x < half.width; ++x) {
+      const size_t at = (static_cast<size_t>(2 * y) * static_cast<size_t>(full.width) +
+                         static_cast<size_t>(2 * x)) *
+                        3;
+      half.rgb.insert(half.rgb.end(), full.rgb.begin() + static_cast<std::ptrdiff_t>(at),
+                      full.rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    }
+  }
+  return half;
+}
+
+std::string CarryOut(const MachineRequest& request) {
+  if (request.action == MachineAction::Reset) {
+    ResetConsole();
+    return "reset";
+  }
+  const std::string place = PlaceName(request);
+  const std::string hash = CartridgeHash();
+  if (hash.empty()) return Failure("cannot read the cartridge " + cartridgePath);
+  const std::string folder = request.slot > 0 ? SlotFolder(request.slot, hash) : request.folder;
+  std::string reason;
+  if (request.slot > 0) {
+    // The slots' own folders are made here and never taken through a link.
+    const std::string cartridgeFolder = folder.substr(0, folder.find_last_of('/'));
+    const std::string savesFolder = cartridgeFolder.substr(0, cartridgeFolder.find_last_of('/'));
+    if (request.action == MachineAction::Save) MakeDirectories(cartridgeFolder);
+    for (const std::string& own : {savesFolder, cartridgeFolder}) {
+      const std::string problem = NotAFolder(own);
+      if (problem.empty()) continue;
+      if (problem == "does not exist" && request.action == MachineAction::Load) {
+        return Failure(place + " is empty");
+      }
+      const std::string verb = request.action == MachineAction::Save ? "save to " : "load ";
+      return Failure("cannot " + verb + place + ": " + own + " " + problem);
+    }
+  }
+  if (request.action == MachineAction::Save) {
+    if (SaveMachine(folder, reason)) return "saved to " + place;
+    return Failure("cannot save to " + place + ": " + reason);
+  }
+  if (request.slot > 0) {
+    SettleFolder(folder);
+    if (!HostEntryExists(folder)) {
+      return Failure(place + " is empty");
+    }
+  }
+  if (LoadMachine(folder, reason)) return "loaded " + place;
+  if (request.slot > 0 && reason == std::string(kMachineTextName) + ": " + kAnotherCartridge) {
+    return Failure(place + " is from another cartridge");
+  }
+  return Failure("cannot load " + place + ": " + reason);
+}
+
+}  // namespace
+
+std::string CartridgeHash() {
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (cartridgePath.empty() || !ReadHostFile(cartridgePath, bytes, reason)) return "";
+  return Sha256Hex(bytes);
+}
+
+std::string MachineText(const std::string& cartridgeHash) {
+  const MachineRecord record = CopyMachineOut();
+  std::string text;
+  text += std::string(kVersionKey) + " " + std::to_string(kMachineTextVersion) + "\n";
+  text += std::string(kHashKey) + " " + cartridgeHash + "\n";
+  text += std::string(kFrameKey) + " " + std::to_string(cpu.frameCount) + "\n";
+  size_t offset = 0;
+  for (const MachineField& field : MachineFields()) {
+    text += field.name;
+    const int32_t size = TypeBytes(field.type);
+    for (int32_t k = 0; k < field.count; ++k) {
+      text += " " + ValueText(field.type, record.bytes.data() + offset);
+      offset += static_cast<size_t>(size);
+    }
+    text += "\n";
+  }
+  text += std::string(kShownPageKey) + " " + std::to_string(record.shownPage) + "\n";
+  return text;
+}
+
+bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
+                      MachineRecord& record, std::string& reason) {
+  std::map<std::string, std::vector<std::string>> lines;
+  std::istringstream in(text);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> words = Split(line);
+    if (words.empty()) continue;
+    if (words.size() < 2) {
+      return Refuse(reason, "line " + std::to_string(number) + " is not a name and a value");
+    }
+    const std::string name = words.front();
+    words.erase(words.begin());
+    if (!lines.emplace(name, std::move(words)).second) {
+      return Refuse(reason, name + " is given twice");
+    }
+  }
+  const auto single = [&lines](const char* key) -> const std::string* {
+    const auto found = lines.find(key);
+    return found == lines.end() || found->second.size() != 1 ? nullptr : &found->second.front();
+  };
+  const std::string* version = single(kVersionKey);
+  if (version == nullptr) return Refuse(reason, "it names no format");
+  if (*version != std::to_string(kMachineTextVersion)) {
+    return Refuse(reason,
+                  "format " + *version + " is not format " + std::to_string(kMachineTextVersion));
+  }
+  const std::string* hash = single(kHashKey);
+  if (hash == nullptr || *hash != cartridgeHash) return Refuse(reason, kAnotherCartridge);
+  lines.erase(kVersionKey);
+  lines.erase(kHashKey);
+  lines.erase(kFrameKey);  // the frame count is cpu.frameCount's, for people reading
+
+  MachineRecord read{};
+  for (const MachineField& field : MachineFields()) {
+    const auto found = lines.find(field.name);
+    if (found == lines.end()) return Refuse(reason, "there is no " + field.name);
+    const std::vector<std::string>& words = found->second;
+    if (static_cast<int32_t>(words.size()) != field.count) {
+      return Refuse(reason, field.name + " needs " + std::to_string(field.count) +
+                                (field.count == 1 ? " value" : " values"));
+    }
+    const Range range = RangeOf(field);
+    for (const std::string& word : words) {
+      double value = 0;
+      if (!ReadNumber(word, field.type, value)) {
+        return Refuse(reason, field.name + " " + word + " is not a number");
+      }
+      if (value < range.low || value > range.high) {
+        return Refuse(reason, field.name + " " + word + " is out of range " + RangeText(range));
+      }
+      const size_t at = read.bytes.size();
+      read.bytes.resize(at + static_cast<size_t>(TypeBytes(field.type)));
+      PutValue(field.type, value, read.bytes.data() + at);
+    }
+    lines.erase(found);
+  }
+  const std::string* page = single(kShownPageKey);
+  double pageValue = 0;
+  if (page == nullptr || !ReadNumber(*page, FieldType::UInt8, pageValue) || pageValue < 0 ||
+      pageValue > 255) {
+    return Refuse(reason, std::string(kShownPageKey) + " needs a value from 0 to 255");
+  }
+  lines.erase(kShownPageKey);
+  read.shownPage = static_cast<uint8_t>(pageValue);
+  if (!lines.empty()) return Refuse(reason, "there is no field " + lines.begin()->first);
+  record = std::move(read);
+  return true;
+}
+
+bool SaveMachine(const std::string& folder, std::string& reason) {
+  const std::string hash = CartridgeHash();
+  if (hash.empty()) return Refuse(reason, "the cartridge cannot be read");
+  std::vector<FolderFile> files;
+  for (const StoreCopy& copy : kStoreCopies) {
+    FolderFile file{copy.name, {}};
+    if (!ReadStoreCopy(copy, file.bytes, reason)) return false;
+    files.push_back(std::move(file));
+  }
+  if (const std::string battery = BatteryFilePath(); !battery.empty()) {
+    FolderFile file{kBatteryName, {}};
+    std::string why;
+    if (ReadHostFile(battery, file.bytes, why)) {
+      files.push_back(std::move(file));
+    } else if (HostEntryExists(battery)) {
+      return Refuse(reason, battery + ": " + why);
+    }
+  }
+  const std::string text = MachineText(hash);
+  files.push_back({kMachineTextName, std::vector<uint8_t>(text.begin(), text.end())});
+  files.push_back({kPictureName, EncodePng(HalfPicture(CaptureShownPicture()))});
+  return WriteWholeFolder(folder, files, reason);
+}
+
+bool LoadMachine(const std::string& folder, std::string& reason) {
+  std::vector<uint8_t> textBytes;
+  if (!ReadFolderFile(folder, kMachineTextName, textBytes, reason)) return false;
+  MachineRecord record{};
+  const std::string text(textBytes.begin(), textBytes.end());
+  if (!ParseMachineText(text, CartridgeHash(), record, reason)) {
+    reason = std::string(kMachineTextName) + ": " + reason;
+    return false;
+  }
+  std::vector<std::vector<uint8_t>> copies;
+  for (const StoreCopy& copy : kStoreCopies) {
+    std::vector<uint8_t> saved;
+    std::vector<uint8_t> current;
+    if (!ReadFolderFile(folder, copy.name, saved, reason)) return false;
+    if (!ReadStoreCopy(copy, current, reason)) return false;
+    if (saved.size() != current.size()) {
+      return Refuse(reason, std::string(copy.name) + " holds " + std::to_string(saved.size()) +
+                                " bytes, not " + std::to_string(current.size()));
+    }
+    copies.push_back(std::move(saved));
+  }
+  // The battery memory goes back first: a failure there leaves everything
+  // as it was.
+  const std::string battery = BatteryFilePath();
+  std::vector<uint8_t> batteryBytes;
+  std::string why;
+  if (!battery.empty() && ReadFolderFile(folder, kBatteryName, batteryBytes, why) &&
+      !WriteWholeFile(battery, batteryBytes, why)) {
+    return Refuse(reason, battery + ": " + why);
+  }
+  for (size_t k = 0; k < copies.size(); ++k) {
+    WriteStoreAt(StoreSpot{kStoreCopies[k].file, 0}, copies[k]);
+  }
+  // The clock reading of the frame's start is the host's, not the
+  // console's: the running one stays, so the next frame's rate is measured
+  // from this frame end.
+  const double frameStartTime = cpu.frameStartTime;
+  CopyMachineIn(record);
+  cpu.frameStartTime = frameStartTime;
+  // A waiting loop watched before the load is not the loaded machine's.
+  waitLoopWatch.armed = false;
+  return true;
+}
+
+void ResetConsole() {
+  ppu = PpuState{};
+  const bool listening = sound.listening;
+  ResetSoundUnit();
+  sound.listening = listening;
+  PowerOnBoardRegisters();
+  ResetProcessor();
+  waitLoopWatch.armed = false;
+}
+
+std::string SlotFolder(int32_t slot, const std::string& cartridgeHash) {
+  return DataFolder() + "/saves/" + cartridgeName + "-" +
+         cartridgeHash.substr(0, kFolderHashDigits) + "/slot" + std::to_string(slot);
+}
+
+void InstallSavedMachines() { InstallMachineRequestHandler(CarryOut); }
+
+}  // namespace quazmir

@@ -1,0 +1,48 @@
+// Saved machines: the whole console in a folder (copies of the four store
+// files, the battery memory, MACHINE.TXT with every field of the machine
+// and a picture), the console's reset button, and the slots the keys use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "machine/machine_state.h"
+
+namespace quazmir {
+
+constexpr int32_t kMachineTextVersion = 1;
+constexpr const char* kMachineTextName = "MACHINE.TXT";
+constexpr const char* kBatteryName = "BATTERY.SAV";
+constexpr const char* kPictureName = "PICTURE.PNG";
+
+// The SHA-256 of the loaded cartridge's file, "" when it cannot be read.
+std::string CartridgeHash();
+
+// MACHINE.TXT for the running machine: "name value" lines, the format
+// version, the cartridge's hash and the frame count first, then every field
+// of the machine record in its order (an array's values on one line).
+std::string MachineText(const std::string& cartridgeHash);
+// Reads MACHINE.TXT back into a record, checking the version, the hash and
+// every field's presence and range; false with the reason.
+bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
+                      MachineRecord& record, std::string& reason);
+
+// Saves the running machine into the host folder (its parent must exist),
+// whole or not at all; false with the reason.
+bool SaveMachine(const std::string& folder, std::string& reason);
+// Loads a saved machine after checking all of it; anything wrong leaves
+// the running machine as it was. False with the reason.
+bool LoadMachine(const std::string& folder, std::string& reason);
+// The console's reset button: memory kept, the processor restarted at the
+// reset vector, the picture processor, the sound unit and the board's
+// registers as at power-on.
+void ResetConsole();
+
+// ~/.local/share/quazmir/saves/<cartridge>-<8 hex digits of its hash>/slotN
+std::string SlotFolder(int32_t slot, const std::string& cartridgeHash);
+
+// Carries out a front end's request and gives its outcome in words; a
+// failure is written to standard error too.
+void InstallSavedMachines();
+
+}  // namespace quazmir

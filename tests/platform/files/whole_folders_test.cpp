@@ -1,0 +1,141 @@
+// Whole folders: a new folder replaces the old one in one step, a failing
+// host call at any write leaves the old one and no leftover, a link in
+// place of the folder is refused untouched, and what a stop half way left
+// is finished or undone.
+#include "platform/files/whole_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_faults.h"
+#include "support/platform/fixture.h"
+
+namespace quazmir {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<FolderFile> Files(const std::string& text) {
+  return {{"A.TXT", std::vector<uint8_t>(text.begin(), text.end())},
+          {"B.BIN", std::vector<uint8_t>(100, 7)}};
+}
+
+std::string Read(const fs::path& folder, const std::string& name) {
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!ReadFolderFile(folder.string(), name, bytes, reason)) return "refused: " + reason;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class WholeFolderTest : public test::QuazmirTest {
+ protected:
+  fs::path Slot() const { return DrivePath("slot1"); }
+  bool Write(const std::string& text, std::string& reason) {
+    return WriteWholeFolder(Slot().string(), Files(text), reason);
+  }
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(driveC_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+};
+
+TEST_F(WholeFolderTest, ANewFolderReplacesTheOldOneWhole) {
+  std::string reason;
+  ASSERT_TRUE(Write("old", reason)) << reason;
+  ASSERT_TRUE(Write("new", reason)) << reason;
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "new");
+  EXPECT_EQ(Read(Slot(), "B.BIN").size(), 100u);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+}
+
+TEST_F(WholeFolderTest, AFailingHostCallKeepsTheOldFolder) {
+  struct Case {
+    HostCall call;
+    int32_t nth;
+    int error;
+  };
+  const Case cases[] = {
+      {HostCall::Open, 2, EMFILE},  // the second file
+      {HostCall::Write, 1, ENOSPC}, {HostCall::Write, 2, EIO},
+      {HostCall::Sync, 1, EIO},  // the first file's flush
+      {HostCall::Sync, 3, EIO},  // the folder's
+      {HostCall::Close, 2, EIO},
+  };
+  std::string reason;
+  ASSERT_TRUE(Write("old", reason)) << reason;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.call)) + " " + std::to_string(c.nth));
+    ArmHostError(HostError{c.call, c.nth, c.error});
+    reason.clear();
+    EXPECT_FALSE(Write("new", reason));
+    ClearHostErrors();
+    EXPECT_NE(reason.find(std::strerror(c.error)), std::string::npos) << reason;
+    EXPECT_EQ(Read(Slot(), "A.TXT"), "old");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+  }
+}
+
+// Where the file system refuses the exchange, the old folder steps aside as
+// slot1.old and goes once the new one is in place; a failure of the second
+// rename puts the old one back.
+TEST_F(WholeFolderTest, WithoutTheExchangeTheOldFolderStepsAside) {
+  std::string reason;
+  ASSERT_TRUE(Write("old", reason)) << reason;
+  ArmHostError(HostError{HostCall::Rename, 1, EINVAL});
+  EXPECT_TRUE(Write("new", reason)) << reason;
+  ClearHostErrors();
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "new");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+  ArmHostError(HostError{HostCall::Rename, 1, EINVAL});
+  ArmHostError(HostError{HostCall::Rename, 3, EIO});
+  EXPECT_FALSE(Write("newer", reason));
+  ClearHostErrors();
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "new");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+}
+
+TEST_F(WholeFolderTest, ALinkInPlaceOfTheFolderIsRefusedAndLeft) {
+  fs::create_directory(DrivePath("elsewhere"));
+  fs::create_directory_symlink(DrivePath("elsewhere"), Slot());
+  std::string reason;
+  EXPECT_FALSE(Write("new", reason));
+  EXPECT_EQ(reason, "slot1 is a symbolic link");
+  EXPECT_TRUE(fs::is_symlink(Slot()));
+  EXPECT_TRUE(fs::is_empty(DrivePath("elsewhere")));
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "refused: slot1 is a symbolic link");
+  // A file in the folder that is a link is not read through either.
+  fs::remove(Slot());
+  ASSERT_TRUE(Write("old", reason)) << reason;
+  fs::remove(Slot() / "A.TXT");
+  fs::create_symlink(Slot() / "B.BIN", Slot() / "A.TXT");
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "refused: A.TXT is a symbolic link");
+}
+
+TEST_F(WholeFolderTest, WhatAStopLeftIsFinishedOrUndone) {
+  std::string reason;
+  // Stopped between the two renames: the old folder goes back in place and
+  // the new one, never swapped in, goes.
+  ASSERT_TRUE(Write("old", reason)) << reason;
+  fs::rename(Slot(), DrivePath("slot1.old"));
+  fs::create_directory(DrivePath("slot1.new"));
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "old");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+  // Stopped after the swap: the old one, left beside it, goes.
+  fs::copy(Slot(), DrivePath("slot1.old"));
+  SettleFolder(Slot().string());
+  EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "old");
+}
+
+}  // namespace
+}  // namespace quazmir

@@ -1,0 +1,419 @@
+// Saved machines on the whole program, headless: a save loaded in a new run
+// goes on exactly as the saving run did (picture, store files, sound);
+// damaged saves are refused with their reason and change nothing; a save
+// stopped at any step leaves the old folder or the new one, whole; the
+// console's reset restarts the demo as a fresh start does.
+#include "program/saves/saved_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "machine/cpu/address_space.h"
+#include "machine/cpu/cpu_state.h"
+#include "machine/machine_state.h"
+#include "machine/sound/sound_unit.h"
+#include "machine/store/memory_store.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/whole_folders.h"
+#include "platform/headless/headless.h"
+#include "platform/host/host.h"
+#include "platform/host/machine_requests.h"
+#include "program/main_sequence.h"
+#include "support/platform/fixture.h"
+
+namespace quazmir {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kStoreNames[] = {"PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp"};
+
+Bytes ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::string ReadText(const fs::path& path) {
+  const Bytes bytes = ReadAll(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// What a run leaves: the store files, the machine record and the files the
+// script wrote.
+struct RunEnd {
+  int status;
+  std::string messages;
+  std::string errors;
+  std::vector<Bytes> store;
+  MachineRecord record;
+};
+
+// The fields in which two records differ, but for the clock reading of
+// the frame's start, which is the host's time and not the console's.
+std::string DifferentFields(const MachineRecord& one, const MachineRecord& other) {
+  std::string names;
+  size_t at = 0;
+  for (const MachineField& field : MachineFields()) {
+    const auto size = static_cast<size_t>(FieldBytes(field));
+    if (field.name != "cpu.frameStartTime" &&
+        !std::equal(one.bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    one.bytes.begin() + static_cast<std::ptrdiff_t>(at + size),
+                    other.bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+      names += field.name + " ";
+    }
+    at += size;
+  }
+  return names;
+}
+
+// A thrown stop in the middle of a save: nothing after it runs, as after a
+// kill.
+struct Killed {};
+
+class SavedMachineTest : public test::QuazmirTest {
+ protected:
+  void SetUp() override {
+    QuazmirTest::SetUp();
+    InstallCompanionFiles();
+    fs::copy_file(test::RomPath("sound_pitch"), DrivePath("QUAZMIR/SOUND.NES"));
+  }
+
+  static std::string ToCartridge(const std::string& name) {
+    return "type C:\\QUAZMIR\nkey ENTER\ntype " + name + "\nkey ENTER\nkey F2\n";
+  }
+  std::string Folder(const std::string& name) const { return DrivePath(name).string(); }
+
+  // One run from a fresh start: every module-wide record reset, and the set-up
+  // asked for again.
+  RunEnd Run(const std::string& script) {
+    test::ResetTestState();
+    SetDriveCRoot(driveC_.string());
+    fs::remove(DrivePath("QUAZMIR.DAT"));
+    RunEnd end{};
+    testing::internal::CaptureStderr();
+    end.status = RunHeadlessScript(script, RunMainSequence, &end.messages);
+    end.errors = testing::internal::GetCapturedStderr();
+    for (const char* name : kStoreNames) end.store.push_back(ReadAll(DrivePath("QUAZMIR") / name));
+    end.record = CopyMachineOut();
+    return end;
+  }
+
+  // A good save of the demo at frame 30 in the folder name.
+  void SaveDemo(const std::string& name) {
+    const RunEnd end =
+        Run(ToCartridge("DEMO.NES") + "polls 30\nsave " + Folder(name) + "\npolls 1\nstop\n");
+    ASSERT_EQ(end.status, 0) << end.messages << end.errors;
+  }
+};
+
+// Saved at one frame and run on 100 frames, and loaded in a new run and run
+// on as many: the same picture, store files, fields and sound.
+void ExpectSameContinuation(const std::function<RunEnd(std::string)>& run,
+                            const std::string& cartridge, const std::string& save,
+                            const fs::path& folder) {
+  const std::string after = "audio " + (folder / "after.wav").string() + "\npolls 100\n";
+  const RunEnd saving = run(cartridge + "polls 100\nsave " + save + "\n" + "polls 1\n" + after +
+                            "screenshot " + (folder / "saving.png").string() + "\nstop\n");
+  ASSERT_EQ(saving.status, 0) << saving.messages << saving.errors;
+  const Bytes savingSound = ReadAll(folder / "after.wav");
+  const RunEnd loading = run(cartridge + "polls 7\nload " + save + "\n" + "polls 1\n" + after +
+                             "screenshot " + (folder / "loading.png").string() + "\nstop\n");
+  ASSERT_EQ(loading.status, 0) << loading.messages << loading.errors;
+  EXPECT_EQ(loading.errors, "");
+  EXPECT_EQ(ReadAll(folder / "loading.png"), ReadAll(folder / "saving.png"));
+  EXPECT_EQ(ReadAll(folder / "after.wav"), savingSound);
+  EXPECT_GT(savingSound.size(), 44u + 2 * 90 * 800);
+  for (size_t k = 0; k < loading.store.size(); ++k) {
+    EXPECT_EQ(loading.store[k], saving.store[k]) << kStoreNames[k];
+  }
+  EXPECT_EQ(DifferentFields(loading.record, saving.record), "");
+}
+
+TEST_F(SavedMachineTest, ALoadedSaveRunsOnAsTheSavingRunDid) {
+  const auto run = [this](const std::string& script) { return Run(script); };
+  ExpectSameContinuation(run, ToCartridge("DEMO.NES"), Folder("demo-save"), driveC_);
+  ExpectSameContinuation(run, ToCartridge("SOUND.NES"), Folder("sound-save"), driveC_);
+  const Bytes sound = ReadAll(DrivePath("after.wav"));
+  EXPECT_TRUE(std::any_of(sound.begin() + 44, sound.end(), [](uint8_t b) { return b != 0; }))
+      << "the sound cartridge plays after the load";
+}
+
+TEST_F(SavedMachineTest, TheFolderHoldsTheStoreFilesAndEveryField) {
+  SaveDemo("save");
+  const fs::path save = DrivePath("save");
+  for (const char* name : kStoreNames) EXPECT_TRUE(fs::is_regular_file(save / name)) << name;
+  EXPECT_TRUE(fs::is_regular_file(save / kPictureName));
+  const std::string text = ReadText(save / kMachineTextName);
+  EXPECT_EQ(text.rfind("format 1\ncartridge ", 0), 0u) << text;
+  for (const MachineField& field : MachineFields()) {
+    EXPECT_NE(text.find("\n" + field.name + " "), std::string::npos) << field.name;
+  }
+  EXPECT_NE(text.find("\nframe 3"), std::string::npos);
+}
+
+// Each damage to a good save, and the words that say what is wrong.
+struct Damage {
+  const char* name;
+  std::function<void(const fs::path& save)> apply;
+  const char* reason;
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+// Sets the value of one line of MACHINE.TXT.
+void SetLine(const fs::path& save, const std::string& name, const std::string& value) {
+  const fs::path file = save / kMachineTextName;
+  std::string text = ReadText(file);
+  const size_t start = text.find("\n" + name + " ") + 1;
+  const size_t end = text.find('\n', start);
+  text.replace(start, end - start, name + " " + value);
+  WriteAll(file, text);
+}
+
+TEST_F(SavedMachineTest, ADamagedSaveIsRefusedAndTheMachineRunsOnUntouched) {
+  SaveDemo("good");
+  const Damage damages[] = {
+      {"a missing file", [](const fs::path& s) { fs::remove(s / "NES-RAM.tmp"); },
+       "there is no NES-RAM.tmp"},
+      {"a short file", [](const fs::path& s) { fs::resize_file(s / "PPU-MEM.tmp", 100); },
+       "PPU-MEM.tmp holds 100 bytes, not 16384"},
+      {"a wrong version", [](const fs::path& s) { SetLine(s, "format", "7"); },
+       "format 7 is not format 1"},
+      {"another cartridge's hash",
+       [](const fs::path& s) { SetLine(s, "cartridge", std::string(64, 'a')); },
+       "it is from another cartridge"},
+      {"a field out of range", [](const fs::path& s) { SetLine(s, "cpu.a", "256"); },
+       "cpu.a 256 is out of range (0 to 255)"},
+      {"a field missing",
+       [](const fs::path& s) {
+         const fs::path file = s / kMachineTextName;
+         WriteAll(file, Replaced(ReadText(file), "\nppu.mask ", "\nppu.nask "));
+       },
+       "there is no ppu.mask"},
+      {"garbage", [](const fs::path& s) { WriteAll(s / kMachineTextName, "\x01\x02garbage\n"); },
+       "line 1 is not a name and a value"},
+      {"a value that is no number", [](const fs::path& s) { SetLine(s, "cpu.pc", "0x8000"); },
+       "cpu.pc 0x8000 is not a number"},
+      {"a link for the folder",
+       [](const fs::path& s) {
+         fs::rename(s, s.string() + "-real");
+         fs::create_directory_symlink(s.string() + "-real", s);
+       },
+       "bad is a symbolic link"},
+  };
+  const std::string tail = "polls 5\nstop\n";
+  const RunEnd plain = Run(ToCartridge("DEMO.NES") + "polls 5\n" + tail);
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    fs::remove_all(DrivePath("bad"));
+    fs::remove_all(DrivePath("bad-real"));
+    fs::copy(DrivePath("good"), DrivePath("bad"));
+    damage.apply(DrivePath("bad"));
+    const RunEnd refused =
+        Run(ToCartridge("DEMO.NES") + "polls 5\nload " + Folder("bad") + "\n" + tail);
+    EXPECT_EQ(refused.status, 0) << refused.messages;
+    EXPECT_NE(refused.errors.find(damage.reason), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.store, plain.store);
+    EXPECT_EQ(DifferentFields(refused.record, plain.record), "");
+  }
+}
+
+TEST_F(SavedMachineTest, AHandEditWithinTheRangesLoads) {
+  SaveDemo("save");
+  SetLine(DrivePath("save"), "ppu.scrollX", "17");
+  SetLine(DrivePath("save"), "cpu.frameCount", "5000");
+  const RunEnd end =
+      Run(ToCartridge("DEMO.NES") + "polls 5\nload " + Folder("save") + "\npolls 1\nstop\n");
+  EXPECT_EQ(end.errors, "");
+  EXPECT_EQ(cpu.frameCount, 5001);
+}
+
+TEST_F(SavedMachineTest, EachCommandEndsTheRunBeforeACartridgeRuns) {
+  for (const std::string& command :
+       {"save " + Folder("s"), "load " + Folder("s"), std::string("reset")}) {
+    const RunEnd end = Run("type C:\\QUAZMIR\nkey ENTER\n" + command + "\n");
+    EXPECT_EQ(end.status, 2) << command;
+    EXPECT_NE(end.messages.find("no cartridge runs yet"), std::string::npos) << end.messages;
+  }
+}
+
+// The window's F3, F5 to F7 and Pause are the front end's on the console
+// picture only: in the debugger F5 to F7 choose its watch slots.
+TEST_F(SavedMachineTest, TheKeysAreTakenOnTheConsolePictureOnly) {
+  struct Case {
+    const char* name;
+    std::string script;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the title screen", "type C:\\QUAZMIR\nkey ENTER\nstop\n", false},
+      {"the console picture", ToCartridge("DEMO.NES") + "polls 3\nstop\n", true},
+      {"the debugger", ToCartridge("DEMO.NES") + "polls 3\nkey F1\npolls 3\nstop\n", false},
+      {"back from the debugger",
+       ToCartridge("DEMO.NES") + "polls 3\nkey F1\npolls 3\nkey F1\npolls 3\nstop\n", true},
+  };
+  for (const Case& c : cases) {
+    const RunEnd end = Run(c.script);
+    EXPECT_EQ(end.status, 0) << c.name << end.messages;
+    EXPECT_EQ(MachineKeysOpen(), c.taken) << c.name;
+  }
+}
+
+// Takes the outcomes the program shows.
+class MessageHost : public VirtualHost {
+ public:
+  void ShowMessage(const std::string& message) override { shown = message; }
+  std::string shown;
+};
+
+// The slots of the window's keys, under the home folder, each request
+// carried out as at a frame end.
+TEST_F(SavedMachineTest, EachSlotRequestSaysWhatItDid) {
+  // HOME for this test only, back as it was on every way out.
+  struct HomeFor {
+    explicit HomeFor(const fs::path& home) {
+      const char* real = std::getenv("HOME");
+      had = real != nullptr;
+      if (had) kept = real;
+      setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeFor() {
+      if (had) {
+        setenv("HOME", kept.c_str(), 1);
+      } else {
+        unsetenv("HOME");
+      }
+    }
+    bool had = false;
+    std::string kept;
+  } homeFor(DrivePath("home"));
+  ASSERT_EQ(Run(ToCartridge("DEMO.NES") + "polls 20\nstop\n").status, 0);
+  MessageHost host;
+  SetHost(&host);
+  const auto ask = [&host](MachineAction action, int32_t slot) {
+    host.shown.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(RequestMachine(MachineRequest{action, slot, {}}));
+    RunMachineRequests();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    return host.shown + (errors.empty() ? "" : " | " + errors);
+  };
+  const fs::path slot3 = SlotFolder(3, CartridgeHash());
+  EXPECT_EQ(slot3.parent_path().filename().string(), "DEMO.NES-" + CartridgeHash().substr(0, 8));
+  EXPECT_EQ(ask(MachineAction::Load, 2), "slot 2 is empty | quazmir: slot 2 is empty\n");
+  EXPECT_EQ(ask(MachineAction::Save, 3), "saved to slot 3");
+  EXPECT_TRUE(fs::is_regular_file(slot3 / kMachineTextName));
+  EXPECT_EQ(ask(MachineAction::Load, 3), "loaded slot 3");
+  SetLine(slot3, "cartridge", std::string(64, '0'));
+  EXPECT_EQ(ask(MachineAction::Load, 3),
+            "slot 3 is from another cartridge | quazmir: slot 3 is from another cartridge\n");
+  EXPECT_EQ(ask(MachineAction::Reset, 0), "reset");
+  // The cartridge's folder planted as a link is not written through.
+  const fs::path folder = slot3.parent_path();
+  fs::rename(folder, DrivePath("moved"));
+  fs::create_directory_symlink(DrivePath("moved"), folder);
+  EXPECT_EQ(ask(MachineAction::Save, 4).rfind("cannot save to slot 4: ", 0), 0u);
+  EXPECT_FALSE(fs::exists(DrivePath("moved") / "slot4"));
+  SetHost(nullptr);
+}
+
+// The save is stopped before each of its steps in turn; the folder read
+// afterwards is the old save or the new one, whole.
+TEST_F(SavedMachineTest, ASaveStoppedAtAnyStepLeavesTheOldFolderOrTheNewOne) {
+  SaveDemo("slot");
+  const std::string old = ReadText(DrivePath("slot") / kMachineTextName);
+  bool finished = false;
+  int32_t stopAt = 1;
+  for (; !finished; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    fs::remove_all(DrivePath("slot"));
+    fs::remove_all(DrivePath("slot.new"));
+    fs::remove_all(DrivePath("slot.old"));
+    SaveDemo("slot");
+    const std::string script =
+        ToCartridge("DEMO.NES") + "polls 60\nsave " + Folder("slot") + "\npolls 1\nstop\n";
+    try {
+      test::ResetTestState();
+      SetDriveCRoot(driveC_.string());
+      fs::remove(DrivePath("QUAZMIR.DAT"));
+      std::string messages;
+      WatchFolderSteps([stopAt](int32_t step) {
+        if (step == stopAt) throw Killed{};
+      });
+      RunHeadlessScript(script, RunMainSequence, &messages);
+      finished = true;
+    } catch (const Killed&) {
+    }
+    ASSERT_LT(stopAt, 30) << "the save never ended";
+    // A start settles what the stop left; then the folder is whole.
+    Bytes text;
+    std::string reason;
+    ASSERT_TRUE(ReadFolderFile(Folder("slot"), kMachineTextName, text, reason)) << reason;
+    EXPECT_FALSE(fs::exists(DrivePath("slot.new")));
+    EXPECT_FALSE(fs::exists(DrivePath("slot.old")));
+    const std::string now(text.begin(), text.end());
+    if (!finished) {
+      EXPECT_TRUE(now == old || now.find("\nframe 6") != std::string::npos) << now.substr(0, 120);
+    }
+    for (const char* name : kStoreNames) {
+      EXPECT_EQ(fs::file_size(DrivePath("slot") / name), fs::file_size(DrivePath("QUAZMIR") / name))
+          << name;
+    }
+  }
+  EXPECT_GT(stopAt, 8);  // every file was a step of its own
+}
+
+// The reset takes effect at the end of the frame whose key read asked for
+// it, the first of the polls that follow it.
+TEST_F(SavedMachineTest, ResetShowsTheDemoAsAFreshStartDoes) {
+  const std::string shot = (driveC_ / "shot.png").string();
+  const RunEnd fresh = Run(ToCartridge("DEMO.NES") + "polls 40\nscreenshot " + shot + "\nstop\n");
+  ASSERT_EQ(fresh.status, 0) << fresh.messages;
+  const Bytes freshPicture = ReadAll(shot);
+  const RunEnd reset = Run(ToCartridge("DEMO.NES") +
+                           "polls 20\nhold LEFT UP\npolls 15\nrelease LEFT UP\nreset\npolls 41\n"
+                           "screenshot " +
+                           shot + "\nstop\n");
+  ASSERT_EQ(reset.status, 0) << reset.messages;
+  EXPECT_EQ(ReadAll(shot), freshPicture);
+}
+
+TEST_F(SavedMachineTest, ResetKeepsTheMemoryAndRestartsTheProcessor) {
+  // `stop` leaves the store files open, the machine as it was.
+  ASSERT_EQ(Run(ToCartridge("DEMO.NES") + "polls 20\nstop\n").status, 0);
+  WriteStore(StoreFile::WorkRam, 0x7F0, 0x5A);
+  const uint8_t sprite = ReadStore(StoreFile::SpriteMemory, 0);
+  ppu.control = 0x80;
+  ppu.scrollX = 9;
+  sound.enabled = 0x1F;
+  cpu.pc = 0x1234;
+  ResetConsole();
+  EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x7F0), 0x5A);
+  EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0), sprite);
+  EXPECT_EQ(ppu.control, 0);
+  EXPECT_EQ(ppu.scrollX, 0);
+  EXPECT_EQ(sound.enabled, 0);
+  const Bytes rom = ReadAll(DrivePath("QUAZMIR/PRGROM.tmp"));
+  EXPECT_EQ(cpu.pc, rom[0x7FFC] | rom[0x7FFD] << 8);
+}
+
+}  // namespace
+}  // namespace quazmir
