@@ -286,11 +286,8 @@ void LoadCartridge(std::string_view fileName) {
 }
 
 std::string BatteryFilePath() {
-  if (!board.battery || cartridgePath.empty()) return "";
-  const size_t slash = cartridgePath.find_last_of('/');
-  const size_t dot = cartridgePath.find_last_of('.');
-  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (extension ? cartridgePath.substr(0, dot) : cartridgePath) + ".SAV";
+  if (!board.batteryFile || cartridgePath.empty()) return "";
+  return BatteryFileName(cartridgePath);
 }
 
 }  // namespace quazmir
