@@ -18,7 +18,6 @@ namespace {
 using test::VideoTest;
 
 constexpr int32_t kNameTable0 = 0x2000;
-constexpr int32_t kNameTable1 = 0x2400;
 
 TEST(TruePictureLines, LinesFollowTheDesignsFrame) {
   EXPECT_EQ(LineStartCycle(-1), 0);
