@@ -187,6 +187,10 @@ void AddBoardAndPages(FieldList& list) {
   list.Add("board.characterRomSize", board.characterRomSize);
   list.Add("board.workRamSize", board.workRamSize);
   list.Add("board.battery", board.battery);
+  list.Add("board.characterReadOnly", board.characterReadOnly);
+  list.Add("board.batteryFile", board.batteryFile);
+  list.Add("board.batteryWritten", board.batteryWritten);
+  list.Add("board.bankChanges", board.bankChanges);
   list.Add("board.registers", board.registers);
   list.Add("board.programFile", board.programFile);
   list.Add("board.programOffset", board.programOffset);
@@ -205,7 +209,7 @@ void AddPictureFrame(FieldList& list) {
   list.Add("picture.startFineX", frame.startFineX);
   list.Add("picture.startV", frame.startV);
   list.Add("picture.startMirroring", frame.startMirroring);
-  list.Add("picture.startBoardRegisters", frame.startBoardRegisters);
+  list.Add("picture.startPatternOffsets", frame.startPatternOffsets);
   list.Add("picture.changeCount", frame.changeCount);
   list.Add("picture.changeLine", frame.changeLine);
   list.Add("picture.changeControl", frame.changeControl);
@@ -215,7 +219,7 @@ void AddPictureFrame(FieldList& list) {
   list.Add("picture.changeV", frame.changeV);
   list.Add("picture.changeSetsV", frame.changeSetsV);
   list.Add("picture.changeMirroring", frame.changeMirroring);
-  list.Add("picture.changeBoardRegisters", frame.changeBoardRegisters);
+  list.Add("picture.changePatternOffsets", frame.changePatternOffsets);
   list.Add("picture.spriteZeroCycle", frame.spriteZeroCycle);
   list.Add("picture.overflowCycle", frame.overflowCycle);
 }

@@ -52,6 +52,8 @@ std::string_view VerbFor(FileOperation operation) {
       return "delete";
     case FileOperation::ChangeDirectory:
       return "enter";
+    case FileOperation::Sync:
+      return "flush";
     case FileOperation::Other:
       break;
   }
@@ -162,6 +164,8 @@ bool IsStoreFailure(int16_t code) {
       return true;
     case FileOperation::Write:
       return code == kErrorDiskFull || code == kErrorDeviceIo || code == kErrorAccess;
+    case FileOperation::Sync:  // the battery file's writes may not be on the disk
+      return true;
     default:
       return false;
   }
@@ -236,6 +240,14 @@ void TellOfScratchFileLeft(int16_t code) {
 
 }  // namespace
 
+std::string LastFailureCause() {
+  const FileFailure& failure = LastFileFailure();
+  const std::string cause = failure.code == kErrorNameTaken && !failure.found.empty()
+                                ? "it is " + failure.found
+                                : std::string(CauseOf(failure.code));
+  return cause + " " + CodeNote(failure.code);
+}
+
 void RecoverFromError(int16_t code) {
   if (recovery.cleaningUp) {
     TellOfScratchFileLeft(code);
@@ -244,6 +256,7 @@ void RecoverFromError(int16_t code) {
   // The loader refuses a missing cartridge itself, as it does an empty one.
   if (recovery.openingCartridge && code == kErrorFileNotFound) return;
   if (recovery.checkingFont && code == kErrorFileNotFound) return;
+  if (recovery.openingBatteryFile) return;
   if (IsDataFileFailure()) EndWithDataFileFailure(code);
   if (IsStoreFailure(code)) EndWithStoreFailure(code);
   switch (code) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "toolkit/fonts.h"
@@ -19,12 +20,13 @@ constexpr std::string_view kInvalidName = "Invalid filename, terminating program
 
 // Where the program stands, which decides what some failures mean.
 struct RecoveryState {
-  bool settingUp;         // inside SetUpInstallation: 76 asks for the directory
-  bool openingDataFile;   // the open of C:\QUAZMIR.DAT itself is under way
-  bool checkingFont;      // a font file that is not there is the set-up's to answer
-  bool titleShown;        // the title screen is up: messages are drawn on it
-  bool openingCartridge;  // a missing cartridge gets the loader's own message
-  bool cleaningUp;        // the scratch files are being removed at the end
+  bool settingUp;           // inside SetUpInstallation: 76 asks for the directory
+  bool openingDataFile;     // the open of C:\QUAZMIR.DAT itself is under way
+  bool checkingFont;        // a font file that is not there is the set-up's to answer
+  bool titleShown;          // the title screen is up: messages are drawn on it
+  bool openingCartridge;    // a missing cartridge gets the loader's own message
+  bool cleaningUp;          // the scratch files are being removed at the end
+  bool openingBatteryFile;  // the loader tells of a battery file it cannot use
 };
 extern RecoveryState recovery;
 
@@ -49,6 +51,10 @@ class RecoveryContext {
 // installation directory again, or returns so the program goes on with the
 // step after the failed one.
 void RecoverFromError(int16_t code);
+
+// The last file failure's cause and note: "the disk is full (error 61:
+// C:\QUAZMIR\GAME.SAV)".
+std::string LastFailureCause();
 
 void ResetErrorRecovery();
 

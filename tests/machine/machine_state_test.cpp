@@ -37,7 +37,7 @@ TEST_F(MachineStateTest, FieldsCoverEveryRecordWhole) {
       {"ppu", &ppu, sizeof(ppu), 0},
       {"controllers", &controllers, sizeof(controllers), 0},
       {"sound", &sound, sizeof(sound), 41},
-      {"board", &board, sizeof(board), 3},
+      {"board", &board, sizeof(board), 4},
       {"backPage", &backPage, sizeof(backPage), 0},
       {"drawingPage", &drawingPage, sizeof(drawingPage), 0},
       {"pictureFrame", &pictureFrame, sizeof(pictureFrame), 2},

@@ -40,6 +40,26 @@ TEST_F(FaultRunTest, CountingRunFindsEveryPlace) {
   EXPECT_EQ(baseline.counts[static_cast<int>(FileOperation::Delete)], 4);
 }
 
+// The battery file's operations are places of the table: made, filled in
+// blocks, written and read by the game, flushed once after the frame of
+// its writes, closed and kept.
+TEST_F(FaultRunTest, CountingRunFindsTheBatteryFile) {
+  const Baseline baseline = Count(ScenarioNamed("PlayWithBatteryFile"));
+  ASSERT_EQ(baseline.status, kStatusOrderlyEnd) << baseline.errors;
+  EXPECT_EQ(baseline.errors, "");
+  const auto nths = [&](FileOperation operation, size_t bytes) {
+    const auto place = baseline.places.find({operation, "C:\\QUAZMIR\\GAME.SAV", bytes, 1});
+    return place == baseline.places.end() ? size_t{0} : place->second.nths.size();
+  };
+  EXPECT_EQ(nths(FileOperation::Create, 0), 1u);
+  EXPECT_EQ(nths(FileOperation::Write, 2048), 4u);
+  EXPECT_EQ(nths(FileOperation::Write, 1), 2u);
+  EXPECT_EQ(nths(FileOperation::Read, 1), 1u);
+  EXPECT_EQ(nths(FileOperation::Sync, 0), 1u);
+  EXPECT_EQ(nths(FileOperation::Close, 0), 1u);
+  EXPECT_EQ(nths(FileOperation::Delete, 0), 0u);
+}
+
 // Faults the table found, kept as rows of their own with what each run
 // must show.
 TEST_F(FaultRunTest, FoundFaultsStayMended) {

@@ -153,6 +153,46 @@ TEST_F(SavedMachineTest, ALoadedSaveRunsOnAsTheSavingRunDid) {
       << "the sound cartridge plays after the load";
 }
 
+// The MMC1 cartridge, whose work RAM is its battery file: the loading run
+// starts with another .SAV, and the load puts frame 100's back, so both
+// runs end with the same .SAV too.
+TEST_F(SavedMachineTest, ALoadedSaveOfABatteryCartridgeRunsOnAsTheSavingRunDid) {
+  fs::copy_file(test::RomPath("mmc1_banks"), DrivePath("QUAZMIR/MMC1.NES"));
+  const fs::path battery = DrivePath("QUAZMIR/MMC1.SAV");
+  std::vector<Bytes> batteries;
+  const auto run = [&](const std::string& script) {
+    RunEnd end = Run(script);
+    batteries.push_back(ReadAll(battery));
+    // The next run starts from a .SAV unlike either: only the load's copy
+    // can make it the saving run's again.
+    WriteAll(battery, std::string(8192, '\x55'));
+    return end;
+  };
+  ExpectSameContinuation(run, ToCartridge("MMC1.NES"), Folder("mmc1-save"), driveC_);
+  ASSERT_EQ(batteries.size(), 2u);
+  EXPECT_EQ(batteries[0].size(), 8192u);
+  EXPECT_EQ(batteries[1], batteries[0]);
+  EXPECT_EQ(ReadAll(DrivePath("mmc1-save/BATTERY.SAV")).size(), 8192u);
+}
+
+// A save whose work RAM is a battery file does not load into a run that has
+// no battery file open: it is refused with its reason, and nothing changes.
+TEST_F(SavedMachineTest, ABatterySaveIsRefusedWithoutTheBatteryFileOpen) {
+  fs::copy_file(test::RomPath("mmc1_banks"), DrivePath("QUAZMIR/MMC1.NES"));
+  const RunEnd saving =
+      Run(ToCartridge("MMC1.NES") + "polls 20\nsave " + Folder("mmc1-save") + "\npolls 1\nstop\n");
+  ASSERT_EQ(saving.status, 0) << saving.messages << saving.errors;
+  // A .SAV of another size: the next run keeps the work RAM in NES-RAM.tmp.
+  WriteAll(DrivePath("QUAZMIR/MMC1.SAV"), std::string(100, 'x'));
+  const std::string tail = "polls 1\nstop\n";
+  const RunEnd plain = Run(ToCartridge("MMC1.NES") + "polls 5\npolls 1\nstop\n");
+  const RunEnd refused =
+      Run(ToCartridge("MMC1.NES") + "polls 5\nload " + Folder("mmc1-save") + "\n" + tail);
+  EXPECT_NE(refused.errors.find("battery file"), std::string::npos) << refused.errors;
+  EXPECT_EQ(refused.store, plain.store);
+  EXPECT_EQ(DifferentFields(refused.record, plain.record), "");
+}
+
 TEST_F(SavedMachineTest, TheFolderHoldsTheStoreFilesAndEveryField) {
   SaveDemo("save");
   const fs::path save = DrivePath("save");

@@ -1,5 +1,10 @@
 #include "machine/board/board.h"
 
+#include <algorithm>
+
+#include "machine/board/board_parts.h"
+#include "platform/files/dos_files.h"
+
 namespace quazmir {
 
 BoardState board;
@@ -7,35 +12,40 @@ BoardState board;
 namespace {
 
 constexpr int32_t kAddressEnd = 0x10000;  // one past the processor's last address
-constexpr int32_t kFixedWindow = 0x8000;  // the 32 KB of program ROM at $8000
 
-// The fixed board: program ROM at $8000-$FFFF, one bank of 16 KB wired
-// into both halves, 8 KB of character memory, nothing at $6000-$7FFF, no
-// registers, the header's arrangement; its slots are those of the start
-// state.
-
-// The cartridge ROM never changes.
-void FixedProcessorWrite(int32_t, uint8_t) {}
-
-// The file holds $8000-$FFFF as the processor sees it: a 16 KB program ROM
-// goes into its upper half and again into its lower one, in that order.
-void FixedPlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes) {
-  if (board.programRomSize == kProgramBankSize) {
-    WriteStoreAt({StoreFile::ProgramRom, kProgramBankSize + romOffset}, bytes);
-  }
-  WriteStoreAt({StoreFile::ProgramRom, romOffset}, bytes);
-}
-
-void FixedPlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
-  WriteStoreAt({StoreFile::PictureMemory, romOffset}, bytes);
-}
-
-// By BoardState::kind.
-constexpr BoardWiring kWirings[] = {
-    {FixedProcessorWrite, FixedPlaceProgramRom, FixedPlaceCharacterRom},
+// A board kind and the mapper number that selects it.
+struct BuiltBoard {
+  int16_t mapper;
+  BoardKind kind;
 };
 
-const BoardWiring& Wiring() { return kWirings[board.kind]; }
+constexpr BuiltBoard kBuiltBoards[] = {
+    {0, kBoardFixed},   //
+    {1, kBoardMmc1},    // SxROM
+    {2, kBoardUxrom},   //
+    {3, kBoardCnrom},   //
+    {7, kBoardAxrom},   //
+    {34, kBoardBnrom},  //
+    {66, kBoardGxrom},  //
+};
+
+// By BoardState::kind.
+const BoardWiring* const kWirings[] = {
+    &kFixedWiring, &kMmc1Wiring,  &kUxromWiring, &kCnromWiring,
+    &kAxromWiring, &kBnromWiring, &kGxromWiring,
+};
+
+const BoardWiring& Wiring() { return *kWirings[board.kind]; }
+
+BoardKind KindOf(int16_t mapper) {
+  for (const BuiltBoard& built : kBuiltBoards) {
+    if (built.mapper == mapper) return built.kind;
+  }
+  return kBoardFixed;
+}
+
+// The bank count of a memory, at least one, so a bank number always wraps.
+int32_t BankCount(int32_t size, int32_t bankSize) { return std::max(1, size / bankSize); }
 
 // Whether the bytes past the end of a spot's slot follow it in its file.
 bool ContinuesInFile(int32_t address, const CartridgeSpot& where) {
@@ -48,16 +58,35 @@ bool ContinuesInFile(int32_t address, const CartridgeSpot& where) {
 
 }  // namespace
 
+bool BoardIsBuilt(int16_t mapper) {
+  return std::any_of(std::begin(kBuiltBoards), std::end(kBuiltBoards),
+                     [mapper](const BuiltBoard& built) { return built.mapper == mapper; });
+}
+
+const char* BuiltMapperList() { return "0, 1, 2, 3, 7, 34 and 66"; }
+
+int32_t BoardChangeCount() { return board.bankChanges; }
+
 void SelectBoard(const CartridgeHeader& header) {
   board = {};
-  board.kind = 0;
+  board.kind = KindOf(header.mapper);
   board.mapper = header.mapper;
   board.mirroring = header.mirroring;
-  // A count of 0 banks loads as 32 KB, like any count but 1.
-  board.programRomSize = header.programBankByte == 1 ? kProgramBankSize : kFixedWindow;
-  board.characterRomSize = kCharacterBankSize;
-  board.workRamSize = header.workRamSize + header.batteryRamSize;
   board.battery = header.battery;
+  const BoardWiring& wiring = Wiring();
+  const bool stated = header.battery || header.workRamSize + header.batteryRamSize > 0;
+  board.workRamSize = wiring.alwaysWorkRam || stated ? kWorkRamWindow : 0;
+  if (board.kind == kBoardFixed) {
+    // A count of 0 banks loads as 32 KB, like any count but 1.
+    board.programRomSize = header.programBankByte == 1 ? kProgramBankSize : 2 * kProgramBankSize;
+    board.characterRomSize = kCharacterBankSize;
+    // The fixed board's pattern tables take $2007 writes, ROM or not.
+  } else {
+    board.programRomSize = header.programRomSize;
+    board.characterRomSize = header.characterRomSize;
+    board.characterReadOnly = header.characterRomSize > 0;
+  }
+  PowerOnBoardRegisters();
 }
 
 void ReadCartridgeRunPastSlot(int32_t address, std::span<uint8_t> bytes, CartridgeSpot where) {
@@ -69,7 +98,19 @@ void ReadCartridgeRunPastSlot(int32_t address, std::span<uint8_t> bytes, Cartrid
     bytes[i] = ReadCartridge(address + static_cast<int32_t>(i));
 }
 
-void WriteCartridge(int32_t address, uint8_t value) { Wiring().processorWrite(address, value); }
+void WriteCartridge(int32_t address, uint8_t value) {
+  // Work RAM is memory, not a register: the store file takes the byte.
+  if (address < kProgramRomBase) {
+    const CartridgeSpot where = ProcessorSpot(address);
+    if (where.run == 0) return;
+    WriteStoreAt(where.spot, value);
+    if (where.spot.file == StoreFile::BatteryRam) board.batteryWritten = true;
+    return;
+  }
+  const BoardWiring& wiring = Wiring();
+  wiring.processorWrite(address, value);
+  wiring.placeSlots();
+}
 
 void PlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes) {
   Wiring().placeProgramRom(romOffset, bytes);
@@ -79,10 +120,91 @@ void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
   Wiring().placeCharacterRom(romOffset, bytes);
 }
 
+void EndBoardFrame() {
+  if (!board.batteryWritten) return;
+  board.batteryWritten = false;
+  SyncFile(static_cast<int16_t>(StoreFile::BatteryRam));
+}
+
+void UseBatteryFile() {
+  board.batteryFile = true;
+  Wiring().placeSlots();
+}
+
 void ResetBoard() { board = {}; }
 
 void PowerOnBoardRegisters() {
+  const BoardState start{};
   for (int16_t& value : board.registers) value = 0;
+  std::copy(std::begin(start.programFile), std::end(start.programFile),
+            std::begin(board.programFile));
+  std::copy(std::begin(start.programOffset), std::end(start.programOffset),
+            std::begin(board.programOffset));
+  std::copy(std::begin(start.patternOffset), std::end(start.patternOffset),
+            std::begin(board.patternOffset));
+  const BoardWiring& wiring = Wiring();
+  wiring.powerOn();
+  wiring.placeSlots();
 }
+
+// The shared steps.
+
+void PointProgramBank(int32_t address, int32_t bank, int32_t bankSize) {
+  const int32_t size = std::max(board.programRomSize, 1);
+  const int32_t wrapped = bank % BankCount(size, bankSize);
+  for (int32_t inBank = 0; inBank < bankSize; inBank += kProgramSlotSize) {
+    const auto slot = static_cast<size_t>((address + inBank - kCartridgeBase) / kProgramSlotSize);
+    board.programFile[slot] = kProgramRomFile;
+    board.programOffset[slot] = (wrapped * bankSize + inBank) % size;
+  }
+}
+
+void PointWorkRam(bool enabled) {
+  if (board.workRamSize == 0 || !enabled) {
+    board.programFile[0] = kNoSlotFile;
+    board.programOffset[0] = 0;
+  } else if (board.batteryFile) {
+    board.programFile[0] = static_cast<int16_t>(StoreFile::BatteryRam);
+    board.programOffset[0] = 0;
+  } else {
+    board.programFile[0] = static_cast<int16_t>(StoreFile::WorkRam);
+    board.programOffset[0] = kWorkRamStoreOffset;
+  }
+}
+
+void PointCharacterBank(int32_t address, int32_t bank, int32_t bankSize) {
+  const bool switched = Wiring().switchesCharacterRom && board.characterRomSize > 0;
+  const int32_t size = switched ? board.characterRomSize : kCharacterBankSize;
+  const int32_t base = switched ? kSwitchedCharacterBase : 0;
+  const int32_t wrapped = bank % BankCount(size, bankSize);
+  for (int32_t inBank = 0; inBank < bankSize; inBank += kPatternSlotSize) {
+    const auto slot = static_cast<size_t>((address + inBank) / kPatternSlotSize);
+    board.patternOffset[slot] = base + (wrapped * bankSize + inBank) % size;
+  }
+}
+
+void PlaceWholeProgramRom(int32_t romOffset, std::span<const uint8_t> bytes) {
+  WriteStoreAt({StoreFile::ProgramRom, romOffset}, bytes);
+}
+
+void PlaceBankedCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
+  const bool switched = Wiring().switchesCharacterRom && board.characterRomSize > 0;
+  WriteStoreAt({StoreFile::PictureMemory, (switched ? kSwitchedCharacterBase : 0) + romOffset},
+               bytes);
+}
+
+void LoadBankRegister(int16_t& reg, int16_t value) {
+  if (reg == value) return;
+  reg = value;
+  ++board.bankChanges;
+}
+
+void SelectMirroring(int16_t mirroring) {
+  if (board.mirroring == mirroring) return;
+  board.mirroring = mirroring;
+  ++board.bankChanges;
+}
+
+void NoPowerOnState() {}
 
 }  // namespace quazmir

@@ -3,8 +3,17 @@
 // store files, takes the processor's writes there (a board's registers) and
 // selects the name-table arrangement. Where each window of the cartridge
 // stands is a table of slots in BoardState; each kind of board is one table
-// of functions (BoardWiring) that moves them, so the whole board is plain
-// data that a reset sets back and a copy of the machine keeps.
+// of functions (BoardWiring), in a file of its own, found by the header's
+// mapper number, whose register write and power-on move them, so the whole
+// board is plain data that a reset sets back and a copy of the machine keeps.
+//
+// Where the memory lives: the fixed board (mapper 0) keeps $8000-$FFFF as
+// the processor sees it in PRGROM.tmp and its 8 KB of character memory in
+// PPU-MEM.tmp $0000-$1FFF. Every other board keeps the whole program ROM in
+// PRGROM.tmp bank after bank as in the image, switched character ROM in
+// PPU-MEM.tmp from offset 16384, and character RAM (or 8 KB of fixed
+// character ROM) in PPU-MEM.tmp's first 8 KB. Work RAM at $6000-$7FFF is
+// NES-RAM.tmp from offset 2048, or the battery file.
 #pragma once
 
 #include <cstdint>
@@ -36,26 +45,54 @@ struct CartridgeSpot {
   int32_t run;
 };
 
+constexpr int32_t kWorkRamBase = 0x6000;           // $6000-$7FFF: the cartridge's work RAM
+constexpr int32_t kWorkRamWindow = 8192;           // the most work RAM a board here answers with
+constexpr int32_t kWorkRamStoreOffset = 2048;      // in NES-RAM.tmp, after the console's own 2 KB
+constexpr int32_t kSwitchedCharacterBase = 16384;  // in PPU-MEM.tmp, after the 16 KB address space
+constexpr int32_t kLargestProgramRom = 512 * 1024;
+constexpr int32_t kLargestCharacterRom = 256 * 1024;
+
 // What differs from board to board: its registers, and where the loader's
 // bytes go (from an offset into the image's program ROM and character ROM).
 struct BoardWiring {
   void (*processorWrite)(int32_t address, uint8_t value);  // $6000-$FFFF
   void (*placeProgramRom)(int32_t romOffset, std::span<const uint8_t> bytes);
   void (*placeCharacterRom)(int32_t romOffset, std::span<const uint8_t> bytes);
+  // The registers as the board powers on.
+  void (*powerOn)();
+  // Points the slots at the banks the registers select.
+  void (*placeSlots)();
+  bool switchesCharacterRom;  // its character ROM is kept from offset 16384
+  bool alwaysWorkRam;         // 8 KB at $6000 whatever the header says
+};
+
+// The board kinds, by BoardState::kind.
+enum BoardKind : int16_t {
+  kBoardFixed = 0,  // mapper 0, and every mapper not built here
+  kBoardMmc1 = 1,
+  kBoardUxrom = 2,
+  kBoardCnrom = 3,
+  kBoardAxrom = 4,
+  kBoardBnrom = 5,
+  kBoardGxrom = 6,
 };
 
 // The start state is the fixed board's: program ROM at $8000-$FFFF as the
 // file holds it, nothing at $6000-$7FFF, the pattern tables at the start of
 // the picture memory.
 struct BoardState {
-  int16_t kind;       // the wiring in use (0: program ROM and character ROM fixed)
+  int16_t kind;       // the wiring in use (BoardKind)
   int16_t mapper;     // the header's board number
   int16_t mirroring;  // the name-table arrangement the board selects (kMirror...)
   int32_t programRomSize;
-  int32_t characterRomSize;
-  int32_t workRamSize;
+  int32_t characterRomSize;  // 0: character RAM
+  int32_t workRamSize;       // what answers at $6000-$7FFF: 0 or 8192
   bool battery;
-  int16_t registers[8];  // the board's own registers, by its wiring's meaning
+  bool characterReadOnly;  // $2007 writes below $2000 are dropped (ROM of a switching board)
+  bool batteryFile;        // the work RAM is the battery file, not NES-RAM.tmp
+  bool batteryWritten;     // the battery file was written since it was last synced
+  int32_t bankChanges;     // how many writes have changed a bank or the arrangement
+  int16_t registers[8];    // the board's own registers, by its wiring's meaning
   // Each program slot's store file (its handle, 0 for none) and offset.
   int16_t programFile[kProgramSlots] = {kNoSlotFile, kProgramRomFile, kProgramRomFile,
                                         kProgramRomFile, kProgramRomFile};
@@ -65,6 +102,17 @@ struct BoardState {
                                           0x1000, 0x1400, 0x1800, 0x1C00};
 };
 extern BoardState board;
+
+// Whether the header names a board built here.
+bool BoardIsBuilt(int16_t mapper);
+// The mapper numbers that play, for messages: "0, 1, 2, 3, 7, 34 and 66".
+const char* BuiltMapperList();
+
+// How many processor writes have switched a bank or the name-table
+// arrangement since the cartridge was loaded: the picture side compares it
+// between two points of a frame to learn that the pattern tables or the
+// name tables moved in between.
+int32_t BoardChangeCount();
 
 // Sets the board up for a cartridge: its kind, sizes and arrangement.
 // Boards not built yet play as the fixed board.
@@ -117,9 +165,17 @@ void WriteCartridge(int32_t address, uint8_t value);
 void PlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes);
 void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes);
 
+// At a frame end: a battery file written during the frame is flushed to
+// the disk, so the game's save outlives a power cut.
+void EndBoardFrame();
+
+// Makes the battery file the work RAM at $6000-$7FFF.
+void UseBatteryFile();
+
 void ResetBoard();
-// The board's registers as at power-on; the console's reset button sets
-// them so too. The kind, sizes and arrangement from the header stay.
+// The board's registers and slots as at power-on; the console's reset
+// button sets them so too. The kind, sizes and arrangement from the header
+// stay.
 void PowerOnBoardRegisters();
 
 }  // namespace quazmir

@@ -135,8 +135,10 @@ void WriteVramAddress(int16_t value) {
 
 void WritePictureData(int16_t value) {
   FoldVramAddress();
-  // Below $2000 the byte reaches the cartridge's character memory, ROM too.
-  WriteStoreAt(PictureDataSpot(), static_cast<uint8_t>(value));
+  // Below $2000 the byte reaches the cartridge's character memory: its RAM,
+  // and on the fixed board its ROM too.
+  if (ppu.vramAddress > kPatternEnd || !board.characterReadOnly)
+    WriteStoreAt(PictureDataSpot(), static_cast<uint8_t>(value));
   ppu.vramAddress += AddressStep();
 }
 
@@ -227,7 +229,11 @@ void CpuWrite(int32_t& address, int16_t value) {
   } else if (IsSoundRegister(address)) {  // the sound unit ($4017 strobes nothing)
     WriteSoundRegister(address, value, FramePosition{cpu.cycles, kFrameLengthCycles});
   } else if (address >= kCartridgeBase && address <= 0xFFFF) {  // the board
+    // A write that moved the pattern slots or the arrangement starts a band
+    // of the console's own picture.
+    const int32_t changes = BoardChangeCount();
     WriteCartridge(address, static_cast<uint8_t>(value & 0xFF));
+    if (BoardChangeCount() != changes) RecordBoardPictureChange();
   }
   // Everything else has nothing behind it.
 }

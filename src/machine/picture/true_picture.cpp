@@ -49,7 +49,7 @@ struct LineRegisters {
   int32_t fineX;
   int32_t v;
   int16_t mirroring;
-  std::array<int16_t, kBoardRegisterCount> boardRegisters;
+  std::array<int32_t, kBoardSlotCount> patternOffsets;
 };
 
 bool Rendering(int32_t mask) { return (mask & (kShowBackground | kShowSprites)) != 0; }
@@ -76,24 +76,24 @@ int32_t IncrementY(int32_t v) {
 class BoardScope {
  public:
   BoardScope() : mirroring_(board.mirroring) {
-    std::copy(std::begin(board.registers), std::end(board.registers), registers_.begin());
+    std::copy(std::begin(board.patternOffset), std::end(board.patternOffset), offsets_.begin());
   }
   ~BoardScope() {
     board.mirroring = mirroring_;
-    std::copy(registers_.begin(), registers_.end(), std::begin(board.registers));
+    std::copy(offsets_.begin(), offsets_.end(), std::begin(board.patternOffset));
   }
   BoardScope(const BoardScope&) = delete;
   BoardScope& operator=(const BoardScope&) = delete;
 
  private:
   int16_t mirroring_;
-  std::array<int16_t, kBoardRegisterCount> registers_;
+  std::array<int32_t, kBoardSlotCount> offsets_;
 };
 
 void PutBoard(const LineRegisters& registers) {
   board.mirroring = registers.mirroring;
-  std::copy(registers.boardRegisters.begin(), registers.boardRegisters.end(),
-            std::begin(board.registers));
+  std::copy(registers.patternOffsets.begin(), registers.patternOffsets.end(),
+            std::begin(board.patternOffset));
 }
 
 // Walks the frame's list from its start, one line at a time.
@@ -108,8 +108,8 @@ class FrameWalk {
                   frame.startV,
                   frame.startMirroring,
                   {}};
-    std::copy(std::begin(frame.startBoardRegisters), std::end(frame.startBoardRegisters),
-              registers_.boardRegisters.begin());
+    std::copy(std::begin(frame.startPatternOffsets), std::end(frame.startPatternOffsets),
+              registers_.patternOffsets.begin());
     // The pre-render line's changes, then its copy of all of t into v.
     ApplyChangesOf(-1);
     if (Rendering(registers_.mask)) registers_.v = registers_.t;
@@ -149,15 +149,15 @@ class FrameWalk {
       registers_.t = frame.changeT[k];
       registers_.fineX = frame.changeFineX[k];
       if (frame.changeSetsV[k]) setV = frame.changeV[k];
-      std::array<int16_t, kBoardRegisterCount> boardRegisters{};
-      std::copy_n(&frame.changeBoardRegisters[k * kBoardRegisterCount], kBoardRegisterCount,
-                  boardRegisters.begin());
+      std::array<int32_t, kBoardSlotCount> patternOffsets{};
+      std::copy_n(&frame.changePatternOffsets[k * kBoardSlotCount], kBoardSlotCount,
+                  patternOffsets.begin());
       if (frame.changeMirroring[k] != registers_.mirroring ||
-          boardRegisters != registers_.boardRegisters) {
+          patternOffsets != registers_.patternOffsets) {
         boardChanged_ = true;
       }
       registers_.mirroring = frame.changeMirroring[k];
-      registers_.boardRegisters = boardRegisters;
+      registers_.patternOffsets = patternOffsets;
     }
     return setV;
   }
@@ -395,13 +395,13 @@ void FindFlagCycles() {
 // The registers as they stand now, as the fields of one change or of the
 // frame's start.
 void TakeRegisters(int16_t& control, int16_t& mask, int16_t& t, int16_t& fineX, int16_t& mirroring,
-                   int16_t* boardRegisters) {
+                   int32_t* patternOffsets) {
   control = static_cast<int16_t>(ppu.control);
   mask = static_cast<int16_t>(ppu.mask);
   t = ppu.t;
   fineX = ppu.fineX;
   mirroring = board.mirroring;
-  std::copy(std::begin(board.registers), std::end(board.registers), boardRegisters);
+  std::copy(std::begin(board.patternOffset), std::end(board.patternOffset), patternOffsets);
 }
 
 }  // namespace
@@ -418,7 +418,7 @@ int LineOfCycle(int32_t cycle) {
 void BeginPictureFrame() {
   PictureFrameState& frame = pictureFrame;
   TakeRegisters(frame.startControl, frame.startMask, frame.startT, frame.startFineX,
-                frame.startMirroring, frame.startBoardRegisters);
+                frame.startMirroring, frame.startPatternOffsets);
   frame.startV = ppu.v;
   frame.changeCount = 0;
   ppu.status &= ~(kSpriteZeroFlag | kSpriteOverflowFlag);
@@ -448,7 +448,7 @@ void RecordPictureChange(bool setsV) {
   frame.changeCount = static_cast<int16_t>(k + 1);
   frame.changeLine[k] = static_cast<int16_t>(LineOfCycle(cpu.cycles));
   TakeRegisters(frame.changeControl[k], frame.changeMask[k], frame.changeT[k], frame.changeFineX[k],
-                frame.changeMirroring[k], &frame.changeBoardRegisters[k * kBoardRegisterCount]);
+                frame.changeMirroring[k], &frame.changePatternOffsets[k * kBoardSlotCount]);
   frame.changeSetsV[k] = setsV;
   frame.changeV[k] = ppu.v;
   // A flag still to come may come elsewhere now.

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/board/board.h"
+
 namespace quazmir {
 
 // The option: false draws the designed picture, which stays the default.
@@ -16,7 +18,7 @@ extern bool truePicture;
 // How many changes one frame's list holds; later ones overwrite the last
 // entry, so the bottom band shows the registers as they ended.
 constexpr int kMaxPictureChanges = 128;
-constexpr int kBoardRegisterCount = 8;  // BoardState::registers
+constexpr int kBoardSlotCount = kPatternSlots;  // BoardState::patternOffset
 
 // Registers as they stood: at the frame's start (entry 0 of nothing) or
 // after each change. The lines count from -1, the pre-render line.
@@ -27,7 +29,7 @@ struct PictureFrameState {
   int16_t startFineX;
   int16_t startV;
   int16_t startMirroring;
-  int16_t startBoardRegisters[kBoardRegisterCount];
+  int32_t startPatternOffsets[kBoardSlotCount];
   int16_t changeCount;
   int16_t changeLine[kMaxPictureChanges];  // the line during which the write came
   int16_t changeControl[kMaxPictureChanges];
@@ -37,7 +39,7 @@ struct PictureFrameState {
   int16_t changeV[kMaxPictureChanges];   // v after the write, when changeSetsV
   bool changeSetsV[kMaxPictureChanges];  // the second write of a $2006 pair
   int16_t changeMirroring[kMaxPictureChanges];
-  int16_t changeBoardRegisters[kMaxPictureChanges * kBoardRegisterCount];
+  int32_t changePatternOffsets[kMaxPictureChanges * kBoardSlotCount];
   int32_t spriteZeroCycle;  // where $2002 bit 6 is set this frame, kNoPictureFlag if nowhere
   int32_t overflowCycle;    // where $2002 bit 5 is set this frame, kNoPictureFlag if nowhere
 };

@@ -79,8 +79,20 @@ void OpenStoreFiles() {
   memoryStore.open = true;
 }
 
+bool OpenBatteryStore(std::string_view name) {
+  memoryStore.batteryOpen = OpenBesideFile(HandleOf(StoreFile::BatteryRam), name);
+  return memoryStore.batteryOpen;
+}
+
+void CloseBatteryStore() {
+  if (!memoryStore.batteryOpen) return;
+  memoryStore.batteryOpen = false;
+  CloseFile(HandleOf(StoreFile::BatteryRam));
+}
+
 void CloseStoreFiles() {
   for (const StoreFileName& store : kStoreFiles) CloseFile(HandleOf(store.file));
+  CloseBatteryStore();
   memoryStore.open = false;
 }
 
@@ -90,6 +102,7 @@ void DeleteStoreFiles() {
 }
 
 bool IsStoreFileHandle(int16_t handle) {
+  if (handle == HandleOf(StoreFile::BatteryRam)) return true;
   for (const StoreFileName& store : kStoreFiles) {
     if (HandleOf(store.file) == handle) return true;
   }

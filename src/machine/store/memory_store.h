@@ -16,6 +16,7 @@ enum class StoreFile : int16_t {
   PictureMemory = kPictureMemoryHandle,  // "PPU-MEM.tmp", $0000-$3FFF
   WorkRam = kWorkRamHandle,              // "NES-RAM.tmp", $0000-$07FF
   SpriteMemory = kSpriteMemoryHandle,    // "SPR-RAM.tmp", $00-$FF
+  BatteryRam = kBatteryRamHandle,        // the cartridge's "NAME.SAV", $6000-$7FFF at offset 0
 };
 
 // The processor address of the first program-ROM byte.
@@ -29,8 +30,9 @@ struct StoreSpot {
 };
 
 struct MemoryStore {
-  bool open;  // true from OpenStoreFiles until CloseStoreFiles
-  bool made;  // the files may exist: from OpenStoreFiles until DeleteStoreFiles
+  bool open;         // true from OpenStoreFiles until CloseStoreFiles
+  bool made;         // the files may exist: from OpenStoreFiles until DeleteStoreFiles
+  bool batteryOpen;  // the cartridge's battery file is open on StoreFile::BatteryRam
 };
 extern MemoryStore memoryStore;
 
@@ -49,7 +51,13 @@ void WriteStoreAt(StoreSpot spot, uint8_t value);
 // Opens the four files in the order ProgramRom, PictureMemory, WorkRam,
 // SpriteMemory, keeping the contents of files left behind.
 void OpenStoreFiles();
-// Closes the four files in the same order.
+// Opens the cartridge's battery file by its name (beside the cartridge,
+// kept when the program ends); false, with the failure raised, when it
+// cannot be opened for reading and writing.
+bool OpenBatteryStore(std::string_view name);
+// Closes the battery file alone, leaving it where it is.
+void CloseBatteryStore();
+// Closes the four files in the same order, then the battery file.
 void CloseStoreFiles();
 // Deletes "PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp": the
 // very entries OpenStoreFiles opened, and nothing that has taken their place.

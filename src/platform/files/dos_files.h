@@ -32,7 +32,7 @@ void RaiseError(int16_t code);
 
 // The kinds of file operation. Open is an open that finds the file, Create
 // one that would make it (a creating mode and no file of that name yet).
-enum class FileOperation { Open, Create, Read, Write, Close, Delete, ChangeDirectory, Other };
+enum class FileOperation { Open, Create, Read, Write, Close, Delete, ChangeDirectory, Sync, Other };
 
 // What the last failure of a file service was, for the error recovery to
 // tell store files from others and to name the file when the program ends.
@@ -65,6 +65,13 @@ bool OpenFile(int16_t handle, std::string_view name, FileMode mode);
 // Anything else (a directory, a named pipe, a device, another user's or a
 // read-only file) fails with 58 and is left as it is.
 bool OpenScratchFile(int16_t handle, std::string_view name);
+// The same open for a file of the program's beside a cartridge (its
+// battery file): the name, resolved as a cartridge's name is, is opened
+// relative to a descriptor of its own folder with the same checks, and a
+// missing file is made exclusively. It is never deleted.
+bool OpenBesideFile(int16_t handle, std::string_view name);
+// Flushes what was written through the handle to the disk (fsync).
+bool SyncFile(int16_t handle);
 // Unlinks the entry that OpenScratchFile opened by this name, relative to
 // the same directory descriptor; an entry found there that is not the one
 // opened (or a name never opened) is left alone, and that is no failure.

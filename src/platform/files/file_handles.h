@@ -17,6 +17,8 @@ constexpr int16_t kProgramRomHandle = 11;
 constexpr int16_t kPictureMemoryHandle = 12;
 constexpr int16_t kWorkRamHandle = 13;
 constexpr int16_t kSpriteMemoryHandle = 14;
+// The cartridge's battery file, while a cartridge with one runs.
+constexpr int16_t kBatteryRamHandle = 15;
 // A companion picture takes the lowest handle free while it is drawn.
 
 }  // namespace quazmir

@@ -63,11 +63,11 @@ bool FailNameTaken(const char* found) {
 // The entry is looked at without following it before anything is opened,
 // so a named pipe or a device is never opened at all; the open itself
 // follows no link and does not wait, and what it opened is looked at again.
-bool OpenScratchFile(int16_t handle, std::string_view name) {
-  Resolved where;
-  if (!ResolveForOpen(handle, name, where)) return false;
-  const int dir = InstallationDirectory();
-  if (dir < 0) return Fail(CodeForPathErrno(errno, where.host));
+namespace {
+
+// The open of an entry of the folder dir, as both kinds of the program's
+// own store files are opened; a scratch file is remembered for its deletion.
+bool OpenEntryIn(int16_t handle, int dir, const Resolved& where, bool scratch) {
   const std::string entry = LastPart(where.host);
   struct stat info;
   bool makeNew = HostFstatAt(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
@@ -106,9 +106,51 @@ bool OpenScratchFile(int16_t handle, std::string_view name) {
     HostClose(fd);
     return FailNameTaken(found);
   }
-  std::erase_if(files.scratch, [&](const ScratchEntry& known) { return known.entry == entry; });
-  files.scratch.push_back(ScratchEntry{entry, files.name, opened.st_dev, opened.st_ino});
+  if (scratch) {
+    std::erase_if(files.scratch, [&](const ScratchEntry& known) { return known.entry == entry; });
+    files.scratch.push_back(ScratchEntry{entry, files.name, opened.st_dev, opened.st_ino});
+  }
   files.entries[handle] = FileEntry{fd, FileMode::Binary, true, 0, files.name, false, -1, {}};
+  return true;
+}
+
+}  // namespace
+
+bool OpenScratchFile(int16_t handle, std::string_view name) {
+  Resolved where;
+  if (!ResolveForOpen(handle, name, where)) return false;
+  const int dir = InstallationDirectory();
+  if (dir < 0) return Fail(CodeForPathErrno(errno, where.host));
+  return OpenEntryIn(handle, dir, where, true);
+}
+
+// The folder is opened as a path only (no reading of it), following no
+// link at its last step; its descriptor goes with the file's entry and is
+// closed with it.
+bool OpenBesideFile(int16_t handle, std::string_view name) {
+  Resolved where;
+  if (!ResolveForOpen(handle, name, where)) return false;
+  const size_t slash = where.host.find_last_of('/');
+  const std::string folder = slash == 0 ? "/" : where.host.substr(0, slash);
+  const int dir = HostOpen(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return Fail(CodeForPathErrno(errno, where.host));
+  if (!OpenEntryIn(handle, dir, where, false)) {
+    HostClose(dir);
+    return false;
+  }
+  files.entries[handle].dirFd = dir;
+  return true;
+}
+
+bool SyncFile(int16_t handle) {
+  Begin(FileOperation::Sync, handle);
+  FileEntry* entry = OpenEntry(handle);
+  if (entry == nullptr) return Fail(kErrorBadFileName);
+  files.name = entry->name;
+  if (const int injected = InjectedErrno(FileOperation::Sync, entry->fd); injected != 0) {
+    return Fail(CodeForErrno(injected));
+  }
+  if (HostFsync(entry->fd) != 0) return Fail(CodeForErrno(errno));
   return true;
 }
 

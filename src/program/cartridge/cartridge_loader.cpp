@@ -1,5 +1,6 @@
 // Copies an iNES cartridge image into the four store files, in 2048-byte
-// blocks, with the loading bar brought up to date after each block.
+// blocks, with the loading bar brought up to date after each block; the
+// board decides where each block goes.
 #include "program/cartridge/cartridge_loader.h"
 
 #include <algorithm>
@@ -28,6 +29,8 @@ constexpr int32_t kCharacterRomBlocks = 4;   // 8 KB at $0000-$1FFF
 constexpr int32_t kPictureMemoryBlocks = 8;  // 16 KB, $2000-$3FFF zeroed
 constexpr int32_t kSpriteMemorySize = 256;
 constexpr int32_t kMagicSize = 4;
+
+constexpr const char* kInvalidHeader = "Invalid ROM header, terminating program...";
 
 constexpr std::array<uint8_t, kMagicSize> kMagic = {'N', 'E', 'S', 0x1A};
 
@@ -109,11 +112,14 @@ void ReadBlock(Block& block) {
   if (count > 0) ReadNext(kCartridgeHandle, std::span(block).first(count));
 }
 
-// The board places each block; only the first 32 KB of a larger program
-// ROM are read.
-void CopyProgramRom(Block& block) {
-  const int32_t blocks =
-      board.programRomSize == kProgramBankSize ? kBlocksInBank : kBlocksInProgramRom;
+// Blocks of a size, the last one perhaps only partly filled by the image.
+int32_t BlocksOf(int32_t size) { return (size + kBlockSize - 1) / kBlockSize; }
+
+// The board places each block. The fixed board reads only the first 32 KB
+// of a larger program ROM; the others read it all.
+void CopyProgramRom(const CartridgeHeader& header, Block& block) {
+  int32_t blocks = board.programRomSize == kProgramBankSize ? kBlocksInBank : kBlocksInProgramRom;
+  if (board.kind != kBoardFixed) blocks = BlocksOf(header.programRomSize);
   for (int32_t k = 0; k < blocks; ++k) {
     ReadBlock(block);
     PlaceProgramRom(k * kBlockSize, block);
@@ -132,15 +138,87 @@ int32_t CharacterRomOffset(const CartridgeHeader& header) {
 }
 
 // A file that ends before its character ROM is read from its end, so the
-// bar, which counts the bytes consumed, stops at 100 per cent.
+// bar, which counts the bytes consumed, stops at 100 per cent. Character RAM
+// of a switching board starts as zeros, whatever follows in the file.
 void CopyCharacterRom(const CartridgeHeader& header, Block& block) {
   const int32_t start = std::min(CharacterRomOffset(header), FileLength(kCartridgeHandle));
   SeekFile(kCartridgeHandle, start + 1);
-  for (int32_t k = 0; k < kCharacterRomBlocks; ++k) {
-    ReadBlock(block);
+  const bool characterRam = board.kind != kBoardFixed && header.characterRomSize == 0;
+  const int32_t blocks = board.kind == kBoardFixed || characterRam
+                             ? kCharacterRomBlocks
+                             : BlocksOf(header.characterRomSize);
+  for (int32_t k = 0; k < blocks; ++k) {
+    if (characterRam) {
+      block.fill(0);
+    } else {
+      ReadBlock(block);
+    }
     PlaceCharacterRom(k * kBlockSize, block);
     ShowLoadProgress();
   }
+}
+
+// Whether the image holds everything its header counts, within the sizes
+// the boards take. The fixed board loads any header, with zeros for what
+// is missing.
+bool HeaderFitsImage(const CartridgeHeader& header) {
+  if (board.kind == kBoardFixed) return true;
+  if (header.programRomSize <= 0 || header.programRomSize > kLargestProgramRom) return false;
+  if (header.characterRomSize < 0 || header.characterRomSize > kLargestCharacterRom) return false;
+  const int64_t needed = int64_t{CharacterRomOffset(header)} + header.characterRomSize;
+  return needed <= FileLength(kCartridgeHandle);
+}
+
+// NAME.SAV beside the cartridge: its name with the extension replaced.
+std::string BatteryFileName(std::string_view fileName) {
+  const size_t part = fileName.find_last_of("\\/:");
+  const size_t dot = fileName.find_last_of('.');
+  std::string name(fileName);
+  if (dot != std::string_view::npos && (part == std::string_view::npos || dot > part))
+    name.resize(dot);
+  return name + ".SAV";
+}
+
+void TellOfBatteryFileLeft(const std::string& why) {
+  WriteErrorLine(why + "; the work RAM is kept in NES-RAM.tmp for this run");
+}
+
+// A battery-backed work RAM is the file beside the cartridge, made of
+// zeros on the first start. One that cannot be opened for writing, or has
+// another size than the work RAM, is left as it is and the game plays
+// with its work RAM in NES-RAM.tmp.
+void OpenBatteryFile(std::string_view fileName, const Block& zeros) {
+  if (!board.battery || board.workRamSize == 0) return;
+  const std::string name = BatteryFileName(fileName);
+  RecoveryContext context(&RecoveryState::openingBatteryFile);
+  if (!OpenBatteryStore(name)) {
+    TellOfBatteryFileLeft("QUAZMIR cannot write " + FullName(name) + ": " + LastFailureCause());
+    return;
+  }
+  const auto handle = static_cast<int16_t>(StoreFile::BatteryRam);
+  const int32_t length = FileLength(handle);
+  if (length == 0) {
+    for (int32_t k = 0; k < board.workRamSize / kBlockSize; ++k) {
+      if (PutBytes(handle, k * kBlockSize + 1, zeros)) continue;
+      const std::string cause = LastFailureCause();
+      CloseBatteryStore();
+      TellOfBatteryFileLeft("QUAZMIR cannot write " + FullName(name) + ": " + cause);
+      return;
+    }
+  } else if (length != board.workRamSize) {
+    CloseBatteryStore();
+    TellOfBatteryFileLeft(FullName(name) + " holds " + std::to_string(length) + " bytes, not " +
+                          std::to_string(board.workRamSize) + ", so it is left alone");
+    return;
+  }
+  UseBatteryFile();
+}
+
+// The cartridge's work RAM starts as zeros when it is kept in NES-RAM.tmp.
+void ClearCartridgeWorkRam(const Block& zeros) {
+  if (board.workRamSize == 0 || board.batteryFile) return;
+  for (int32_t k = 0; k < board.workRamSize / kBlockSize; ++k)
+    WriteStoreAt({StoreFile::WorkRam, kWorkRamStoreOffset + k * kBlockSize}, zeros);
 }
 
 void ClearWorkingMemory(const Block& zeros) {
@@ -150,6 +228,7 @@ void ClearWorkingMemory(const Block& zeros) {
     ShowLoadProgress();
   }
   WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(kSpriteMemorySize));
+  ClearCartridgeWorkRam(zeros);
 }
 
 // A missing cartridge gets the loader's own message, not the recovery's.
@@ -173,7 +252,7 @@ void LoadCartridge(std::string_view fileName) {
 
   std::array<uint8_t, kMagicSize> magic{};
   ReadNext(kCartridgeHandle, magic);
-  if (magic != kMagic) Refuse("Invalid ROM header, terminating program...", fileName);
+  if (magic != kMagic) Refuse(kInvalidHeader, fileName);
   // From here on the scratch files are this copy's until it ends.
   const DirectoryLock lock = LockCurrentDirectory();
   if (lock.outcome == LockOutcome::HeldByAnother) RefuseSecondCopy();
@@ -181,9 +260,9 @@ void LoadCartridge(std::string_view fileName) {
   ShowMessage("Loading ROM...");
 
   const CartridgeHeader header = ReadHeader(magic);
-  if (header.mapper != 0) {
+  if (!BoardIsBuilt(header.mapper)) {
     WriteErrorLine("this cartridge uses mapper " + std::to_string(header.mapper) +
-                   "; QUAZMIR plays mapper 0 cartridges only");
+                   "; QUAZMIR plays the cartridges of mappers " + BuiltMapperList());
   }
   // The data start after the header (and the trainer) even when the file
   // ends inside them: what the header's failed reads left unread is not
@@ -192,24 +271,23 @@ void LoadCartridge(std::string_view fileName) {
   SeekFile(kCartridgeHandle,
            std::min(kCartridgeHeaderSize + trainer, FileLength(kCartridgeHandle)) + 1);
   SelectBoard(header);
+  if (!HeaderFitsImage(header)) Refuse(kInvalidHeader, fileName);
 
   OpenStoreFiles();
   ShowLoadProgress();
   Block block{};
-  CopyProgramRom(block);
+  CopyProgramRom(header, block);
   CopyCharacterRom(header, block);
   block.fill(0);
+  OpenBatteryFile(fileName, block);
   ClearWorkingMemory(block);
   CloseFile(kCartridgeHandle);
   cartridgePath = HostPath(fileName);
 }
 
 std::string BatteryFilePath() {
-  if (!board.battery || cartridgePath.empty()) return "";
-  const size_t slash = cartridgePath.find_last_of('/');
-  const size_t dot = cartridgePath.find_last_of('.');
-  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (extension ? cartridgePath.substr(0, dot) : cartridgePath) + ".SAV";
+  if (!board.batteryFile || cartridgePath.empty()) return "";
+  return BatteryFileName(cartridgePath);
 }
 
 }  // namespace quazmir

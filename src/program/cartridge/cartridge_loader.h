@@ -12,8 +12,8 @@ namespace quazmir {
 // into the four store files; ends the program on an invalid file.
 void LoadCartridge(std::string_view fileName);
 
-// The host path of the loaded cartridge's battery memory file (its name
-// with .SAV in place of its extension), "" for a cartridge without one.
+// The host path of the battery file open as the running cartridge's work
+// RAM (its name with .SAV in place of its extension), "" when none is.
 std::string BatteryFilePath();
 
 }  // namespace quazmir

@@ -57,6 +57,7 @@ void EndFrame() {
   // The frame's sound is handed on before the frame step, which may wait
   // for the wall clock.
   EndSoundFrame();
+  EndBoardFrame();
   FrameStep();
   cpu.cycles -= kFrameLengthCycles;
   cpu.frameStartTime = ClockSeconds();

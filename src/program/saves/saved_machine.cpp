@@ -385,20 +385,34 @@ bool SaveMachine(const std::string& folder, std::string& reason) {
     if (!ReadStoreCopy(copy, file.bytes, reason)) return false;
     files.push_back(std::move(file));
   }
-  if (const std::string battery = BatteryFilePath(); !battery.empty()) {
-    FolderFile file{kBatteryName, {}};
-    std::string why;
-    if (ReadHostFile(battery, file.bytes, why)) {
-      files.push_back(std::move(file));
-    } else if (HostEntryExists(battery)) {
-      return Refuse(reason, battery + ": " + why);
-    }
+  // The battery file as the running game sees it: the open store file.
+  if (board.batteryFile) {
+    FolderFile file{kBatteryName, std::vector<uint8_t>(static_cast<size_t>(board.workRamSize))};
+    ReadStore(StoreFile::BatteryRam, 0, file.bytes);
+    files.push_back(std::move(file));
   }
   const std::string text = MachineText(hash);
   files.push_back({kMachineTextName, std::vector<uint8_t>(text.begin(), text.end())});
   files.push_back({kPictureName, EncodePng(HalfPicture(CaptureShownPicture()))});
   return WriteWholeFolder(folder, files, reason);
 }
+
+namespace {
+
+// Whether a checked MACHINE.TXT gives board.batteryFile as 1.
+bool SavedWithBatteryFile(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string name;
+    int value = 0;
+    if (words >> name && name == "board.batteryFile" && words >> value) return value == 1;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool LoadMachine(const std::string& folder, std::string& reason) {
   std::vector<uint8_t> textBytes;
@@ -408,6 +422,21 @@ bool LoadMachine(const std::string& folder, std::string& reason) {
   if (!ParseMachineText(text, CartridgeHash(), record, reason)) {
     reason = std::string(kMachineTextName) + ": " + reason;
     return false;
+  }
+  // A save whose work RAM is a battery file loads only into a run that
+  // has that file open: its bytes go back into it, and it is flushed.
+  std::vector<uint8_t> batteryBytes;
+  if (SavedWithBatteryFile(text)) {
+    if (!board.batteryFile) {
+      return Refuse(reason,
+                    "the save's work RAM is the cartridge's battery file, and none is open");
+    }
+    if (!ReadFolderFile(folder, kBatteryName, batteryBytes, reason)) return false;
+    if (batteryBytes.size() != static_cast<size_t>(board.workRamSize)) {
+      return Refuse(reason, std::string(kBatteryName) + " holds " +
+                                std::to_string(batteryBytes.size()) + " bytes, not " +
+                                std::to_string(board.workRamSize));
+    }
   }
   std::vector<std::vector<uint8_t>> copies;
   for (const StoreCopy& copy : kStoreCopies) {
@@ -421,17 +450,12 @@ bool LoadMachine(const std::string& folder, std::string& reason) {
     }
     copies.push_back(std::move(saved));
   }
-  // The battery memory goes back first: a failure there leaves everything
-  // as it was.
-  const std::string battery = BatteryFilePath();
-  std::vector<uint8_t> batteryBytes;
-  std::string why;
-  if (!battery.empty() && ReadFolderFile(folder, kBatteryName, batteryBytes, why) &&
-      !WriteWholeFile(battery, batteryBytes, why)) {
-    return Refuse(reason, battery + ": " + why);
-  }
   for (size_t k = 0; k < copies.size(); ++k) {
     WriteStoreAt(StoreSpot{kStoreCopies[k].file, 0}, copies[k]);
+  }
+  if (!batteryBytes.empty()) {
+    WriteStoreAt(StoreSpot{StoreFile::BatteryRam, 0}, batteryBytes);
+    SyncFile(static_cast<int16_t>(StoreFile::BatteryRam));
   }
   // The clock reading of the frame's start is the host's, not the
   // console's: the running one stays, so the next frame's rate is measured

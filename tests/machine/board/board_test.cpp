@@ -7,6 +7,7 @@
 
 #include "machine/cpu/address_space.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/file_faults.h"
 #include "support/platform/fixture.h"
 
 namespace quazmir {
@@ -107,6 +108,28 @@ TEST_F(BoardTest, ProcessorWritesLeaveTheFixedRomAlone) {
   EXPECT_EQ(ReadCartridge(0x9000), 0x77);
   int32_t unmapped = 0x6000;
   EXPECT_EQ(CpuRead(unmapped), 0);
+}
+
+// The battery file takes the work RAM's bytes at once and is flushed at
+// the end of a frame that wrote it, and only then.
+TEST_F(BoardTest, BatteryFileIsFlushedAtTheEndOfAFrameThatWroteIt) {
+  Select(2, 0x02);
+  ASSERT_TRUE(OpenBatteryStore("GAME.SAV"));
+  UseBatteryFile();
+  int syncs = 0;
+  WatchFileOperations([&syncs](const FileOperationNote& note) {
+    if (note.operation == FileOperation::Sync) ++syncs;
+  });
+  EndBoardFrame();
+  EXPECT_EQ(syncs, 0);
+  int32_t at = 0x6123;
+  CpuWrite(at, 0x9C);
+  EXPECT_EQ(ReadStore(StoreFile::BatteryRam, 0x123), 0x9C);
+  EndBoardFrame();
+  EXPECT_EQ(syncs, 1);
+  EndBoardFrame();
+  EXPECT_EQ(syncs, 1);
+  WatchFileOperations({});
 }
 
 }  // namespace

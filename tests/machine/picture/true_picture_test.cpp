@@ -1,5 +1,6 @@
 // The console's own picture: the line map, the cycle of the sprite-0 hit,
-// and a change of the board's arrangement in the middle of the frame.
+// and a change of the board's arrangement or character bank in the
+// middle of the frame.
 #include "machine/picture/true_picture.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,35 @@ TEST_F(TruePictureTest, BoardChangesInMidFrameTakeEffectFromTheNextLine) {
   EXPECT_EQ(picture.entries[101][0], 1);
   EXPECT_EQ(picture.entries[239][255], 1);
   EXPECT_EQ(board.mirroring, kMirrorVertical);  // the board's own is put back
+}
+
+// A CNROM's character bank switched by the processor at line 100: the
+// write joins the frame's changes with the pattern slots of its time, so
+// the lines above show bank 0's tile and those below bank 1's.
+TEST_F(TruePictureTest, ACharacterBankSwitchedInMidFrameSplitsThePicture) {
+  CartridgeHeader header{};
+  header.mapper = 3;
+  header.programRomSize = 2 * kProgramBankSize;
+  header.characterRomSize = 2 * kCharacterBankSize;
+  SelectBoard(header);
+  constexpr int32_t kBank0Tile1 = kSwitchedCharacterBase + 16;
+  constexpr int32_t kBank1Tile1 = kSwitchedCharacterBase + kCharacterBankSize + 16;
+  PokeRun(StoreFile::PictureMemory, kBank0Tile1, std::vector<uint8_t>(8, 0xFF));      // value 1
+  PokeRun(StoreFile::PictureMemory, kBank1Tile1 + 8, std::vector<uint8_t>(8, 0xFF));  // value 2
+  PokeRun(StoreFile::PictureMemory, kNameTable0, std::vector<uint8_t>(960, 1));
+  ppu.mask = 0x0A;
+  BeginPictureFrame();
+  cpu.cycles = LineStartCycle(100) + 10;
+  int32_t at = 0x8000;
+  CpuWrite(at, 1);
+  EXPECT_EQ(pictureFrame.changeCount, 1);
+  TruePicture picture{};
+  BuildTruePicture(picture);
+  EXPECT_EQ(picture.entries[0][0], 1);
+  EXPECT_EQ(picture.entries[100][255], 1);
+  EXPECT_EQ(picture.entries[101][0], 2);
+  EXPECT_EQ(picture.entries[239][255], 2);
+  EXPECT_EQ(board.patternOffset[0], kSwitchedCharacterBase + kCharacterBankSize);
 }
 
 }  // namespace

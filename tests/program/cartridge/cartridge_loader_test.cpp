@@ -122,6 +122,55 @@ TEST_F(CartridgeLoaderTest, ThirtyTwoKilobyteCartridgeFillsTheWholeStore) {
   EXPECT_EQ(ReadFile("GAME.NES"), image);
 }
 
+// A switching board keeps the whole program ROM, its character ROM after
+// the 16 KB of picture memory, and 8 KB of work RAM after the console's.
+TEST_F(CartridgeLoaderTest, SwitchingBoardKeepsEveryBank) {
+  Bytes image = Cartridge(8, 0x10, 8 * kBank + 2 * kCharacterRom);
+  image[5] = 2;
+  WriteFile("MMC1.NES", image);
+  ASSERT_EQ(Load("MMC1.NES"), -1);
+  CloseStoreFiles();
+  EXPECT_EQ(ReadFile("PRGROM.tmp"), Slice(image, 16, 8 * kBank));
+  const Bytes pictureMemory = ReadFile("PPU-MEM.tmp");
+  ASSERT_EQ(pictureMemory.size(), 16384u + 2 * kCharacterRom);
+  EXPECT_EQ(Slice(pictureMemory, 0, 16384), Bytes(16384, 0));
+  EXPECT_EQ(Slice(pictureMemory, 16384, 2 * kCharacterRom),
+            Slice(image, 16 + 8 * kBank, 2 * kCharacterRom));
+  EXPECT_EQ(ReadFile("NES-RAM.tmp"), Bytes(2048 + 8192, 0));
+}
+
+// Only the fixed board loads a header that claims more than the file holds.
+TEST_F(CartridgeLoaderTest, SwitchingBoardRefusesAHeaderBeyondTheFile) {
+  struct Case {
+    uint8_t flags6;
+    uint8_t flags7;
+    uint8_t byte9;  // NES 2.0 size extension
+    int status;
+  };
+  const Case cases[] = {
+      {0x00, 0x00, 0x00, -1},                 // mapper 0: zeros for the rest
+      {0x10, 0x00, 0x00, kStatusAfterError},  // mapper 1: 4 banks claimed, 2 there
+      {0x10, 0x08, 0x01, kStatusAfterError},  // NES 2.0: 260 banks, past 512 KB
+  };
+  for (const Case& c : cases) {
+    Bytes image = Cartridge(4, c.flags6, 2 * kBank + kCharacterRom);
+    image[7] = c.flags7;
+    image[9] = c.byte9;
+    WriteFile("LONG.NES", image);
+    SetVideoMode(VideoMode::Vga640x480);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load("LONG.NES"), c.status) << int{c.flags6} << " " << int{c.flags7};
+    const std::string error = testing::internal::GetCapturedStderr();
+    if (c.status != -1) {
+      EXPECT_EQ(error, "quazmir: Invalid ROM header, terminating program... (C:\\LONG.NES)\n");
+      EXPECT_FALSE(AnyStoreFileExists());
+    } else {
+      CloseStoreFiles();
+      DeleteStoreFiles();
+    }
+  }
+}
+
 TEST_F(CartridgeLoaderTest, SixteenKilobyteBankStandsInBothHalves) {
   const Bytes image = Cartridge(1, 0x00, kBank + kCharacterRom);
   WriteFile("SMALL.NES", image);
@@ -344,12 +393,12 @@ TEST_F(CartridgeLoaderTest, OtherMappersLoadWithAWarning) {
   };
   const Case cases[] = {
       {0x01, 0x00, 0, ""},
-      {0x11, 0x00, 0,
-       "quazmir: this cartridge uses mapper 1; QUAZMIR plays mapper 0 cartridges "
-       "only\n"},
+      {0x51, 0x00, 0,
+       "quazmir: this cartridge uses mapper 5; QUAZMIR plays the cartridges of mappers "
+       "0, 1, 2, 3, 7, 34 and 66\n"},
       {0x40, 0x10, 0,
-       "quazmir: this cartridge uses mapper 20; QUAZMIR plays mapper 0 cartridges "
-       "only\n"},
+       "quazmir: this cartridge uses mapper 20; QUAZMIR plays the cartridges of mappers "
+       "0, 1, 2, 3, 7, 34 and 66\n"},
       // An old image with a name in bytes 7 to 15: byte 7 does not count.
       {0x00, 'D', 'D', ""},
   };

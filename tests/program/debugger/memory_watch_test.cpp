@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
 #include "machine/store/memory_store.h"
 #include "platform/keyboard/keyboard.h"
@@ -65,6 +67,30 @@ TEST_F(MemoryWatchTest, SlotsShowTheStoreBytesWithoutAddressDecoding) {
     Text("ram$1FFF:99", 520, 240);
   }));
   EXPECT_EQ(ppu.status, 0x80);
+}
+
+// On a switching board the slots show the banks switched in now and the
+// cartridge's work RAM: what the processor and the picture read there.
+TEST_F(MemoryWatchTest, SlotsFollowTheBoardsBanks) {
+  const std::array<uint8_t, kCartridgeHeaderSize> header{'N', 'E', 'S', 0x1A, 4, 2, 0x10};
+  SelectBoard(ParseCartridgeHeader(header));  // MMC1: 64 KB, 16 KB of character ROM
+  PlaceProgramRom(2 * 16384, std::vector<uint8_t>{0xB2});
+  PlaceCharacterRom(3 * 4096 + 5, std::vector<uint8_t>{0xC3});
+  WriteStoreAt({StoreFile::WorkRam, kWorkRamStoreOffset + 0x10}, uint8_t{0x6E});
+  // Program bank 2 at $8000; two 4 KB character banks, bank 3 at $0000.
+  for (const auto& [address, value] : {std::pair{0x8000, 0x1C}, {0xE000, 2}, {0xA000, 3}}) {
+    for (int bit = 0; bit < 5; ++bit)
+      WriteCartridge(address, static_cast<uint8_t>((value >> bit) & 1));
+  }
+  watchSlots[0] = {1, 0x8000};
+  watchSlots[1] = {1, 0x6010};
+  watchSlots[2] = {2, 0x0005};
+  DrawWatchSlots();
+  EXPECT_TRUE(AreaShows(kWatchRows, [] {
+    Text("rom$8000:B2", 296, 224);
+    Text("ram$6010:6E", 408, 224);
+    Text("ppu$0005:C3", 520, 224);
+  }));
 }
 
 TEST_F(MemoryWatchTest, TwoSlotsOnOneByteAreBothShown) {

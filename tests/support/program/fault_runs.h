@@ -23,9 +23,10 @@ namespace quazmir::test {
 
 // Which cartridge GAME.NES holds.
 enum class Image {
-  Bank16,  // one 16 KB bank: stores into work RAM in a loop
-  Bank32,  // the same code in two banks
-  Scene,   // tests/roms/video_scene: picture memory, sprites, the interrupt
+  Bank16,   // one 16 KB bank: stores into work RAM in a loop
+  Bank32,   // the same code in two banks
+  Scene,    // tests/roms/video_scene: picture memory, sprites, the interrupt
+  Battery,  // 32 KB on MMC1 with a battery: two stores into work RAM, so GAME.SAV
 };
 
 struct Scenario {
@@ -52,6 +53,9 @@ inline const Scenario kScenarios[] = {
      "type GAME.NES\nkey ENTER\nkey F2\npolls 2\nkey ESC\nkey SPACE\n", false},
     {"Play60Frames", "C:\\QUAZMIR", Image::Scene,
      "type GAME.NES\nkey ENTER\nkey ENTER\npolls 60\nkey ESC\nkey SPACE\n", true},
+    // The battery file made, filled, written by the game and flushed.
+    {"PlayWithBatteryFile", "C:\\QUAZMIR", Image::Battery,
+     "type GAME.NES\nkey ENTER\nkey F2\npolls 3\nkey ESC\nkey SPACE\n", false},
     // Steps, a watched byte, the rest of a frame, the console and back, and
     // Esc in the debugger.
     {"Debugger", "C:\\QUAZMIR", Image::Scene,
@@ -84,6 +88,8 @@ inline const char* KindName(FileOperation operation) {
       return "delete";
     case FileOperation::ChangeDirectory:
       return "change directory";
+    case FileOperation::Sync:
+      return "sync";
     case FileOperation::Other:
       break;
   }
@@ -108,6 +114,10 @@ inline bool SameIgnoringCase(std::string_view a, std::string_view b) {
 inline std::string LastComponent(const std::string& name) {
   const size_t slash = name.find_last_of('\\');
   return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+inline bool IsBatteryName(const std::string& name) {
+  return SameIgnoringCase(LastComponent(name), "GAME.SAV");
 }
 
 inline bool IsScratchName(const std::string& name) {
@@ -177,8 +187,12 @@ inline Road ExpectedRoad(const Fired& fired) {
   if (when.openingDataFile || (when.settingUp && fired.name == kDataFile)) return Road::Ends;
   // A font file that is not there is a missing font.
   if (when.checkingFont && code == kErrorFileNotFound) return Road::AsksForTheDirectory;
+  // A battery file that cannot be opened or filled is left alone; one that
+  // loses the game's writes later ends the game, as a scratch file does.
+  if (when.openingBatteryFile) return Road::GoesOn;
+  if (IsBatteryName(fired.name) && fired.operation == FileOperation::Sync) return Road::Ends;
   // A scratch file that cannot be made, or a write to one that is lost.
-  if (IsScratchName(fired.name)) {
+  if (IsScratchName(fired.name) || IsBatteryName(fired.name)) {
     if (fired.operation == FileOperation::Open || fired.operation == FileOperation::Create) {
       return Road::Ends;
     }
@@ -229,12 +243,25 @@ class FaultRunTest : public ProgramTest {
     return image;
   }
 
+  // The 32 KB image on MMC1 (mapper 1, battery), whose power-on banks are
+  // the two in order: two stores into work RAM, then a loop of its own.
+  static Bytes BatteryImage() {
+    Bytes image = Image16Or32(2);
+    image[6] = 0x12;
+    // LDA #$42, STA $6000, INC $6001, JMP $8008
+    const Bytes code = {0xA9, 0x42, 0x8D, 0x00, 0x60, 0xEE, 0x01, 0x60, 0x4C, 0x08, 0x80};
+    std::copy(code.begin(), code.end(), image.begin() + 16);
+    return image;
+  }
+
   Bytes CartridgeImage(Image image) {
     switch (image) {
       case Image::Bank16:
         return Image16Or32(1);
       case Image::Bank32:
         return Image16Or32(2);
+      case Image::Battery:
+        return BatteryImage();
       case Image::Scene:
         break;
     }
@@ -372,7 +399,15 @@ class FaultRunTest : public ProgramTest {
     if (status == kStatusAfterError && (lines.empty() || namesDeletion(lines[0]))) {
       out << "an error end that says nothing of its reason\n";
     }
-    if (status == kStatusOrderlyEnd && !std::all_of(lines.begin(), lines.end(), namesDeletion)) {
+    // An orderly end may tell of a scratch file left behind, of a battery
+    // file the game could not use, and of a header whose failed read named
+    // a board that is not built.
+    const auto mayTell = [&namesDeletion](const std::string& line) {
+      return namesDeletion(line) ||
+             line.find("; the work RAM is kept in NES-RAM.tmp") != std::string::npos ||
+             line.find("this cartridge uses mapper") != std::string::npos;
+    };
+    if (status == kStatusOrderlyEnd && !std::all_of(lines.begin(), lines.end(), mayTell)) {
       out << "an orderly end with other lines on standard error\n";
     }
 
@@ -426,6 +461,8 @@ class FaultRunTest : public ProgramTest {
     }
     for (const auto& [name, bytes] : outcome.files) {
       if (outcome.before.contains(name) || name == kDataFile) continue;
+      // The game's save is made on its first start and kept.
+      if (IsBatteryName(name)) continue;
       if (IsScratchName(name)) {
         if (!ended) continue;
         // A deletion that fails with "not found" says the file is not
