@@ -17,7 +17,7 @@ constexpr int kStatusUsage = 2;
 
 void PrintUsage() {
   std::cout << "QUAZMIR " << quazmir::kVersionLine
-            << ", an emulator of the NES (mapper 0 cartridges)\n"
+            << ", an emulator of the NES (mappers 0, 1, 2, 3, 7, 34 and 66)\n"
             << "\n"
             << "In the source folder:\n"
             << "  make run     build, install the companion files into drive C, open the window\n"
