@@ -1,5 +1,7 @@
 #include "machine/board/board.h"
 
+#include <iterator>
+
 namespace quazmir {
 
 BoardState board;
@@ -83,6 +85,35 @@ void ResetBoard() { board = {}; }
 
 void PowerOnBoardRegisters() {
   for (int16_t& value : board.registers) value = 0;
+}
+
+std::string BoardProblem(const BoardState& candidate,
+                         const std::function<int64_t(int16_t handle)>& fileBytes) {
+  if (candidate.kind < 0 || candidate.kind >= static_cast<int16_t>(std::size(kWirings))) {
+    return "board.kind " + std::to_string(candidate.kind) + " is no board";
+  }
+  if (candidate.mirroring < kMirrorHorizontal || candidate.mirroring > kMirrorSingleUpper) {
+    return "board.mirroring " + std::to_string(candidate.mirroring) + " is no arrangement";
+  }
+  for (int slot = 0; slot < kProgramSlots; ++slot) {
+    const int16_t file = candidate.programFile[slot];
+    const int32_t offset = candidate.programOffset[slot];
+    if (file == kNoSlotFile) continue;
+    const int64_t bytes = fileBytes(file);
+    if (bytes < 0) {
+      return "board.programFile " + std::to_string(file) + " is no store file";
+    }
+    if (offset < 0 || int64_t{offset} + kProgramSlotSize > bytes) {
+      return "board.programOffset " + std::to_string(offset) + " is outside its file";
+    }
+  }
+  const int64_t patternBytes = fileBytes(static_cast<int16_t>(StoreFile::PictureMemory));
+  for (const int32_t offset : candidate.patternOffset) {
+    if (offset < 0 || int64_t{offset} + kPatternSlotSize > patternBytes) {
+      return "board.patternOffset " + std::to_string(offset) + " is outside its file";
+    }
+  }
+  return "";
 }
 
 }  // namespace quazmir

@@ -33,6 +33,9 @@ namespace quazmir {
 namespace {
 
 constexpr size_t kFolderHashDigits = 8;
+// MACHINE.TXT and BATTERY.SAV are far smaller; anything above this is no
+// save of ours and is refused before it is read.
+constexpr ReadSize kTextFileSize{1 << 20, -1};
 
 struct StoreCopy {
   StoreFile file;
@@ -52,41 +55,9 @@ constexpr const char* kHashKey = "cartridge";
 constexpr const char* kFrameKey = "frame";
 constexpr const char* kShownPageKey = "display.shownPage";
 
-struct Range {
-  double low;
-  double high;
-};
+using Range = FieldRange;
 
-// Fields whose values are narrower than their type's.
-struct NarrowField {
-  const char* name;
-  Range range;
-};
-constexpr NarrowField kNarrowFields[] = {
-    {"cpu.a", {0, 255}}, {"cpu.x", {0, 255}}, {"cpu.y", {0, 255}},
-    {"cpu.s", {0, 255}}, {"cpu.p", {0, 255}}, {"cpu.pc", {0, 0xFFFF}},
-};
-
-Range RangeOf(const MachineField& field) {
-  for (const NarrowField& narrow : kNarrowFields) {
-    if (field.name == narrow.name) return narrow.range;
-  }
-  switch (field.type) {
-    case FieldType::Bool:
-      return {0, 1};
-    case FieldType::UInt8:
-      return {0, 255};
-    case FieldType::Int16:
-      return {-32768, 32767};
-    case FieldType::UInt16:
-      return {0, 65535};
-    case FieldType::Int32:
-      return {-2147483648.0, 2147483647.0};
-    case FieldType::Double:
-      return {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-  }
-  return {0, 0};
-}
+Range RangeOf(const MachineField& field) { return field.range; }
 
 // One value of a field in place, as text.
 std::string ValueText(FieldType type, const uint8_t* at) {
@@ -157,7 +128,7 @@ void PutValue(FieldType type, double value, uint8_t* at) {
 }
 
 int32_t TypeBytes(FieldType type) {
-  const MachineField one{"", type, nullptr, 1};
+  const MachineField one{"", type, nullptr, 1, TypeRange(type)};
   return FieldBytes(one);
 }
 
@@ -402,7 +373,7 @@ bool SaveMachine(const std::string& folder, std::string& reason) {
 
 bool LoadMachine(const std::string& folder, std::string& reason) {
   std::vector<uint8_t> textBytes;
-  if (!ReadFolderFile(folder, kMachineTextName, textBytes, reason)) return false;
+  if (!ReadFolderFile(folder, kMachineTextName, textBytes, reason, kTextFileSize)) return false;
   MachineRecord record{};
   const std::string text(textBytes.begin(), textBytes.end());
   if (!ParseMachineText(text, CartridgeHash(), record, reason)) {
@@ -413,22 +384,36 @@ bool LoadMachine(const std::string& folder, std::string& reason) {
   for (const StoreCopy& copy : kStoreCopies) {
     std::vector<uint8_t> saved;
     std::vector<uint8_t> current;
-    if (!ReadFolderFile(folder, copy.name, saved, reason)) return false;
+    // Each copy must be exactly the running file's size.
     if (!ReadStoreCopy(copy, current, reason)) return false;
-    if (saved.size() != current.size()) {
-      return Refuse(reason, std::string(copy.name) + " holds " + std::to_string(saved.size()) +
-                                " bytes, not " + std::to_string(current.size()));
-    }
+    const ReadSize size{INT64_MAX, static_cast<int64_t>(current.size())};
+    if (!ReadFolderFile(folder, copy.name, saved, reason, size)) return false;
     copies.push_back(std::move(saved));
+  }
+  const auto fileBytes = [&copies](int16_t handle) -> int64_t {
+    for (size_t k = 0; k < copies.size(); ++k) {
+      if (static_cast<int16_t>(kStoreCopies[k].file) == handle) {
+        return static_cast<int64_t>(copies[k].size());
+      }
+    }
+    return -1;
+  };
+  if (const std::string problem = MachineRecordProblem(record, fileBytes); !problem.empty()) {
+    return Refuse(reason, std::string(kMachineTextName) + ": " + problem);
   }
   // The battery memory goes back first: a failure there leaves everything
   // as it was.
   const std::string battery = BatteryFilePath();
   std::vector<uint8_t> batteryBytes;
   std::string why;
-  if (!battery.empty() && ReadFolderFile(folder, kBatteryName, batteryBytes, why) &&
-      !WriteWholeFile(battery, batteryBytes, why)) {
-    return Refuse(reason, battery + ": " + why);
+  if (!battery.empty()) {
+    // A save without the battery memory keeps the running one; one whose
+    // battery memory cannot be read is refused.
+    const bool read = ReadFolderFile(folder, kBatteryName, batteryBytes, why, kTextFileSize);
+    if (!read && why != std::string("there is no ") + kBatteryName) return Refuse(reason, why);
+    if (read && !WriteWholeFile(battery, batteryBytes, why)) {
+      return Refuse(reason, battery + ": " + why);
+    }
   }
   for (size_t k = 0; k < copies.size(); ++k) {
     WriteStoreAt(StoreSpot{kStoreCopies[k].file, 0}, copies[k]);
