@@ -385,6 +385,26 @@ TEST_F(SavedMachineTest, EachSlotRequestSaysWhatItDid) {
   EXPECT_EQ(ask(MachineAction::Save, 4).rfind("cannot save to slot 4: ", 0), 0u);
   EXPECT_FALSE(fs::exists(DrivePath("moved") / "slot4"));
   SetHost(nullptr);
+
+  // A cartridge's start settles what a stopped save left in its slots.
+  fs::remove(folder);
+  fs::rename(DrivePath("moved"), folder);
+  fs::rename(slot3, slot3.string() + ".old");
+  fs::create_directory(slot3.string() + ".new");
+  ASSERT_EQ(Run(ToCartridge("DEMO.NES") + "polls 1\nstop\n").status, 0);
+  EXPECT_TRUE(fs::is_regular_file(slot3 / kMachineTextName));
+  EXPECT_FALSE(fs::exists(slot3.string() + ".old"));
+  EXPECT_FALSE(fs::exists(slot3.string() + ".new"));
+
+  // A saves folder planted as a link leaves nothing behind at its target.
+  const fs::path saves = folder.parent_path();
+  fs::rename(saves, DrivePath("saves-real"));
+  fs::create_directory(DrivePath("elsewhere"));
+  fs::create_directory_symlink(DrivePath("elsewhere"), saves);
+  SetHost(&host);
+  EXPECT_EQ(ask(MachineAction::Save, 4).rfind("cannot save to slot 4: ", 0), 0u);
+  SetHost(nullptr);
+  EXPECT_TRUE(fs::is_empty(DrivePath("elsewhere")));
 }
 
 // The save is stopped before each of its steps in turn; the folder read

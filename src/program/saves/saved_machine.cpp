@@ -444,6 +444,17 @@ std::string SlotFolder(int32_t slot, const std::string& cartridgeHash) {
          cartridgeHash.substr(0, kFolderHashDigits) + "/slot" + std::to_string(slot);
 }
 
+void SettleSlots() {
+  const std::string hash = CartridgeHash();
+  if (hash.empty()) return;
+  const std::string slot1 = SlotFolder(1, hash);
+  const std::string cartridgeFolder = slot1.substr(0, slot1.rfind('/'));
+  const std::string savesFolder = cartridgeFolder.substr(0, cartridgeFolder.rfind('/'));
+  // Nothing is settled through a link, nor where there are no slots.
+  if (!NotAFolder(savesFolder).empty() || !NotAFolder(cartridgeFolder).empty()) return;
+  for (int32_t slot = 1; slot <= kSlotCount; ++slot) SettleFolder(SlotFolder(slot, hash));
+}
+
 void InstallSavedMachines() { InstallMachineRequestHandler(CarryOut); }
 
 }  // namespace quazmir
