@@ -215,12 +215,17 @@ std::string CarryOut(const MachineRequest& request) {
   const std::string folder = request.slot > 0 ? SlotFolder(request.slot, hash) : request.folder;
   std::string reason;
   if (request.slot > 0) {
-    // The slots' own folders are made here and never taken through a link.
+    // The slots' own folders are made here and never taken through a link:
+    // each level is checked before anything is made below it, so a link
+    // in the way is refused before a folder appears at its target.
     const std::string cartridgeFolder = folder.substr(0, folder.find_last_of('/'));
     const std::string savesFolder = cartridgeFolder.substr(0, cartridgeFolder.find_last_of('/'));
-    if (request.action == MachineAction::Save) MakeDirectories(cartridgeFolder);
     for (const std::string& own : {savesFolder, cartridgeFolder}) {
-      const std::string problem = NotAFolder(own);
+      std::string problem = NotAFolder(own);
+      if (problem == "does not exist" && request.action == MachineAction::Save) {
+        MakeDirectories(own);
+        problem = NotAFolder(own);
+      }
       if (problem.empty()) continue;
       if (problem == "does not exist" && request.action == MachineAction::Load) {
         return Failure(place + " is empty");
