@@ -196,7 +196,8 @@ void AddSoundUnit(FieldList& list) {
   list.Add("sound.fiveStep", sound.fiveStep);
   list.Add("sound.sequencerCycle", sound.sequencerCycle, {0, kLongestSequence});
   list.Add("sound.sequencerStep", sound.sequencerStep, {0, kSequencerEvents - 1});
-  list.Add("sound.frameCycles", sound.frameCycles, {29829, 29830});
+  // 0 until the unit's first frame starts, after a reset too.
+  list.Add("sound.frameCycles", sound.frameCycles, {0, 29830});
   list.Add("sound.frameRemainder", sound.frameRemainder, {0, kSoundFramesPerSecond - 1});
   list.Add("sound.position", sound.position, {0, 29830});
   list.Add("sound.listening", sound.listening);

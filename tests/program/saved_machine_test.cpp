@@ -298,6 +298,18 @@ TEST_F(SavedMachineTest, AHandEditWithinTheRangesLoads) {
   EXPECT_EQ(cpu.frameCount, 5001);
 }
 
+// Right after a reset the sound unit has no frame yet: its state is within
+// the ranges a load checks.
+TEST_F(SavedMachineTest, ASaveRightAfterAResetLoads) {
+  const RunEnd saved =
+      Run(ToCartridge("DEMO.NES") + "polls 5\nreset\nsave " + Folder("s") + "\npolls 1\nstop\n");
+  ASSERT_EQ(saved.status, 0) << saved.messages << saved.errors;
+  ASSERT_TRUE(fs::is_regular_file(DrivePath("s") / kMachineTextName)) << saved.errors;
+  const RunEnd end =
+      Run(ToCartridge("DEMO.NES") + "polls 5\nload " + Folder("s") + "\npolls 1\nstop\n");
+  EXPECT_EQ(end.errors, "");
+}
+
 TEST_F(SavedMachineTest, EachCommandEndsTheRunBeforeACartridgeRuns) {
   for (const std::string& command :
        {"save " + Folder("s"), "load " + Folder("s"), std::string("reset")}) {
