@@ -1,9 +1,11 @@
 #include "machine/machine_state.h"
 
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "machine/board/board.h"
+#include "machine/board/cartridge_header.h"
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
@@ -36,15 +38,46 @@ constexpr FieldType TypeOf() {
   if constexpr (std::is_same_v<T, double>) return FieldType::Double;
 }
 
+// The ranges the machine's code relies on.
+constexpr FieldRange kByte{0, 255};
+constexpr FieldRange kNibble{0, 15};
+constexpr FieldRange kAddress{0, 0xFFFF};
+constexpr FieldRange kPictureAddress{0, 0x7FFF};  // the console's v and t: 15 bits
+constexpr FieldRange kFineX{0, 7};
+constexpr FieldRange kOperand{-128, 0xFFFF};  // an address, or a branch's signed offset
+// A joypad's report: -1 while the strobe is high, then the bit positions up
+// to the last before the report repeats.
+constexpr FieldRange kReportPosition{-2, 23};
+constexpr FieldRange kTonePeriod{0, 0x7FF};  // 11 bits
+// A channel's countdown: far beyond any period, far below an overflow.
+constexpr FieldRange kTimer{-65536, 65536};
+constexpr FieldRange kLength{0, 254};  // the longest length in the table
+constexpr FieldRange kMirroring{kMirrorHorizontal, kMirrorSingleUpper};
+// The most cycles one step adds past the frame's end: the longest
+// instruction, an interrupt and a sprite copy, with room to spare.
+constexpr int32_t kLongestStepCycles = 1024;
+// One below the largest count, so the next frame end cannot overflow it.
+constexpr int32_t kMaxFrameCount = 0x7FFFFFFE;
+constexpr int32_t kLongestSequence = 37282;  // the five-step sequence's last event
+constexpr int32_t kSequencerEvents = 5;
+
 class FieldList {
  public:
   template <typename T>
   void Add(const std::string& name, T& value) {
-    fields_.push_back({name, TypeOf<T>(), &value, 1});
+    fields_.push_back({name, TypeOf<T>(), &value, 1, TypeRange(TypeOf<T>())});
+  }
+  template <typename T>
+  void Add(const std::string& name, T& value, FieldRange range) {
+    fields_.push_back({name, TypeOf<T>(), &value, 1, range});
   }
   template <typename T, size_t N>
   void Add(const std::string& name, T (&values)[N]) {
-    fields_.push_back({name, TypeOf<T>(), values, static_cast<int32_t>(N)});
+    fields_.push_back({name, TypeOf<T>(), values, static_cast<int32_t>(N), TypeRange(TypeOf<T>())});
+  }
+  template <typename T, size_t N>
+  void Add(const std::string& name, T (&values)[N], FieldRange range) {
+    fields_.push_back({name, TypeOf<T>(), values, static_cast<int32_t>(N), range});
   }
   std::vector<MachineField>& fields() { return fields_; }
 
@@ -53,104 +86,104 @@ class FieldList {
 };
 
 void AddProcessor(FieldList& list) {
-  list.Add("cpu.a", cpu.a);
-  list.Add("cpu.x", cpu.x);
-  list.Add("cpu.y", cpu.y);
-  list.Add("cpu.s", cpu.s);
-  list.Add("cpu.p", cpu.p);
-  list.Add("cpu.pc", cpu.pc);
-  list.Add("cpu.cycles", cpu.cycles);
+  list.Add("cpu.a", cpu.a, kByte);
+  list.Add("cpu.x", cpu.x, kByte);
+  list.Add("cpu.y", cpu.y, kByte);
+  list.Add("cpu.s", cpu.s, kByte);
+  list.Add("cpu.p", cpu.p, kByte);
+  list.Add("cpu.pc", cpu.pc, kAddress);
+  list.Add("cpu.cycles", cpu.cycles, {0, kFrameEndCycles + kLongestStepCycles});
   list.Add("cpu.instructionBytes", cpu.instructionBytes);
-  list.Add("cpu.opcode", cpu.opcode);
-  list.Add("cpu.operand1", cpu.operand1);
-  list.Add("cpu.operand2", cpu.operand2);
-  list.Add("cpu.operation", cpu.operation);
-  list.Add("cpu.opcodeGroup", cpu.opcodeGroup);
-  list.Add("cpu.previousPc", cpu.previousPc);
-  list.Add("cpu.frameCount", cpu.frameCount);
+  list.Add("cpu.opcode", cpu.opcode, kByte);
+  list.Add("cpu.operand1", cpu.operand1, kOperand);
+  list.Add("cpu.operand2", cpu.operand2, kOperand);
+  list.Add("cpu.operation", cpu.operation, kByte);
+  list.Add("cpu.opcodeGroup", cpu.opcodeGroup, {0, kGroupCount - 1});
+  list.Add("cpu.previousPc", cpu.previousPc, kAddress);
+  list.Add("cpu.frameCount", cpu.frameCount, {0, kMaxFrameCount});
   list.Add("cpu.frameStartTime", cpu.frameStartTime);
 }
 
 void AddPictureProcessorAndJoypads(FieldList& list) {
-  list.Add("ppu.control", ppu.control);
-  list.Add("ppu.mask", ppu.mask);
-  list.Add("ppu.status", ppu.status);
-  list.Add("ppu.spriteAddress", ppu.spriteAddress);
-  list.Add("ppu.writeToggle", ppu.writeToggle);
-  list.Add("ppu.vramAddress", ppu.vramAddress);
-  list.Add("ppu.readPrimed", ppu.readPrimed);
-  list.Add("ppu.scrollX", ppu.scrollX);
-  list.Add("ppu.scrollY", ppu.scrollY);
-  list.Add("ppu.inVblank", ppu.inVblank);
-  list.Add("ppu.v", ppu.v);
-  list.Add("ppu.t", ppu.t);
-  list.Add("ppu.fineX", ppu.fineX);
-  list.Add("controllers.buttons1", controllers.buttons1);
-  list.Add("controllers.buttons2", controllers.buttons2);
-  list.Add("controllers.readPosition1", controllers.readPosition1);
-  list.Add("controllers.readPosition2", controllers.readPosition2);
+  list.Add("ppu.control", ppu.control, kByte);
+  list.Add("ppu.mask", ppu.mask, kByte);
+  list.Add("ppu.status", ppu.status, kByte);
+  list.Add("ppu.spriteAddress", ppu.spriteAddress, kByte);
+  list.Add("ppu.writeToggle", ppu.writeToggle, {-1, 0});
+  list.Add("ppu.vramAddress", ppu.vramAddress, kAddress);
+  list.Add("ppu.readPrimed", ppu.readPrimed, {0, 1});
+  list.Add("ppu.scrollX", ppu.scrollX, kByte);
+  list.Add("ppu.scrollY", ppu.scrollY, kByte);
+  list.Add("ppu.inVblank", ppu.inVblank, {-1, 0});
+  list.Add("ppu.v", ppu.v, kPictureAddress);
+  list.Add("ppu.t", ppu.t, kPictureAddress);
+  list.Add("ppu.fineX", ppu.fineX, kFineX);
+  list.Add("controllers.buttons1", controllers.buttons1, kByte);
+  list.Add("controllers.buttons2", controllers.buttons2, kByte);
+  list.Add("controllers.readPosition1", controllers.readPosition1, kReportPosition);
+  list.Add("controllers.readPosition2", controllers.readPosition2, kReportPosition);
 }
 
 void AddEnvelope(FieldList& list, const std::string& prefix, Envelope& envelope) {
   list.Add(prefix + ".envelope.restart", envelope.restart);
-  list.Add(prefix + ".envelope.divider", envelope.divider);
-  list.Add(prefix + ".envelope.decay", envelope.decay);
+  list.Add(prefix + ".envelope.divider", envelope.divider, kNibble);
+  list.Add(prefix + ".envelope.decay", envelope.decay, kNibble);
 }
 
 void AddPulse(FieldList& list, const std::string& prefix, PulseChannel& pulse) {
-  list.Add(prefix + ".duty", pulse.duty);
+  list.Add(prefix + ".duty", pulse.duty, {0, 3});
   list.Add(prefix + ".halt", pulse.halt);
   list.Add(prefix + ".constant", pulse.constant);
-  list.Add(prefix + ".volume", pulse.volume);
+  list.Add(prefix + ".volume", pulse.volume, kNibble);
   list.Add(prefix + ".sweepEnabled", pulse.sweepEnabled);
   list.Add(prefix + ".sweepNegate", pulse.sweepNegate);
   list.Add(prefix + ".sweepReload", pulse.sweepReload);
-  list.Add(prefix + ".sweepPeriod", pulse.sweepPeriod);
-  list.Add(prefix + ".sweepShift", pulse.sweepShift);
-  list.Add(prefix + ".sweepDivider", pulse.sweepDivider);
-  list.Add(prefix + ".period", pulse.period);
-  list.Add(prefix + ".timer", pulse.timer);
-  list.Add(prefix + ".dutyStep", pulse.dutyStep);
-  list.Add(prefix + ".length", pulse.length);
+  list.Add(prefix + ".sweepPeriod", pulse.sweepPeriod, {0, 7});
+  list.Add(prefix + ".sweepShift", pulse.sweepShift, {0, 7});
+  list.Add(prefix + ".sweepDivider", pulse.sweepDivider, {0, 7});
+  list.Add(prefix + ".period", pulse.period, kTonePeriod);
+  list.Add(prefix + ".timer", pulse.timer, kTimer);
+  list.Add(prefix + ".dutyStep", pulse.dutyStep, {0, 7});
+  list.Add(prefix + ".length", pulse.length, kLength);
   AddEnvelope(list, prefix, pulse.envelope);
 }
 
 void AddTriangleAndNoise(FieldList& list) {
   TriangleChannel& triangle = sound.triangle;
   list.Add("sound.triangle.control", triangle.control);
-  list.Add("sound.triangle.linearReload", triangle.linearReload);
-  list.Add("sound.triangle.linear", triangle.linear);
+  list.Add("sound.triangle.linearReload", triangle.linearReload, {0, 127});
+  list.Add("sound.triangle.linear", triangle.linear, {0, 127});
   list.Add("sound.triangle.linearReloadFlag", triangle.linearReloadFlag);
-  list.Add("sound.triangle.period", triangle.period);
-  list.Add("sound.triangle.timer", triangle.timer);
-  list.Add("sound.triangle.step", triangle.step);
-  list.Add("sound.triangle.length", triangle.length);
+  list.Add("sound.triangle.period", triangle.period, kTonePeriod);
+  list.Add("sound.triangle.timer", triangle.timer, kTimer);
+  list.Add("sound.triangle.step", triangle.step, {0, 31});
+  list.Add("sound.triangle.length", triangle.length, kLength);
   NoiseChannel& noise = sound.noise;
   list.Add("sound.noise.halt", noise.halt);
   list.Add("sound.noise.constant", noise.constant);
-  list.Add("sound.noise.volume", noise.volume);
+  list.Add("sound.noise.volume", noise.volume, kNibble);
   list.Add("sound.noise.shortMode", noise.shortMode);
-  list.Add("sound.noise.period", noise.period);
-  list.Add("sound.noise.timer", noise.timer);
-  list.Add("sound.noise.shift", noise.shift);
-  list.Add("sound.noise.length", noise.length);
+  list.Add("sound.noise.period", noise.period, {4, 4068});
+  list.Add("sound.noise.timer", noise.timer, kTimer);
+  list.Add("sound.noise.shift", noise.shift, {0, 0x7FFF});
+  list.Add("sound.noise.length", noise.length, kLength);
   AddEnvelope(list, "sound.noise", noise.envelope);
 }
 
 void AddDeltaModulation(FieldList& list) {
   DmcChannel& dmc = sound.dmc;
   list.Add("sound.dmc.loop", dmc.loop);
-  list.Add("sound.dmc.rate", dmc.rate);
-  list.Add("sound.dmc.timer", dmc.timer);
-  list.Add("sound.dmc.level", dmc.level);
-  list.Add("sound.dmc.sampleAddress", dmc.sampleAddress);
-  list.Add("sound.dmc.sampleLength", dmc.sampleLength);
-  list.Add("sound.dmc.address", dmc.address);
-  list.Add("sound.dmc.bytesLeft", dmc.bytesLeft);
-  list.Add("sound.dmc.buffer", dmc.buffer);
+  list.Add("sound.dmc.rate", dmc.rate, {54, 428});
+  list.Add("sound.dmc.timer", dmc.timer, kTimer);
+  list.Add("sound.dmc.level", dmc.level, {0, 127});
+  list.Add("sound.dmc.sampleAddress", dmc.sampleAddress, kAddress);
+  list.Add("sound.dmc.sampleLength", dmc.sampleLength, {1, 4081});
+  list.Add("sound.dmc.address", dmc.address, kAddress);
+  list.Add("sound.dmc.bytesLeft", dmc.bytesLeft, {0, 4081});
+  list.Add("sound.dmc.buffer", dmc.buffer, kByte);
   list.Add("sound.dmc.bufferFull", dmc.bufferFull);
-  list.Add("sound.dmc.shiftRegister", dmc.shiftRegister);
-  list.Add("sound.dmc.bitsLeft", dmc.bitsLeft);
+  list.Add("sound.dmc.shiftRegister", dmc.shiftRegister, kByte);
+  list.Add("sound.dmc.bitsLeft", dmc.bitsLeft, {0, 8});
   list.Add("sound.dmc.silence", dmc.silence);
 }
 
@@ -159,19 +192,20 @@ void AddSoundUnit(FieldList& list) {
   AddPulse(list, "sound.pulse[1]", sound.pulse[1]);
   AddTriangleAndNoise(list);
   AddDeltaModulation(list);
-  list.Add("sound.enabled", sound.enabled);
+  list.Add("sound.enabled", sound.enabled, {0, 31});
   list.Add("sound.fiveStep", sound.fiveStep);
-  list.Add("sound.sequencerCycle", sound.sequencerCycle);
-  list.Add("sound.sequencerStep", sound.sequencerStep);
-  list.Add("sound.frameCycles", sound.frameCycles);
-  list.Add("sound.frameRemainder", sound.frameRemainder);
-  list.Add("sound.position", sound.position);
+  list.Add("sound.sequencerCycle", sound.sequencerCycle, {0, kLongestSequence});
+  list.Add("sound.sequencerStep", sound.sequencerStep, {0, kSequencerEvents - 1});
+  // 0 until the unit's first frame starts, after a reset too.
+  list.Add("sound.frameCycles", sound.frameCycles, {0, 29830});
+  list.Add("sound.frameRemainder", sound.frameRemainder, {0, kSoundFramesPerSecond - 1});
+  list.Add("sound.position", sound.position, {0, 29830});
   list.Add("sound.listening", sound.listening);
-  list.Add("sound.sampleIndex", sound.sampleIndex);
+  list.Add("sound.sampleIndex", sound.sampleIndex, {0, kSoundFrameSamples - 1});
   list.Add("sound.sampleSum", sound.sampleSum);
   list.Add("sound.samples", sound.samples);
   list.Add("sound.mix", sound.mix);
-  list.Add("sound.levels", sound.levels);
+  list.Add("sound.levels", sound.levels, {0, 127});
   list.Add("sound.filters.highPassSlowIn", sound.filters.highPassSlowIn);
   list.Add("sound.filters.highPassSlowOut", sound.filters.highPassSlowOut);
   list.Add("sound.filters.highPassFastIn", sound.filters.highPassFastIn);
@@ -182,7 +216,7 @@ void AddSoundUnit(FieldList& list) {
 void AddBoardAndPages(FieldList& list) {
   list.Add("board.kind", board.kind);
   list.Add("board.mapper", board.mapper);
-  list.Add("board.mirroring", board.mirroring);
+  list.Add("board.mirroring", board.mirroring, kMirroring);
   list.Add("board.programRomSize", board.programRomSize);
   list.Add("board.characterRomSize", board.characterRomSize);
   list.Add("board.workRamSize", board.workRamSize);
@@ -196,29 +230,29 @@ void AddBoardAndPages(FieldList& list) {
   list.Add("board.programOffset", board.programOffset);
   list.Add("board.patternOffset", board.patternOffset);
   list.Add("backPage", backPage);
-  list.Add("drawingPage", drawingPage);
+  list.Add("drawingPage", drawingPage, {kPage0Segment, kPage1Segment});
 }
 
 // The true picture's frame so far: the registers at its start and the
 // changes since, with the cycles its flags are due at.
 void AddPictureFrame(FieldList& list) {
   PictureFrameState& frame = pictureFrame;
-  list.Add("picture.startControl", frame.startControl);
-  list.Add("picture.startMask", frame.startMask);
-  list.Add("picture.startT", frame.startT);
-  list.Add("picture.startFineX", frame.startFineX);
-  list.Add("picture.startV", frame.startV);
-  list.Add("picture.startMirroring", frame.startMirroring);
+  list.Add("picture.startControl", frame.startControl, kByte);
+  list.Add("picture.startMask", frame.startMask, kByte);
+  list.Add("picture.startT", frame.startT, kPictureAddress);
+  list.Add("picture.startFineX", frame.startFineX, kFineX);
+  list.Add("picture.startV", frame.startV, kPictureAddress);
+  list.Add("picture.startMirroring", frame.startMirroring, kMirroring);
   list.Add("picture.startPatternOffsets", frame.startPatternOffsets);
-  list.Add("picture.changeCount", frame.changeCount);
+  list.Add("picture.changeCount", frame.changeCount, {0, kMaxPictureChanges});
   list.Add("picture.changeLine", frame.changeLine);
-  list.Add("picture.changeControl", frame.changeControl);
-  list.Add("picture.changeMask", frame.changeMask);
-  list.Add("picture.changeT", frame.changeT);
-  list.Add("picture.changeFineX", frame.changeFineX);
-  list.Add("picture.changeV", frame.changeV);
+  list.Add("picture.changeControl", frame.changeControl, kByte);
+  list.Add("picture.changeMask", frame.changeMask, kByte);
+  list.Add("picture.changeT", frame.changeT, kPictureAddress);
+  list.Add("picture.changeFineX", frame.changeFineX, kFineX);
+  list.Add("picture.changeV", frame.changeV, kPictureAddress);
   list.Add("picture.changeSetsV", frame.changeSetsV);
-  list.Add("picture.changeMirroring", frame.changeMirroring);
+  list.Add("picture.changeMirroring", frame.changeMirroring, kMirroring);
   list.Add("picture.changePatternOffsets", frame.changePatternOffsets);
   list.Add("picture.spriteZeroCycle", frame.spriteZeroCycle);
   list.Add("picture.overflowCycle", frame.overflowCycle);
@@ -270,6 +304,43 @@ std::span<const MachineField> MachineFields() {
 }
 
 int32_t FieldBytes(const MachineField& field) { return TypeBytes(field.type) * field.count; }
+
+FieldRange TypeRange(FieldType type) {
+  switch (type) {
+    case FieldType::Bool:
+      return {0, 1};
+    case FieldType::UInt8:
+      return {0, 255};
+    case FieldType::Int16:
+      return {-32768, 32767};
+    case FieldType::UInt16:
+      return {0, 65535};
+    case FieldType::Int32:
+      return {-2147483648.0, 2147483647.0};
+    case FieldType::Double:
+      return {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+  }
+  return {0, 0};
+}
+
+std::string MachineRecordProblem(const MachineRecord& record,
+                                 const std::function<int64_t(int16_t handle)>& fileBytes) {
+  // The board's fields of the record, laid over a copy of the running board.
+  BoardState candidate = board;
+  const auto* boardStart = reinterpret_cast<const uint8_t*>(&board);
+  size_t offset = 0;
+  for (const MachineField& field : MachineFields()) {
+    const auto size = static_cast<size_t>(FieldBytes(field));
+    const auto* at = static_cast<const uint8_t*>(field.at);
+    if (offset + size > record.bytes.size()) return "it does not fit the machine";
+    if (at >= boardStart && at < boardStart + sizeof(BoardState)) {
+      std::memcpy(reinterpret_cast<uint8_t*>(&candidate) + (at - boardStart),
+                  record.bytes.data() + offset, size);
+    }
+    offset += size;
+  }
+  return BoardProblem(candidate, fileBytes);
+}
 
 MachineRecord CopyMachineOut() {
   MachineRecord record{};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,11 +18,19 @@ void ResetMachine();
 // value, or an array of values of one type, in place.
 enum class FieldType : uint8_t { Bool, UInt8, Int16, UInt16, Int32, Double };
 
+// The values a field may hold: its type's whole range, or the narrower one
+// the code relies on where the field is an index, a count or a bound.
+struct FieldRange {
+  double low;
+  double high;
+};
+
 struct MachineField {
   std::string name;  // "cpu.pc", "sound.pulse[1].envelope.decay"
   FieldType type;
   void* at;
   int32_t count;  // 1, or the array's length
+  FieldRange range;
 };
 
 // Every piece, in a fixed order: the processor, the picture processor, the
@@ -30,6 +39,7 @@ struct MachineField {
 // counters and the sound unit's frame position.
 std::span<const MachineField> MachineFields();
 int32_t FieldBytes(const MachineField& field);
+FieldRange TypeRange(FieldType type);
 
 // The machine as one copy, field after field in the order of MachineFields.
 struct MachineRecord {
@@ -42,5 +52,12 @@ MachineRecord CopyMachineOut();
 // record that does not fit the list (from another build) changes nothing
 // and gives false.
 bool CopyMachineIn(const MachineRecord& record);
+
+// What is wrong with a record that no single field's range can say (the
+// board's store files and offsets against the files' sizes), "" when
+// nothing is. fileBytes gives a store file's size by its handle, -1 for a
+// handle that is no store file.
+std::string MachineRecordProblem(const MachineRecord& record,
+                                 const std::function<int64_t(int16_t handle)>& fileBytes);
 
 }  // namespace quazmir

@@ -17,6 +17,7 @@
 #include "program/program_hooks.h"
 #include "program/program_state.h"
 #include "program/run/run_loop.h"
+#include "program/saves/saved_machine.h"
 #include "program/screens/title_screen.h"
 #include "program/shutdown.h"
 #include "toolkit/interface_palette.h"
@@ -85,6 +86,7 @@ void WaitForStartingKey() {
   DrawProgressTrack();
   cartridgeName = NameWithoutDirectory(name);
   LoadCartridge(name);
+  SettleSlots();
 
   DrawControlsScreen();
   WaitForStartingKey();

@@ -6,6 +6,7 @@
 #include "program/saves/saved_machine.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -206,6 +207,15 @@ TEST_F(SavedMachineTest, TheFolderHoldsTheStoreFilesAndEveryField) {
   EXPECT_NE(text.find("\nframe 3"), std::string::npos);
 }
 
+// A sparse file far larger than any memory could hold.
+constexpr uintmax_t kHugeFile = 50ull << 30;
+
+// A named pipe in place of a file; nothing ever writes to it.
+void MakePipe(const fs::path& path) {
+  fs::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+}
+
 // Each damage to a good save, and the words that say what is wrong.
 struct Damage {
   const char* name;
@@ -258,6 +268,48 @@ TEST_F(SavedMachineTest, ADamagedSaveIsRefusedAndTheMachineRunsOnUntouched) {
          fs::create_directory_symlink(s.string() + "-real", s);
        },
        "bad is a symbolic link"},
+      {"a named pipe for MACHINE.TXT", [](const fs::path& s) { MakePipe(s / kMachineTextName); },
+       "MACHINE.TXT: it is not a regular file"},
+      {"a named pipe for a memory file", [](const fs::path& s) { MakePipe(s / "NES-RAM.tmp"); },
+       "NES-RAM.tmp: it is not a regular file"},
+      {"a sequencer step past its events",
+       [](const fs::path& s) { SetLine(s, "sound.sequencerStep", "30000"); },
+       "sound.sequencerStep 30000 is out of range (0 to 4)"},
+      {"a cycle count past the frame",
+       [](const fs::path& s) { SetLine(s, "cpu.cycles", "2147483647"); },
+       "cpu.cycles 2147483647 is out of range (0 to 30630)"},
+      {"a duty past the table", [](const fs::path& s) { SetLine(s, "sound.pulse[0].duty", "4"); },
+       "sound.pulse[0].duty 4 is out of range (0 to 3)"},
+      {"a triangle step past the table",
+       [](const fs::path& s) { SetLine(s, "sound.triangle.step", "32"); },
+       "sound.triangle.step 32 is out of range (0 to 31)"},
+      {"an operation past the table",
+       [](const fs::path& s) { SetLine(s, "cpu.opcodeGroup", "37"); },
+       "cpu.opcodeGroup 37 is out of range (0 to 36)"},
+      {"a change count past the list",
+       [](const fs::path& s) { SetLine(s, "picture.changeCount", "129"); },
+       "picture.changeCount 129 is out of range (0 to 128)"},
+      {"no such board", [](const fs::path& s) { SetLine(s, "board.kind", "99"); },
+       "MACHINE.TXT: board.kind 99 is no board"},
+      {"no such arrangement", [](const fs::path& s) { SetLine(s, "board.mirroring", "9"); },
+       "board.mirroring 9 is out of range (0 to 4)"},
+      {"a slot in no store file",
+       [](const fs::path& s) { SetLine(s, "board.programFile", "0 99 99 99 99"); },
+       "board.programFile 99 is no store file"},
+      {"a slot past its file",
+       [](const fs::path& s) { SetLine(s, "board.programOffset", "0 0 8192 16384 1000000"); },
+       "board.programOffset 1000000 is outside its file"},
+      {"a pattern slot past its file",
+       [](const fs::path& s) {
+         SetLine(s, "board.patternOffset", "0 1024 2048 3072 4096 5120 6144 16000");
+       },
+       "board.patternOffset 16000 is outside its file"},
+      {"a huge MACHINE.TXT",
+       [](const fs::path& s) { fs::resize_file(s / kMachineTextName, kHugeFile); },
+       "MACHINE.TXT holds 53687091200 bytes, more than 1048576"},
+      {"a huge memory file",
+       [](const fs::path& s) { fs::resize_file(s / "PPU-MEM.tmp", kHugeFile); },
+       "PPU-MEM.tmp holds 53687091200 bytes, not 16384"},
   };
   const std::string tail = "polls 5\nstop\n";
   const RunEnd plain = Run(ToCartridge("DEMO.NES") + "polls 5\n" + tail);
@@ -284,6 +336,18 @@ TEST_F(SavedMachineTest, AHandEditWithinTheRangesLoads) {
       Run(ToCartridge("DEMO.NES") + "polls 5\nload " + Folder("save") + "\npolls 1\nstop\n");
   EXPECT_EQ(end.errors, "");
   EXPECT_EQ(cpu.frameCount, 5001);
+}
+
+// Right after a reset the sound unit has no frame yet: its state is within
+// the ranges a load checks.
+TEST_F(SavedMachineTest, ASaveRightAfterAResetLoads) {
+  const RunEnd saved =
+      Run(ToCartridge("DEMO.NES") + "polls 5\nreset\nsave " + Folder("s") + "\npolls 1\nstop\n");
+  ASSERT_EQ(saved.status, 0) << saved.messages << saved.errors;
+  ASSERT_TRUE(fs::is_regular_file(DrivePath("s") / kMachineTextName)) << saved.errors;
+  const RunEnd end =
+      Run(ToCartridge("DEMO.NES") + "polls 5\nload " + Folder("s") + "\npolls 1\nstop\n");
+  EXPECT_EQ(end.errors, "");
 }
 
 TEST_F(SavedMachineTest, EachCommandEndsTheRunBeforeACartridgeRuns) {
@@ -373,6 +437,26 @@ TEST_F(SavedMachineTest, EachSlotRequestSaysWhatItDid) {
   EXPECT_EQ(ask(MachineAction::Save, 4).rfind("cannot save to slot 4: ", 0), 0u);
   EXPECT_FALSE(fs::exists(DrivePath("moved") / "slot4"));
   SetHost(nullptr);
+
+  // A cartridge's start settles what a stopped save left in its slots.
+  fs::remove(folder);
+  fs::rename(DrivePath("moved"), folder);
+  fs::rename(slot3, slot3.string() + ".old");
+  fs::create_directory(slot3.string() + ".new");
+  ASSERT_EQ(Run(ToCartridge("DEMO.NES") + "polls 1\nstop\n").status, 0);
+  EXPECT_TRUE(fs::is_regular_file(slot3 / kMachineTextName));
+  EXPECT_FALSE(fs::exists(slot3.string() + ".old"));
+  EXPECT_FALSE(fs::exists(slot3.string() + ".new"));
+
+  // A saves folder planted as a link leaves nothing behind at its target.
+  const fs::path saves = folder.parent_path();
+  fs::rename(saves, DrivePath("saves-real"));
+  fs::create_directory(DrivePath("elsewhere"));
+  fs::create_directory_symlink(DrivePath("elsewhere"), saves);
+  SetHost(&host);
+  EXPECT_EQ(ask(MachineAction::Save, 4).rfind("cannot save to slot 4: ", 0), 0u);
+  SetHost(nullptr);
+  EXPECT_TRUE(fs::is_empty(DrivePath("elsewhere")));
 }
 
 // The save is stopped before each of its steps in turn; the folder read

@@ -1,6 +1,7 @@
 #include "machine/board/board.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "machine/board/board_parts.h"
 #include "platform/files/dos_files.h"
@@ -206,5 +207,34 @@ void SelectMirroring(int16_t mirroring) {
 }
 
 void NoPowerOnState() {}
+
+std::string BoardProblem(const BoardState& candidate,
+                         const std::function<int64_t(int16_t handle)>& fileBytes) {
+  if (candidate.kind < 0 || candidate.kind >= static_cast<int16_t>(std::size(kWirings))) {
+    return "board.kind " + std::to_string(candidate.kind) + " is no board";
+  }
+  if (candidate.mirroring < kMirrorHorizontal || candidate.mirroring > kMirrorSingleUpper) {
+    return "board.mirroring " + std::to_string(candidate.mirroring) + " is no arrangement";
+  }
+  for (int slot = 0; slot < kProgramSlots; ++slot) {
+    const int16_t file = candidate.programFile[slot];
+    const int32_t offset = candidate.programOffset[slot];
+    if (file == kNoSlotFile) continue;
+    const int64_t bytes = fileBytes(file);
+    if (bytes < 0) {
+      return "board.programFile " + std::to_string(file) + " is no store file";
+    }
+    if (offset < 0 || int64_t{offset} + kProgramSlotSize > bytes) {
+      return "board.programOffset " + std::to_string(offset) + " is outside its file";
+    }
+  }
+  const int64_t patternBytes = fileBytes(static_cast<int16_t>(StoreFile::PictureMemory));
+  for (const int32_t offset : candidate.patternOffset) {
+    if (offset < 0 || int64_t{offset} + kPatternSlotSize > patternBytes) {
+      return "board.patternOffset " + std::to_string(offset) + " is outside its file";
+    }
+  }
+  return "";
+}
 
 }  // namespace quazmir

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 
 #include "machine/board/cartridge_header.h"
 #include "machine/store/memory_store.h"
@@ -113,6 +115,14 @@ const char* BuiltMapperList();
 // between two points of a frame to learn that the pattern tables or the
 // name tables moved in between.
 int32_t BoardChangeCount();
+
+// What is wrong with a board's state read from outside ("board.kind 3 is
+// no board"), "" when nothing is: its kind, its mirroring, each program
+// slot's file (one of the store files, or none) and every slot within its
+// file. fileBytes gives a store file's size by its handle, -1 for a handle
+// that is no store file.
+std::string BoardProblem(const BoardState& candidate,
+                         const std::function<int64_t(int16_t handle)>& fileBytes);
 
 // Sets the board up for a cartridge: its kind, sizes and arrangement.
 // Boards not built yet play as the fixed board.

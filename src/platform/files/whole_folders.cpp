@@ -213,26 +213,50 @@ bool HostEntryExists(const std::string& hostPath) {
 
 namespace {
 
-bool ReadAll(int fd, std::vector<uint8_t>& bytes, std::string& reason) {
+// Opened without waiting: a named pipe or a device opens at once and is
+// then refused as no regular file.
+constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// The size is checked from fstat before a byte is read, so a file of any
+// size is refused without its room being taken.
+// The reason names the file as name ("it" when name is empty).
+bool ReadAll(int fd, const std::string& name, const ReadSize& size, std::vector<uint8_t>& bytes,
+             std::string& reason) {
+  const std::string said = name.empty() ? "it" : name;
+  const std::string prefix = name.empty() ? "" : name + ": ";
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    reason = "it is not a regular file";
+    reason = prefix + "it is not a regular file";
+    return false;
+  }
+  const int64_t held = info.st_size;
+  if (size.exact >= 0 && held != size.exact) {
+    reason = said + " holds " + std::to_string(held) + " bytes, not " + std::to_string(size.exact);
+    return false;
+  }
+  if (size.exact < 0 && held > size.most) {
+    reason =
+        said + " holds " + std::to_string(held) + " bytes, more than " + std::to_string(size.most);
     return false;
   }
   bytes.assign(static_cast<size_t>(info.st_size), 0);
   const int64_t got = PreadAll(fd, bytes.data(), bytes.size(), 0);
   if (got < 0) {
-    reason = HostReason(errno);
+    reason = prefix + HostReason(errno);
     return false;
   }
   bytes.resize(static_cast<size_t>(got));
+  if (size.exact >= 0 && got != size.exact) {  // cut short while it was read
+    reason = said + " holds " + std::to_string(got) + " bytes, not " + std::to_string(size.exact);
+    return false;
+  }
   return true;
 }
 
 }  // namespace
 
 bool ReadFolderFile(const std::string& hostPath, const std::string& name,
-                    std::vector<uint8_t>& bytes, std::string& reason) {
+                    std::vector<uint8_t>& bytes, std::string& reason, const ReadSize& size) {
   std::string parentPath;
   std::string folderName;
   SplitPath(hostPath, parentPath, folderName);
@@ -250,7 +274,7 @@ bool ReadFolderFile(const std::string& hostPath, const std::string& name,
     }
     return false;
   }
-  const Descriptor file(HostOpenAt(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const Descriptor file(HostOpenAt(folder.fd(), name.c_str(), kReadFlags));
   if (file.fd() < 0) {
     if (errno == ENOENT) {
       reason = "there is no " + name;
@@ -261,20 +285,17 @@ bool ReadFolderFile(const std::string& hostPath, const std::string& name,
     }
     return false;
   }
-  if (!ReadAll(file.fd(), bytes, reason)) {
-    reason = name + ": " + reason;
-    return false;
-  }
-  return true;
+  return ReadAll(file.fd(), name, size, bytes, reason);
 }
 
-bool ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& reason) {
-  const Descriptor file(HostOpen(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+bool ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& reason,
+                  const ReadSize& size) {
+  const Descriptor file(HostOpen(hostPath.c_str(), kReadFlags));
   if (file.fd() < 0) {
     reason = errno == ELOOP ? "it is a symbolic link" : HostReason(errno);
     return false;
   }
-  return ReadAll(file.fd(), bytes, reason);
+  return ReadAll(file.fd(), "", size, bytes, reason);
 }
 
 void WatchFolderSteps(std::function<void(int32_t step)> watch) {

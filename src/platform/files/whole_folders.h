@@ -41,14 +41,24 @@ bool HostEntryExists(const std::string& hostPath);
 // link", "is not a folder", "does not exist"), "" when it is one.
 std::string NotAFolder(const std::string& hostPath);
 
+// The size a read takes: exactly exact bytes when exact is not negative,
+// else at most most. A file of another size is refused before it is read.
+struct ReadSize {
+  int64_t most = INT64_MAX;
+  int64_t exact = -1;
+};
+
 // Reads the regular file name in the folder hostPath whole; neither the
-// folder nor the file may be a link. False with reason ("there is no
-// PRGROM.tmp", "slot3 is a symbolic link") otherwise.
+// folder nor the file may be a link, and a named pipe or a device is
+// refused without waiting on it. False with reason ("there is no
+// PRGROM.tmp", "slot3 is a symbolic link", "MACHINE.TXT: it holds 9 bytes,
+// more than 8") otherwise.
 bool ReadFolderFile(const std::string& hostPath, const std::string& name,
-                    std::vector<uint8_t>& bytes, std::string& reason);
+                    std::vector<uint8_t>& bytes, std::string& reason, const ReadSize& size = {});
 
 // Reads a regular file whole, not through a link; false with reason.
-bool ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& reason);
+bool ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& reason,
+                  const ReadSize& size = {});
 
 // For tests: called before each step of WriteWholeFolder that reaches the
 // disk (making the new folder, each file, the folder's flush, the swap),

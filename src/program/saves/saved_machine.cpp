@@ -33,6 +33,9 @@ namespace quazmir {
 namespace {
 
 constexpr size_t kFolderHashDigits = 8;
+// MACHINE.TXT and BATTERY.SAV are far smaller; anything above this is no
+// save of ours and is refused before it is read.
+constexpr ReadSize kTextFileSize{1 << 20, -1};
 
 struct StoreCopy {
   StoreFile file;
@@ -52,41 +55,9 @@ constexpr const char* kHashKey = "cartridge";
 constexpr const char* kFrameKey = "frame";
 constexpr const char* kShownPageKey = "display.shownPage";
 
-struct Range {
-  double low;
-  double high;
-};
+using Range = FieldRange;
 
-// Fields whose values are narrower than their type's.
-struct NarrowField {
-  const char* name;
-  Range range;
-};
-constexpr NarrowField kNarrowFields[] = {
-    {"cpu.a", {0, 255}}, {"cpu.x", {0, 255}}, {"cpu.y", {0, 255}},
-    {"cpu.s", {0, 255}}, {"cpu.p", {0, 255}}, {"cpu.pc", {0, 0xFFFF}},
-};
-
-Range RangeOf(const MachineField& field) {
-  for (const NarrowField& narrow : kNarrowFields) {
-    if (field.name == narrow.name) return narrow.range;
-  }
-  switch (field.type) {
-    case FieldType::Bool:
-      return {0, 1};
-    case FieldType::UInt8:
-      return {0, 255};
-    case FieldType::Int16:
-      return {-32768, 32767};
-    case FieldType::UInt16:
-      return {0, 65535};
-    case FieldType::Int32:
-      return {-2147483648.0, 2147483647.0};
-    case FieldType::Double:
-      return {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-  }
-  return {0, 0};
-}
+Range RangeOf(const MachineField& field) { return field.range; }
 
 // One value of a field in place, as text.
 std::string ValueText(FieldType type, const uint8_t* at) {
@@ -157,7 +128,7 @@ void PutValue(FieldType type, double value, uint8_t* at) {
 }
 
 int32_t TypeBytes(FieldType type) {
-  const MachineField one{"", type, nullptr, 1};
+  const MachineField one{"", type, nullptr, 1, TypeRange(type)};
   return FieldBytes(one);
 }
 
@@ -244,12 +215,17 @@ std::string CarryOut(const MachineRequest& request) {
   const std::string folder = request.slot > 0 ? SlotFolder(request.slot, hash) : request.folder;
   std::string reason;
   if (request.slot > 0) {
-    // The slots' own folders are made here and never taken through a link.
+    // The slots' own folders are made here and never taken through a link:
+    // each level is checked before anything is made below it, so a link
+    // in the way is refused before a folder appears at its target.
     const std::string cartridgeFolder = folder.substr(0, folder.find_last_of('/'));
     const std::string savesFolder = cartridgeFolder.substr(0, cartridgeFolder.find_last_of('/'));
-    if (request.action == MachineAction::Save) MakeDirectories(cartridgeFolder);
     for (const std::string& own : {savesFolder, cartridgeFolder}) {
-      const std::string problem = NotAFolder(own);
+      std::string problem = NotAFolder(own);
+      if (problem == "does not exist" && request.action == MachineAction::Save) {
+        MakeDirectories(own);
+        problem = NotAFolder(own);
+      }
       if (problem.empty()) continue;
       if (problem == "does not exist" && request.action == MachineAction::Load) {
         return Failure(place + " is empty");
@@ -416,7 +392,7 @@ bool SavedWithBatteryFile(const std::string& text) {
 
 bool LoadMachine(const std::string& folder, std::string& reason) {
   std::vector<uint8_t> textBytes;
-  if (!ReadFolderFile(folder, kMachineTextName, textBytes, reason)) return false;
+  if (!ReadFolderFile(folder, kMachineTextName, textBytes, reason, kTextFileSize)) return false;
   MachineRecord record{};
   const std::string text(textBytes.begin(), textBytes.end());
   if (!ParseMachineText(text, CartridgeHash(), record, reason)) {
@@ -431,7 +407,7 @@ bool LoadMachine(const std::string& folder, std::string& reason) {
       return Refuse(reason,
                     "the save's work RAM is the cartridge's battery file, and none is open");
     }
-    if (!ReadFolderFile(folder, kBatteryName, batteryBytes, reason)) return false;
+    if (!ReadFolderFile(folder, kBatteryName, batteryBytes, reason, kTextFileSize)) return false;
     if (batteryBytes.size() != static_cast<size_t>(board.workRamSize)) {
       return Refuse(reason, std::string(kBatteryName) + " holds " +
                                 std::to_string(batteryBytes.size()) + " bytes, not " +
@@ -442,13 +418,26 @@ bool LoadMachine(const std::string& folder, std::string& reason) {
   for (const StoreCopy& copy : kStoreCopies) {
     std::vector<uint8_t> saved;
     std::vector<uint8_t> current;
-    if (!ReadFolderFile(folder, copy.name, saved, reason)) return false;
+    // Each copy must be exactly the running file's size.
     if (!ReadStoreCopy(copy, current, reason)) return false;
-    if (saved.size() != current.size()) {
-      return Refuse(reason, std::string(copy.name) + " holds " + std::to_string(saved.size()) +
-                                " bytes, not " + std::to_string(current.size()));
-    }
+    const ReadSize size{INT64_MAX, static_cast<int64_t>(current.size())};
+    if (!ReadFolderFile(folder, copy.name, saved, reason, size)) return false;
     copies.push_back(std::move(saved));
+  }
+  const auto fileBytes = [&copies](int16_t handle) -> int64_t {
+    for (size_t k = 0; k < copies.size(); ++k) {
+      if (static_cast<int16_t>(kStoreCopies[k].file) == handle) {
+        return static_cast<int64_t>(copies[k].size());
+      }
+    }
+    // The battery file, when this run has it open as its work RAM.
+    if (handle == static_cast<int16_t>(StoreFile::BatteryRam) && board.batteryFile) {
+      return board.workRamSize;
+    }
+    return -1;
+  };
+  if (const std::string problem = MachineRecordProblem(record, fileBytes); !problem.empty()) {
+    return Refuse(reason, std::string(kMachineTextName) + ": " + problem);
   }
   for (size_t k = 0; k < copies.size(); ++k) {
     WriteStoreAt(StoreSpot{kStoreCopies[k].file, 0}, copies[k]);
@@ -481,6 +470,17 @@ void ResetConsole() {
 std::string SlotFolder(int32_t slot, const std::string& cartridgeHash) {
   return DataFolder() + "/saves/" + cartridgeName + "-" +
          cartridgeHash.substr(0, kFolderHashDigits) + "/slot" + std::to_string(slot);
+}
+
+void SettleSlots() {
+  const std::string hash = CartridgeHash();
+  if (hash.empty()) return;
+  const std::string slot1 = SlotFolder(1, hash);
+  const std::string cartridgeFolder = slot1.substr(0, slot1.rfind('/'));
+  const std::string savesFolder = cartridgeFolder.substr(0, cartridgeFolder.rfind('/'));
+  // Nothing is settled through a link, nor where there are no slots.
+  if (!NotAFolder(savesFolder).empty() || !NotAFolder(cartridgeFolder).empty()) return;
+  for (int32_t slot = 1; slot <= kSlotCount; ++slot) SettleFolder(SlotFolder(slot, hash));
 }
 
 void InstallSavedMachines() { InstallMachineRequestHandler(CarryOut); }

@@ -14,6 +14,7 @@ constexpr int32_t kMachineTextVersion = 1;
 constexpr const char* kMachineTextName = "MACHINE.TXT";
 constexpr const char* kBatteryName = "BATTERY.SAV";
 constexpr const char* kPictureName = "PICTURE.PNG";
+constexpr int32_t kSlotCount = 9;  // slots 1 to 9
 
 // The SHA-256 of the loaded cartridge's file, "" when it cannot be read.
 std::string CartridgeHash();
@@ -40,6 +41,10 @@ void ResetConsole();
 
 // ~/.local/share/quazmir/saves/<cartridge>-<8 hex digits of its hash>/slotN
 std::string SlotFolder(int32_t slot, const std::string& cartridgeHash);
+
+// Finishes or undoes what a save stopped half way left in each of the
+// loaded cartridge's slots (see SettleFolder); a cartridge's start does it.
+void SettleSlots();
 
 // Carries out a front end's request and gives its outcome in words; a
 // failure is written to standard error too.
