@@ -53,6 +53,9 @@ constexpr FieldRange kTonePeriod{0, 0x7FF};  // 11 bits
 constexpr FieldRange kTimer{-65536, 65536};
 constexpr FieldRange kLength{0, 254};  // the longest length in the table
 constexpr FieldRange kMirroring{kMirrorHorizontal, kMirrorSingleUpper};
+// Where a 1 KB pattern slot can start in the picture memory file.
+constexpr FieldRange kPatternOffset{
+    0, kSwitchedCharacterBase + kLargestCharacterRom - kPatternSlotSize};
 // The most cycles one step adds past the frame's end: the longest
 // instruction, an interrupt and a sprite copy, with room to spare.
 constexpr int32_t kLongestStepCycles = 1024;
@@ -243,7 +246,7 @@ void AddPictureFrame(FieldList& list) {
   list.Add("picture.startFineX", frame.startFineX, kFineX);
   list.Add("picture.startV", frame.startV, kPictureAddress);
   list.Add("picture.startMirroring", frame.startMirroring, kMirroring);
-  list.Add("picture.startPatternOffsets", frame.startPatternOffsets);
+  list.Add("picture.startPatternOffsets", frame.startPatternOffsets, kPatternOffset);
   list.Add("picture.changeCount", frame.changeCount, {0, kMaxPictureChanges});
   list.Add("picture.changeLine", frame.changeLine);
   list.Add("picture.changeControl", frame.changeControl, kByte);
@@ -253,7 +256,7 @@ void AddPictureFrame(FieldList& list) {
   list.Add("picture.changeV", frame.changeV, kPictureAddress);
   list.Add("picture.changeSetsV", frame.changeSetsV);
   list.Add("picture.changeMirroring", frame.changeMirroring, kMirroring);
-  list.Add("picture.changePatternOffsets", frame.changePatternOffsets);
+  list.Add("picture.changePatternOffsets", frame.changePatternOffsets, kPatternOffset);
   list.Add("picture.spriteZeroCycle", frame.spriteZeroCycle);
   list.Add("picture.overflowCycle", frame.overflowCycle);
 }

@@ -213,6 +213,15 @@ std::string BoardProblem(const BoardState& candidate,
   if (candidate.kind < 0 || candidate.kind >= static_cast<int16_t>(std::size(kWirings))) {
     return "board.kind " + std::to_string(candidate.kind) + " is no board";
   }
+  // What the cartridge's header made of the board cannot differ in a save of
+  // the same cartridge; the banks' arithmetic relies on the sizes.
+  if (candidate.kind != board.kind || candidate.mapper != board.mapper ||
+      candidate.programRomSize != board.programRomSize ||
+      candidate.characterRomSize != board.characterRomSize ||
+      candidate.workRamSize != board.workRamSize || candidate.battery != board.battery ||
+      candidate.characterReadOnly != board.characterReadOnly) {
+    return "the board's kind, mapper, sizes or battery are not the running cartridge's";
+  }
   if (candidate.mirroring < kMirrorHorizontal || candidate.mirroring > kMirrorSingleUpper) {
     return "board.mirroring " + std::to_string(candidate.mirroring) + " is no arrangement";
   }
