@@ -11,10 +11,11 @@ player=(
   cmake ninja-build g++ pkg-config python3
   libsdl2-dev libx11-dev libpng-dev cc65
 )
-# The tests, the benchmarks, the window test and the fuzz targets.
+# The tests, the benchmarks, the window test, the install test (groff reads
+# the manual page) and the fuzz targets.
 developer=(
   libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick clang libclang-rt-14-dev linux-perf
+  xvfb xdotool imagemagick groff-base clang libclang-rt-14-dev linux-perf
 )
 
 case "${1:-full}" in
