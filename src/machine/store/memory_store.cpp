@@ -18,21 +18,6 @@ int32_t PositionOf(StoreFile file, int32_t address) {
 
 int16_t HandleOf(StoreFile file) { return static_cast<int16_t>(file); }
 
-struct StoreFileName {
-  StoreFile file;
-  const char* name;
-};
-
-// In the order the files are opened, closed and deleted. One form of each
-// name for both: on a host that tells case apart, "PRGROM.TMP" could be
-// another file.
-constexpr StoreFileName kStoreFiles[] = {
-    {StoreFile::ProgramRom, "PRGROM.tmp"},
-    {StoreFile::PictureMemory, "PPU-MEM.tmp"},
-    {StoreFile::WorkRam, "NES-RAM.tmp"},
-    {StoreFile::SpriteMemory, "SPR-RAM.tmp"},
-};
-
 }  // namespace
 
 void ReadStore(StoreFile file, int32_t address, std::span<uint8_t> bytes) {

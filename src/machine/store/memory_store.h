@@ -66,6 +66,20 @@ void DeleteStoreFiles();
 // the installation directory, by whatever name it was opened.
 bool IsStoreFileEntry(int16_t handle);
 
+// The four files' names, in the order they are opened, closed and deleted.
+// One form of each name for both: on a host that tells case apart,
+// "PRGROM.TMP" could be another file.
+struct StoreFileName {
+  StoreFile file;
+  const char* name;
+};
+inline constexpr StoreFileName kStoreFiles[] = {
+    {StoreFile::ProgramRom, "PRGROM.tmp"},
+    {StoreFile::PictureMemory, "PPU-MEM.tmp"},
+    {StoreFile::WorkRam, "NES-RAM.tmp"},
+    {StoreFile::SpriteMemory, "SPR-RAM.tmp"},
+};
+
 // Whether a file handle is one of the four store files.
 bool IsStoreFileHandle(int16_t handle);
 // Whether a full name such as "C:\QUAZMIR\PRGROM.tmp" names one of them.

@@ -37,17 +37,9 @@ constexpr size_t kFolderHashDigits = 8;
 // save of ours and is refused before it is read.
 constexpr ReadSize kTextFileSize{1 << 20, -1};
 
-struct StoreCopy {
-  StoreFile file;
-  const char* name;
-};
-
-constexpr StoreCopy kStoreCopies[] = {
-    {StoreFile::ProgramRom, "PRGROM.tmp"},
-    {StoreFile::PictureMemory, "PPU-MEM.tmp"},
-    {StoreFile::WorkRam, "NES-RAM.tmp"},
-    {StoreFile::SpriteMemory, "SPR-RAM.tmp"},
-};
+// A save holds a copy of each store file under the store file's own name.
+using StoreCopy = StoreFileName;
+constexpr auto& kStoreCopies = kStoreFiles;
 
 // The lines before the fields.
 constexpr const char* kVersionKey = "format";
