@@ -30,7 +30,8 @@ constexpr PadControl kPadLayout[] = {
     {SDL_CONTROLLER_BUTTON_START, 3},       // Start
     {SDL_CONTROLLER_BUTTON_BACK, 2},        // Select
 };
-constexpr int kControls = sizeof kPadLayout / sizeof kPadLayout[0];
+constexpr int kControls = kPadControls;
+static_assert(sizeof kPadLayout / sizeof kPadLayout[0] == kControls);
 
 // The left stick holds a direction once it is past half way, and lets go
 // when it comes back within a quarter, so a stick near the edge does not
@@ -50,11 +51,13 @@ struct Pad {
   SDL_JoystickID id = -1;
   bool buttons[kControls] = {};       // by kPadLayout's rows
   bool stick[kStickDirections] = {};  // the stick's directions
-  std::string held[kControls];        // the key each row holds down, or ""
+  bool down[kControls] = {};          // each row as last reported
 };
 
 Pad pads[kGamepadCount];
 bool opened = false;
+// On the program's thread: the key each row of each pad holds down, or "".
+std::string heldKeys[kGamepadCount][kControls];
 
 int RowOf(SDL_GameControllerButton button) {
   for (int row = 0; row < kControls; ++row) {
@@ -70,32 +73,22 @@ Pad* PadOf(SDL_JoystickID id) {
   return nullptr;
 }
 
-// Holds or lets go of each key whose controls have changed. A key that goes
-// down on the console picture is pressed once as well, so a short tap that
-// ends before the next frame is not lost. The key let go is the one held,
-// whatever the program says now.
-void UpdateKeys(Pad& pad) {
+// Reports each row whose controls have changed.
+void UpdateKeys(Pad& pad, std::vector<PadChange>& changes) {
   const int joypad = static_cast<int>(&pad - pads) + 1;
   for (int row = 0; row < kControls; ++row) {
     bool down = pad.buttons[row];
     if (row < kStickDirections) down = down || pad.stick[row];
-    std::string& held = pad.held[row];
-    if (down == !held.empty()) continue;
-    if (down) {
-      held = JoypadButtonKey(joypad, kPadLayout[row].bit);
-      HoldKey(held);
-      if (ConsolePictureShown()) PushKey(held);
-    } else {
-      ReleaseKey(held);
-      held.clear();
-    }
+    if (down == pad.down[row]) continue;
+    pad.down[row] = down;
+    changes.push_back(PadChange{joypad, row, kPadLayout[row].bit, down});
   }
 }
 
-void LetGo(Pad& pad) {
+void LetGo(Pad& pad, std::vector<PadChange>& changes) {
   for (bool& button : pad.buttons) button = false;
   for (bool& direction : pad.stick) direction = false;
-  UpdateKeys(pad);
+  UpdateKeys(pad, changes);
 }
 
 void PlugIn(int deviceIndex) {
@@ -112,10 +105,10 @@ void PlugIn(int deviceIndex) {
   // A third pad stands for nothing.
 }
 
-void Unplug(SDL_JoystickID id) {
+void Unplug(SDL_JoystickID id, std::vector<PadChange>& changes) {
   Pad* pad = PadOf(id);
   if (pad == nullptr) return;
-  LetGo(*pad);
+  LetGo(*pad, changes);
   SDL_GameControllerClose(pad->controller);
   *pad = Pad{};
 }
@@ -126,7 +119,7 @@ bool StickHolds(bool before, int value) {
   return before ? value > kStickRelease : value > kStickPress;
 }
 
-void MoveStick(Pad& pad, SDL_GameControllerAxis axis, int value) {
+void MoveStick(Pad& pad, SDL_GameControllerAxis axis, int value, std::vector<PadChange>& changes) {
   if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
     pad.stick[kStickLeft] = StickHolds(pad.stick[kStickLeft], -value);
     pad.stick[kStickRight] = StickHolds(pad.stick[kStickRight], value);
@@ -136,7 +129,7 @@ void MoveStick(Pad& pad, SDL_GameControllerAxis axis, int value) {
   } else {
     return;
   }
-  UpdateKeys(pad);
+  UpdateKeys(pad, changes);
 }
 
 }  // namespace
@@ -149,22 +142,28 @@ bool OpenGamepads() {
   return true;
 }
 
+// Closed once the program reads no more keys: what the pads still hold is
+// let go of by nobody, and forgotten.
 void CloseGamepads() {
   if (!opened) return;
+  std::vector<PadChange> ignored;
   for (Pad& pad : pads) {
-    if (pad.controller != nullptr) Unplug(pad.id);
+    if (pad.controller != nullptr) Unplug(pad.id, ignored);
+  }
+  for (auto& keys : heldKeys) {
+    for (std::string& key : keys) key.clear();
   }
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   opened = false;
 }
 
-bool HandleGamepadEvent(const SDL_Event& event) {
+bool HandleGamepadEvent(const SDL_Event& event, std::vector<PadChange>& changes) {
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
       PlugIn(event.cdevice.which);
       return true;
     case SDL_CONTROLLERDEVICEREMOVED:
-      Unplug(event.cdevice.which);
+      Unplug(event.cdevice.which, changes);
       return true;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
@@ -172,17 +171,35 @@ bool HandleGamepadEvent(const SDL_Event& event) {
       const int row = RowOf(static_cast<SDL_GameControllerButton>(event.cbutton.button));
       if (pad != nullptr && row >= 0) {
         pad->buttons[row] = event.cbutton.state == SDL_PRESSED;
-        UpdateKeys(*pad);
+        UpdateKeys(*pad, changes);
       }
       return true;
     }
     case SDL_CONTROLLERAXISMOTION:
       if (Pad* pad = PadOf(event.caxis.which); pad != nullptr) {
-        MoveStick(*pad, static_cast<SDL_GameControllerAxis>(event.caxis.axis), event.caxis.value);
+        MoveStick(*pad, static_cast<SDL_GameControllerAxis>(event.caxis.axis), event.caxis.value,
+                  changes);
       }
       return true;
     default:
       return false;
+  }
+}
+
+void ApplyPadChange(const PadChange& change) {
+  if (change.joypad < 1 || change.joypad > kGamepadCount || change.row < 0 ||
+      change.row >= kControls) {
+    return;
+  }
+  std::string& held = heldKeys[change.joypad - 1][change.row];
+  if (change.down == !held.empty()) return;
+  if (change.down) {
+    held = JoypadButtonKey(change.joypad, change.bit);
+    HoldKey(held);
+    if (ConsolePictureShown()) PushKey(held);
+  } else {
+    ReleaseKey(held);
+    held.clear();
   }
 }
 

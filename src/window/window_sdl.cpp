@@ -1,11 +1,11 @@
 // The window front end: the shown picture in an SDL window, the keyboard
-// from SDL events, real time for the clock and a real 60 Hz retrace. All of
-// it runs on the program's own thread, from the platform's polling and
-// waiting calls.
+// from SDL events, real time for the clock and a real 60 Hz retrace. The
+// host below runs on the program's own thread, from the platform's polling
+// and waiting calls; SDL itself runs on the window's thread
+// (window_thread.h), which the host hands pictures and titles to and takes
+// the input from.
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <sys/stat.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -35,6 +36,7 @@
 #include "window/key_translation.h"
 #include "window/sound_sdl.h"
 #include "window/window.h"
+#include "window/window_thread.h"
 
 namespace quazmir {
 
@@ -42,10 +44,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLogicalWidth = kScreenWidth;
-constexpr int kLogicalHeight = kScreenHeight;
-constexpr int kMinimumWidth = 320;
-constexpr int kMinimumHeight = 240;
 // The display's refresh: one retrace every 1/60 s, lasting the last
 // kRetraceFraction of the cycle (about a millisecond).
 constexpr double kRefreshPeriod = 1.0 / 60.0;
@@ -54,7 +52,7 @@ constexpr double kRetraceLength = kRetraceFraction * kRefreshPeriod;
 // Waits sleep, and spin only for this last part, which a sleep may overshoot.
 constexpr auto kSpinLength = std::chrono::microseconds(200);
 constexpr auto kLongestSleep = std::chrono::milliseconds(10);
-constexpr const char* kTitle = "QUAZMIR";
+constexpr const char* kTitle = kWindowTitle;
 constexpr const char* kClosingTitle = "QUAZMIR - press a key to close";
 // How long the title shows a message (a screenshot's path, F11's state).
 constexpr auto kMessageTime = std::chrono::seconds(2);
@@ -63,12 +61,6 @@ constexpr const char* kSoundOnTitle = "QUAZMIR - sound on";
 constexpr const char* kNoSoundTitle = "QUAZMIR - no sound device";
 constexpr const char* kPausedTitle = "QUAZMIR - paused";
 constexpr const char* kMessagePrefix = "QUAZMIR - ";
-// Where no title bar shows (full screen, no window manager), the title's
-// messages are drawn on a strip below the picture, one line of the text
-// screen's glyphs, white on the black around the picture.
-constexpr int kStripHeight = 24;
-constexpr int kStripColumns = kLogicalWidth / 8;
-constexpr int kGlyphTop = (kStripHeight - 16) / 2;
 // Empty key polls in a row, with no emulation work between them, before
 // the program counts as waiting in a busy loop and is slowed down.
 constexpr int kIdlePollsBeforeSleep = 50;
@@ -99,50 +91,18 @@ double SecondsSinceMidnight() {
          static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Xlib calls this when the display's connection is lost (the X server has
-// gone), and ends the process once it returns. The scratch files are
-// deleted first; nothing more of SDL or X may be used, so the process ends
-// here at once, with the status of an end after an error.
-int LoseDisplay(Display*) {
-  RunCloseHandler();
-  WriteErrorLine("the connection to the display is lost");
-  _exit(kStatusEndedBySignal);
-}
+[[noreturn]] void EndWithoutDisplay();
 
-// SDL reaches the X server through Xlib, whose handler is one for the whole
-// process; other video drivers keep their own way out.
-void HookLostDisplay(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    XSetIOErrorHandler(LoseDisplay);
-  }
-}
-
-// Whether SDL's OpenGL rasterizes on the processor (a virtual X server, a
-// desktop without a graphics driver): drawing through it, its worker threads
-// cost several times what SDL's own copy to the window does. Asked of a
-// small hidden window before the real one is made, as a window once drawn
-// through OpenGL keeps going through it.
-bool OpenGlRasterizesOnProcessor() {
-  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) return false;
-  bool software = false;
-  if (SDL_GLContext context = SDL_GL_CreateContext(probe); context != nullptr) {
-    // glGetString, looked up rather than linked: the window needs no GL of its own.
-    using GetString = const unsigned char* (*)(unsigned int);
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
-    const std::string text = name != nullptr ? reinterpret_cast<const char*>(name) : "";
-    for (const char* rasterizer : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
-      if (text.find(rasterizer) != std::string::npos) software = true;
-    }
-    SDL_GL_DeleteContext(context);
-  }
-  SDL_DestroyWindow(probe);
-  return software;
-}
+// The program's thread makes every file access of the emulated machine, a
+// few thousand a frame, and while the process's threads share one table of
+// open files each of those system calls costs more (the kernel takes a
+// reference on the file at every call). From here on this thread has a table
+// of its own, a copy of the shared one: every file the program opens later
+// is this thread's alone, and the window's threads keep theirs. Neither
+// side uses a descriptor the other opened after this: the window's thread
+// never touches the program's files, and this thread never calls SDL. Where
+// the system refuses, the table stays shared, which is only slower.
+void KeepFilesToThisThread() { static_cast<void>(unshare(CLONE_FILES)); }
 
 class WindowHost : public Host {
  public:
@@ -168,34 +128,25 @@ class WindowHost : public Host {
   void ShowTitle();
   void ShowTimedMessage(const std::string& message);
   void EndTimedMessage();
-  void UpdateLayout();
-  std::string StripMessage() const;
-  void DrawStrip();
   double SecondsSinceOpen(Clock::time_point when) const;
   void AdvanceRetrace(double seconds);
   void Service(bool emulating = false);
   bool PictureDue(Clock::time_point now, bool emulating);
   void HandleEvents();
   void WaitForEvent(int milliseconds);
-  void HandleEvent(const SDL_Event& event);
+  void HandleInput(const WindowInput& input);
   void HandleKey(const SDL_KeyboardEvent& key);
   void HandleKeyUp(const SDL_KeyboardEvent& key);
   bool HandleMachineKey(const SDL_KeyboardEvent& key);
   void TogglePause();
   void HandleText(const char* text);
-  void ToggleFullscreen();
   void SaveScreenshot();
-  bool CreateRenderer();
   void CaptureAndPresent();
-  void UploadFrame();
-  void Present();
+  void DropKeys();
 
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
-  ShownFrame frame_;  // what the window shows now, as the texture holds it
+  WindowThread window_;
+  std::deque<WindowInput> inputs_;  // taken from the window's thread, not yet handled
+  ShownFrame frame_;                // the picture last handed to the window
   Clock::time_point started_ = Clock::now();
   Clock::time_point lastEvents_{};
   // The retraces, on a fixed schedule counted in seconds since the window
@@ -209,13 +160,6 @@ class WindowHost : public Host {
   std::string title_;
   Clock::time_point titleUntil_{};  // a timed message shows until then
   bool titleTimed_ = false;
-  // Whether the picture has the message strip below it, and the text the
-  // strip's texture holds.
-  bool strip_ = false;
-  // The height the window was grown by for the strip, 0 when it was not.
-  int grownBy_ = 0;
-  SDL_Texture* stripTexture_ = nullptr;
-  std::string stripText_;
   // The character of a repeated joypad key that was dropped: its text
   // input, which follows the key event, is dropped too.
   char droppedText_ = 0;
@@ -237,92 +181,25 @@ class WindowHost : public Host {
 };
 
 bool WindowHost::Open() {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::cerr << "quazmir: cannot start the display: " << SDL_GetError() << std::endl;
-    return false;
-  }
-  // Without a desktop SDL falls back to a driver that shows nothing, and the
-  // program would run on unseen; say so instead, unless that driver was asked
-  // for by name.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-    std::cerr << "quazmir: no desktop to open the window on (DISPLAY or WAYLAND_DISPLAY is not "
-                 "set); quazmir-headless runs without one"
-              << std::endl;
-    SDL_Quit();
-    return false;
-  }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as it is.
-  // Then SDL's own drawing, into a window surface of X's shared memory
-  // rather than one SDL keeps as an OpenGL texture.
-  if (SDL_getenv("SDL_RENDER_DRIVER") == nullptr && OpenGlRasterizesOnProcessor()) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
-  // Twice the size when the desktop has room for it.
-  int scale = 1;
-  SDL_Rect desktop;
-  if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w >= 2 * kLogicalWidth &&
-      desktop.h >= 2 * kLogicalHeight) {
-    scale = 2;
-  }
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kLogicalWidth * scale, kLogicalHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ == nullptr) {
-    std::cerr << "quazmir: cannot open the window: " << SDL_GetError() << std::endl;
-    SDL_Quit();
-    return false;
-  }
-  if (!CreateRenderer()) {
-    std::cerr << "quazmir: cannot draw in the window: " << SDL_GetError() << std::endl;
-    Close();
-    return false;
-  }
-  HookLostDisplay(window_);
-  SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
-  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
-  UpdateLayout();
-  // Without a title bar the window grows by the strip, so the picture keeps
-  // its size.
-  if (strip_) {
-    grownBy_ = kStripHeight * scale;
-    SDL_SetWindowSize(window_, kLogicalWidth * scale, kLogicalHeight * scale + grownBy_);
-  }
+  if (!window_.Start()) return false;
+  started_ = Clock::now();
   retraceSchedule_.Start(retraceStart_);
-  SDL_StartTextInput();
-  // Without game-controller support the window runs with the keyboard only.
-  if (!OpenGamepads()) {
-    std::cerr << "quazmir: no gamepads: " << SDL_GetError() << std::endl;
-  }
-  OpenWindowSound();
-  Present();
   return true;
 }
 
-// Presentation never waits for the display's retrace: the frame schedule
-// paces the frames, and a wait here would come on top of it.
-bool WindowHost::CreateRenderer() {
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  return renderer_ != nullptr;
+// The window's thread cannot end once the display is lost: the program ends
+// as the lost display ends it.
+void WindowHost::Close() {
+  if (!window_.Stop()) EndWithoutDisplay();
 }
 
-void WindowHost::Close() {
-  CloseWindowSound();
-  CloseGamepads();
-  SDL_StopTextInput();
-  if (stripTexture_ != nullptr) SDL_DestroyTexture(stripTexture_);
-  stripTexture_ = nullptr;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
-  SDL_Quit();
+// The display's connection is lost (the X server has gone): the scratch
+// files are deleted, and the process ends at once, with the status of an
+// end after an error, as nothing more of the window can be used.
+[[noreturn]] void EndWithoutDisplay() {
+  RunCloseHandler();
+  WriteErrorLine("the connection to the display is lost");
+  _exit(kStatusEndedBySignal);
 }
 
 double WindowHost::SecondsSinceOpen(Clock::time_point when) const {
@@ -373,20 +250,15 @@ void WindowHost::SetBaseTitle(const char* title) {
   if (!titleTimed_) ShowTitle();
 }
 
-void WindowHost::ShowTitle() {
-  if (window_ == nullptr) return;
-  SDL_SetWindowTitle(window_, baseTitle_);
-  if (strip_) Present();
-}
+void WindowHost::ShowTitle() { window_.SetTitle(baseTitle_); }
 
 // A message in the title (and on the strip) for two seconds; then the title
 // goes back to what it was.
 void WindowHost::ShowTimedMessage(const std::string& message) {
   title_ = message;
-  SDL_SetWindowTitle(window_, title_.c_str());
+  window_.SetTitle(title_);
   titleUntil_ = Clock::now() + kMessageTime;
   titleTimed_ = true;
-  if (strip_) Present();
 }
 
 void WindowHost::EndTimedMessage() {
@@ -394,110 +266,36 @@ void WindowHost::EndTimedMessage() {
   ShowTitle();
 }
 
-// The strip is there whenever no title bar shows: in full screen, and where
-// the window manager reports no frame above the window (or there is none).
-// A system that cannot report the frame is taken to show a title bar.
-void WindowHost::UpdateLayout() {
-  bool titleBar = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
-  int top = 0;
-  if (titleBar && SDL_GetWindowBordersSize(window_, &top, nullptr, nullptr, nullptr) == 0) {
-    titleBar = top > 0;
-  }
-  if (strip_ == !titleBar) return;
-  strip_ = !titleBar;
-  SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight + (strip_ ? kStripHeight : 0));
-  // A window manager that puts its frame around the window only after it
-  // opened: the window gives back the room it took for the strip.
-  if (!strip_ && grownBy_ > 0 &&
-      (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    SDL_SetWindowSize(window_, width, height - grownBy_);
-    grownBy_ = 0;
-  }
-}
-
-// What the title says besides its plain name: a timed message, or the
-// closing key wait's.
-std::string WindowHost::StripMessage() const {
-  if (titleTimed_) return title_;
-  return std::string(baseTitle_) == kTitle ? std::string() : std::string(baseTitle_);
-}
-
-// The message, centred; one longer than the strip keeps its end.
-void WindowHost::DrawStrip() {
-  std::string text = StripMessage();
-  if (text.empty()) return;
-  if (static_cast<int>(text.size()) > kStripColumns) {
-    text = "..." + text.substr(text.size() - (kStripColumns - 3));
-  }
-  if (stripTexture_ == nullptr || text != stripText_) {
-    if (stripTexture_ == nullptr) {
-      stripTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
-                                        SDL_TEXTUREACCESS_STREAMING, kLogicalWidth, kStripHeight);
-      if (stripTexture_ == nullptr) return;
-    }
-    std::vector<uint8_t> rgb(static_cast<size_t>(kLogicalWidth) * kStripHeight * 3, 0);
-    const int left = (kLogicalWidth - 8 * static_cast<int>(text.size())) / 2;
-    for (size_t column = 0; column < text.size(); ++column) {
-      const uint8_t* glyph = BuiltinGlyph(static_cast<uint8_t>(text[column]));
-      for (int row = 0; row < 16; ++row) {
-        for (int bit = 0; bit < 8; ++bit) {
-          if ((glyph[row] & (0x80 >> bit)) == 0) continue;
-          const size_t x = static_cast<size_t>(left) + 8 * column + static_cast<size_t>(bit);
-          const size_t at = ((static_cast<size_t>(kGlyphTop + row)) * kLogicalWidth + x) * 3;
-          rgb[at] = rgb[at + 1] = rgb[at + 2] = 255;
-        }
-      }
-    }
-    SDL_UpdateTexture(stripTexture_, nullptr, rgb.data(), kLogicalWidth * 3);
-    stripText_ = text;
-  }
-  const SDL_Rect place{0, kLogicalHeight, kLogicalWidth, kStripHeight};
-  SDL_RenderCopy(renderer_, stripTexture_, nullptr, &place);
-}
-
 // A signal that has come ends the program at the next look at the events.
+// So does a lost display.
 void WindowHost::HandleEvents() {
   EndIfSignalled();
+  if (WindowThread::DisplayLost()) EndWithoutDisplay();
   lastEvents_ = Clock::now();
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  window_.TakeInput(inputs_);
+  while (!inputs_.empty()) {
+    const WindowInput input = inputs_.front();
+    inputs_.pop_front();
+    HandleInput(input);
+  }
 }
 
 void WindowHost::WaitForEvent(int milliseconds) {
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, milliseconds)) HandleEvent(event);
+  if (inputs_.empty()) window_.WaitForInput(std::chrono::milliseconds(milliseconds));
   Service();
 }
 
-void WindowHost::HandleEvent(const SDL_Event& event) {
+void WindowHost::HandleInput(const WindowInput& input) {
+  if (input.pad) {
+    ApplyPadChange(input.change);
+    return;
+  }
+  const SDL_Event& event = input.event;
   switch (event.type) {
     case SDL_QUIT:
       // The program's clean-up runs, then it ends at once: no key is awaited.
       RunCloseHandler();
       EndProgram(0);
-      break;
-    case SDL_WINDOWEVENT:
-      UpdateLayout();  // a window manager may have framed the window since
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        Present();
-      }
-      break;
-    case SDL_RENDER_DEVICE_RESET:
-      // The textures are gone with the device: they are made and filled
-      // again (the strip's when it is next drawn).
-      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = nullptr;
-      if (stripTexture_ != nullptr) SDL_DestroyTexture(stripTexture_);
-      stripTexture_ = nullptr;
-      stripText_.clear();
-      [[fallthrough]];
-    case SDL_RENDER_TARGETS_RESET:
-      UploadFrame();
-      Present();
       break;
     case SDL_KEYDOWN:
       HandleKey(event.key);
@@ -509,7 +307,6 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       HandleText(event.text.text);
       break;
     default:
-      HandleGamepadEvent(event);
       break;
   }
 }
@@ -517,7 +314,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
 void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
   if (alt && (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER)) {
-    if (key.repeat == 0) ToggleFullscreen();
+    if (key.repeat == 0) window_.ToggleFullscreen();
     return;
   }
   if (key.keysym.sym == SDLK_F12) {
@@ -606,13 +403,6 @@ void WindowHost::HandleText(const char* text) {
   }
 }
 
-void WindowHost::ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  UpdateLayout();
-  Present();
-}
-
 // Saves the shown picture as the first free quazmir-NNNN.png, prints its
 // path and shows it in the title for a moment; a picture that cannot be
 // written whole leaves nothing, and the reason shows the same way, on
@@ -634,43 +424,18 @@ void WindowHost::SaveScreenshot() {
   }
 }
 
-// Nothing is converted, uploaded or presented when the picture is the same.
+// Nothing is handed over, converted or presented when the picture is the same.
 void WindowHost::CaptureAndPresent() {
-  if (!frame_.Update()) return;
-  UploadFrame();
-  Present();
+  if (frame_.Update()) window_.ShowPicture(frame_);
 }
 
-void WindowHost::UploadFrame() {
-  if (frame_.Width() <= 0 || frame_.Height() <= 0) return;
-  if (texture_ == nullptr || textureWidth_ != frame_.Width() || textureHeight_ != frame_.Height()) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    // The frame's pixels read the same as ARGB or as XRGB; a texture in the
-    // window's own format is copied to it without a conversion.
-    const Uint32 format = SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888
-                              ? SDL_PIXELFORMAT_RGB888
-                              : SDL_PIXELFORMAT_ARGB8888;
-    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, frame_.Width(),
-                                 frame_.Height());
-    textureWidth_ = frame_.Width();
-    textureHeight_ = frame_.Height();
-  }
-  if (texture_ == nullptr) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  frame_.Convert(static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
-  SDL_UnlockTexture(texture_);
-}
-
-void WindowHost::Present() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  // The 640x400 text screen fills the same 4:3 picture as the others.
-  const SDL_Rect picture{0, 0, kLogicalWidth, kLogicalHeight};
-  if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-  if (strip_) DrawStrip();
-  SDL_RenderPresent(renderer_);
+// Keys pressed so far are not the answer to what comes next.
+void WindowHost::DropKeys() {
+  window_.DropKeys();
+  window_.TakeInput(inputs_);
+  std::erase_if(inputs_, [](const WindowInput& input) {
+    return !input.pad && (input.event.type == SDL_KEYDOWN || input.event.type == SDL_TEXTINPUT);
+  });
 }
 
 void WindowHost::PollKeyboard(bool waiting) {
@@ -752,35 +517,30 @@ void WindowHost::WaitUntilClock(double target) {
 void WindowHost::HoldUntilKey() {
   CaptureAndPresent();
   SetBaseTitle(kClosingTitle);
-  // Keys pressed before the end was reached are not the answer to it.
-  SDL_PumpEvents();
-  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  DropKeys();
   for (;;) {
     if (!EndSignalName().empty()) return;
-    SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, kWaitSleepMilliseconds)) {
+    if (WindowThread::DisplayLost()) EndWithoutDisplay();
+    if (inputs_.empty() && !window_.TakeInput(inputs_)) {
+      window_.WaitForInput(std::chrono::milliseconds(kWaitSleepMilliseconds));
       if (titleTimed_ && Clock::now() >= titleUntil_) EndTimedMessage();
       continue;
     }
-    switch (event.type) {
+    const WindowInput input = inputs_.front();
+    inputs_.pop_front();
+    if (input.pad) continue;
+    switch (input.event.type) {
       case SDL_QUIT:
         return;
-      case SDL_WINDOWEVENT:
-        UpdateLayout();
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          Present();
-        }
-        break;
       case SDL_KEYDOWN: {
-        const SDL_Keycode key = event.key.keysym.sym;
-        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        if (key == SDLK_F12 || (alt && key == SDLK_RETURN)) {
-          HandleKey(event.key);  // the screenshot and full-screen keys still work
+        const SDL_KeyboardEvent& key = input.event.key;
+        const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+        if (key.keysym.sym == SDLK_F12 || (alt && key.keysym.sym == SDLK_RETURN)) {
+          HandleKey(key);  // the screenshot and full-screen keys still work
           break;
         }
         // A modifier alone is no key press.
-        if (IsModifierKey(event.key.keysym)) break;
+        if (IsModifierKey(key.keysym)) break;
         return;
       }
       default:
@@ -802,6 +562,7 @@ int RunWindow(ProgramMain program) {
   // must not end the process by SIGPIPE before the clean-up has run.
   CatchEndSignals(EndSignals::HangUpAndQuit);
   std::signal(SIGPIPE, SIG_IGN);
+  KeepFilesToThisThread();
   int status = 0;
   try {
     status = program();

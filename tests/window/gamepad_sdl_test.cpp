@@ -95,9 +95,12 @@ class GamepadTest : public test::QuazmirTest {
     Pump();
     return joystick;
   }
+  // The window's thread's part, then the program's.
   static void Pump() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleGamepadEvent(event);
+    std::vector<PadChange> changes;
+    while (SDL_PollEvent(&event)) HandleGamepadEvent(event, changes);
+    for (const PadChange& change : changes) ApplyPadChange(change);
   }
   static void Press(SDL_Joystick* joystick, SDL_GameControllerButton button, bool down) {
     SDL_JoystickSetVirtualButton(joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
