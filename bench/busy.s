@@ -1,7 +1,9 @@
 ; A cartridge that never idles, for the benchmarks: the main program runs a
 ; work loop over work RAM and the stack without end (no jump to itself, so
 ; every cycle of every frame is executed), and the vertical-blank interrupt
-; is on and does a little work of its own.
+; is on and does a little work of its own. A steady note plays on the first
+; pulse channel from the start, without a rest, so that a gap in its sound
+; is the program's and not the tune's.
 ;
 ; Assembled with DRAW defined (busy_draw.s) it also has a picture drawn at
 ; every frame end: background and sprites shown, a name table of varied
@@ -22,6 +24,18 @@ Reset:
     cld
     ldx #$FF
     txs
+    ; the note: the first pulse channel on, half duty, its length counter
+    ; halted, a constant volume of 8, no sweep, period 253 (about 440 Hz)
+    lda #$01
+    sta $4015
+    lda #$B8
+    sta $4000
+    lda #$00
+    sta $4001
+    lda #253
+    sta $4002
+    lda #$00
+    sta $4003
 .ifdef DRAW
     ; the palettes, $3F00-$3F1F
     lda #$3F

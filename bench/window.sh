@@ -17,7 +17,8 @@
 # The window plays into SDL's disk device (to /dev/null, paced by a timer)
 # unless SDL_AUDIODRIVER names another. Cartridges: IDLE.NES (bench/idle.s:
 # waits in a jump to itself, background and sprites shown), DEMO.NES,
-# BUSYDRAW.NES (never idles, a full picture each frame) and POLLDRAW.NES
+# BUSY.NES (bench/busy.s: never idles, a steady note and no picture),
+# BUSYDRAW.NES (the same with a full picture each frame) and POLLDRAW.NES
 # (bench/poll_draw.s: waits by polling a work-RAM byte, as games do);
 # CARTRIDGES="IDLE.NES ..." runs a subset.
 #
@@ -29,10 +30,11 @@ seconds=${2:-10}
 declare -A images=(
   [IDLE.NES]="$build/roms/IDLE.nes"
   [DEMO.NES]="$build/companion/DEMO.NES"
+  [BUSY.NES]="$build/roms/BUSY.nes"
   [BUSYDRAW.NES]="$build/roms/BUSYDRAW.nes"
   [POLLDRAW.NES]="$build/roms/POLLDRAW.nes"
 )
-read -r -a cartridges <<<"${CARTRIDGES:-IDLE.NES DEMO.NES BUSYDRAW.NES POLLDRAW.NES}"
+read -r -a cartridges <<<"${CARTRIDGES:-IDLE.NES DEMO.NES BUSY.NES BUSYDRAW.NES POLLDRAW.NES}"
 for name in "${cartridges[@]}"; do
   [ -n "${images[$name]:-}" ] || { echo "window bench: no such cartridge: $name" >&2; exit 1; }
   [ -e "${images[$name]}" ] || { echo "missing ${images[$name]}: build first (make build)" >&2; exit 1; }
