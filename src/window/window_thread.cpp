@@ -29,7 +29,7 @@ constexpr int kStripColumns = kLogicalWidth / 8;
 constexpr int kGlyphTop = (kStripHeight - 16) / 2;
 // How often the window's thread looks at SDL's events when nothing else
 // wakes it: a key reaches the program at most this much later.
-constexpr auto kEventInterval = std::chrono::milliseconds(2);
+constexpr auto kEventInterval = std::chrono::milliseconds(4);
 // How long the program's thread waits for the window's thread to answer
 // before it looks again whether the display is still there.
 constexpr auto kAnswerInterval = std::chrono::milliseconds(10);
@@ -121,7 +121,7 @@ bool WindowThread::Stop() {
 void WindowThread::ShowPicture(const ShownFrame& frame) {
   {
     std::lock_guard<std::mutex> hold(lock_);
-    picture_ = frame;
+    picture_.CopyPicture(frame);
     pictureWaiting_ = true;
   }
   wake_.notify_all();

@@ -1,6 +1,7 @@
 // The front end behind the platform: the SDL window or the headless runner.
-// The platform calls it at every point where the program polls or waits, so
-// the window stays responsive in a single thread and the script advances.
+// The platform calls it, on the program's thread, at every point where the
+// program polls or waits, so the window's input and pictures move and the
+// script advances.
 #pragma once
 
 #include <cstdint>

@@ -60,4 +60,15 @@ bool ShownFrame::Update() {
 
 void ShownFrame::Forget() { known_ = false; }
 
+void ShownFrame::CopyPicture(const ShownFrame& frame) {
+  shown_.width = frame.shown_.width;
+  shown_.height = frame.shown_.height;
+  shown_.shownWidth = frame.shown_.shownWidth;
+  shown_.shownHeight = frame.shown_.shownHeight;
+  shown_.entries.assign(frame.shown_.entries.begin(), frame.shown_.entries.end());
+  std::memcpy(colours_, frame.colours_, sizeof colours_);
+  std::memcpy(table_, frame.table_, sizeof table_);
+  known_ = frame.known_;
+}
+
 }  // namespace quazmir

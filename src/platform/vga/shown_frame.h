@@ -19,6 +19,9 @@ class ShownFrame {
   bool Update();
   // The next Update counts as changed whatever it finds.
   void Forget();
+  // The picture `frame` last took, with its colours: all that Convert needs
+  // (the capture that Update compares with stays this frame's own).
+  void CopyPicture(const ShownFrame& frame);
 
   // The picture last taken: Width() x Height() pixels written row by row,
   // `pitch` pixels apart, straight into a texture's memory.

@@ -60,19 +60,28 @@ void ExpectPixelsMatchThePicture(const ShownFrame& frame) {
 
 using ShownFrameTest = test::QuazmirTest;
 
+// The copy the window's thread converts (CopyPicture) too, reused from one
+// mode's picture to the next.
 TEST_F(ShownFrameTest, ThePixelsAreTheShownPictureInEveryMode) {
   ShownFrame frame;
+  ShownFrame copy;
   DrawTestPicture();
   ASSERT_TRUE(frame.Update());
   ExpectPixelsMatchThePicture(frame);  // 80 lines below the display: black
+  copy.CopyPicture(frame);
+  ExpectPixelsMatchThePicture(copy);
   SetVideoMode(VideoMode::Vga640x480);
   FillBox(10, 10, 20, 20, 4);
   ASSERT_TRUE(frame.Update());
   ExpectPixelsMatchThePicture(frame);
+  copy.CopyPicture(frame);
+  ExpectPixelsMatchThePicture(copy);
   SetVideoMode(VideoMode::Text80x25);
   PrintText("QUAZMIR");
   ASSERT_TRUE(frame.Update());
   ExpectPixelsMatchThePicture(frame);
+  copy.CopyPicture(frame);
+  ExpectPixelsMatchThePicture(copy);
 }
 
 // Each row: a step after the first picture, whether the picture counts as
