@@ -208,8 +208,7 @@ void WindowThread::Serve() {
     {
       std::unique_lock<std::mutex> hold(lock_);
       wake_.wait_for(hold, kEventInterval, [this] {
-        return pictureWaiting_ || titleWaiting_ || fullscreenWaiting_ || dropWaiting_ ||
-               stopping_;
+        return pictureWaiting_ || titleWaiting_ || fullscreenWaiting_ || dropWaiting_ || stopping_;
       });
       if (stopping_) return;
       if (pictureWaiting_) std::swap(frame_, picture_);
