@@ -57,6 +57,8 @@ struct Pad {
 Pad pads[kGamepadCount];
 bool opened = false;
 // On the program's thread: the key each row of each pad holds down, or "".
+// CloseGamepads clears it on the window's thread, while the program's thread
+// waits for that thread to end.
 std::string heldKeys[kGamepadCount][kControls];
 
 int RowOf(SDL_GameControllerButton button) {

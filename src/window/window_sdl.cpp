@@ -100,8 +100,9 @@ double SecondsSinceMidnight() {
 // of its own, a copy of the shared one: every file the program opens later
 // is this thread's alone, and the window's threads keep theirs. Neither
 // side uses a descriptor the other opened after this: the window's thread
-// never touches the program's files, and this thread never calls SDL. Where
-// the system refuses, the table stays shared, which is only slower.
+// never touches the program's files, and this thread calls SDL only to take
+// the sound device's lock (a mutex, no descriptor). Where the system
+// refuses, the table stays shared, which is only slower.
 void KeepFilesToThisThread() { static_cast<void>(unshare(CLONE_FILES)); }
 
 class WindowHost : public Host {
@@ -180,8 +181,14 @@ class WindowHost : public Host {
   Clock::time_point changeSeen_{};
 };
 
+// A display lost while the window opens leaves the window's thread in
+// Xlib's handler, where it cannot end: the program ends as a lost display
+// ends it.
 bool WindowHost::Open() {
-  if (!window_.Start()) return false;
+  if (!window_.Start()) {
+    if (WindowThread::DisplayLost()) EndWithoutDisplay();
+    return false;
+  }
   started_ = Clock::now();
   retraceSchedule_.Start(retraceStart_);
   return true;
@@ -433,9 +440,7 @@ void WindowHost::CaptureAndPresent() {
 void WindowHost::DropKeys() {
   window_.DropKeys();
   window_.TakeInput(inputs_);
-  std::erase_if(inputs_, [](const WindowInput& input) {
-    return !input.pad && (input.event.type == SDL_KEYDOWN || input.event.type == SDL_TEXTINPUT);
-  });
+  std::erase_if(inputs_, IsKeyInput);
 }
 
 void WindowHost::PollKeyboard(bool waiting) {

@@ -80,11 +80,11 @@ bool OpenGlRasterizesOnProcessor() {
   return software;
 }
 
+}  // namespace
+
 bool IsKeyInput(const WindowInput& input) {
   return !input.pad && (input.event.type == SDL_KEYDOWN || input.event.type == SDL_TEXTINPUT);
 }
-
-}  // namespace
 
 bool WindowThread::DisplayLost() { return displayLost; }
 

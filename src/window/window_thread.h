@@ -31,11 +31,16 @@ struct WindowInput {
   PadChange change{};
 };
 
+// A key going down or its text: what a closing key wait must not take from
+// before it began.
+bool IsKeyInput(const WindowInput& input);
+
 class WindowThread {
  public:
   // Starts the thread, which opens SDL, the window, the gamepads and the
   // sound device. False, with the reason on standard error and the thread
-  // ended, when there is no window.
+  // ended, when there is no window; false with the thread stopped for good
+  // when the display was lost while the window opened (DisplayLost).
   bool Start();
   // Closes everything on the window's thread and waits for it to end;
   // false when the display was lost first (the thread cannot end then).
