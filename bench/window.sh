@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's cost: runs `quazmir` under a virtual X server on each
-# cartridge for SECONDS (default 10), once on a quiet machine and once with
-# every core busy with another program (one spinning `yes` a core), and
+# cartridge for SECONDS (default 10), ROUNDS times (default 3) on a quiet
+# machine and once with every core busy with another program (one spinning
+# `yes` a core), and
 # reports from the program's own frame timing (QUAZMIR_FRAME_TIMES, one
 # line on standard error a frame shown):
 #   - the frames a second it showed (the console: 60);
@@ -20,13 +21,14 @@
 # BUSY.NES (bench/busy.s: never idles, a steady note and no picture),
 # BUSYDRAW.NES (the same with a full picture each frame) and POLLDRAW.NES
 # (bench/poll_draw.s: waits by polling a work-RAM byte, as games do);
-# CARTRIDGES="IDLE.NES ..." runs a subset.
+# CARTRIDGES="IDLE.NES ..." runs a subset, ROUNDS=N N quiet rounds.
 #
 #   bench/window.sh [BUILD] [SECONDS]       (make bench runs it on build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${2:-10}
+rounds=${ROUNDS:-3}
 declare -A images=(
   [IDLE.NES]="$build/roms/IDLE.nes"
   [DEMO.NES]="$build/companion/DEMO.NES"
@@ -73,10 +75,10 @@ typed() {
 }
 
 # One run: window (and, quiet, headless beside it) on cartridge $1; $2 is
-# "quiet" or "busy". Leaves $work/$1.$2.* for the report.
+# "quiet" or "busy", $3 the round. Leaves $work/$1.$2.$3.* for the report.
 run_window() {
-  local name=$1 load=$2
-  local base="$work/$name.$load"
+  local name=$1 load=$2 round=$3
+  local base="$work/$name.$load.$round"
   local drive="$base.drive"
   mkdir -p "$drive"
   QUAZMIR_DRIVE_C="$drive" scripts/install-companion.sh "$build" >/dev/null
@@ -131,15 +133,17 @@ run_window() {
 }
 
 for name in "${cartridges[@]}"; do
-  for load in quiet busy; do
-    echo "Window on $name, $load machine ..."
-    run_window "$name" "$load"
+  for round in $(seq "$rounds"); do
+    echo "Window on $name, quiet machine (round $round of $rounds) ..."
+    run_window "$name" quiet "$round"
   done
+  echo "Window on $name, busy machine ..."
+  run_window "$name" busy 1
 done
 
-python3 - "$work" "$seconds" "${cartridges[@]}" <<'PYTHON'
+python3 - "$work" "$seconds" "$rounds" "${cartridges[@]}" <<'PYTHON'
 import re, statistics, sys
-work, seconds, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+work, seconds, rounds, names = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
 LINE = re.compile(r"quazmir: frame (\d+): ([\d.]+) ms, outside the wait ([-\d.]+) ms, "
                   r"sound gaps (\d+) made (\d+) played")
 
@@ -148,8 +152,8 @@ def frames(path, first=0, last=None):
         lines = f.readlines()[first:last]
     return [tuple(float(g) for g in m.groups()) for m in map(LINE.match, lines) if m]
 
-def window(name, load):
-    base = f"{work}/{name}.{load}"
+def window(name, load, round):
+    base = f"{work}/{name}.{load}.{round}"
     first, last, t0, t1, s0, s1, tick = open(f"{base}.marks").read().split()
     shown = frames(f"{base}.window", int(first), int(last))
     wall = float(s1) - float(s0)
@@ -160,21 +164,32 @@ def window(name, load):
         "played": (shown[-1][4] - shown[0][4]) / wall,
     }
 
-def headless(name):
+def headless(name, round):
     # Its first frames are the title screens' and the start.
-    shown = frames(f"{work}/{name}.quiet.headless")[30:]
+    shown = frames(f"{work}/{name}.quiet.{round}.headless")[30:]
     sound = len(shown) / 60  # seconds of sound made, 1/60 s a frame
     return {"outside": statistics.median(f[2] for f in shown),
             "made": (shown[-1][3] - shown[0][3]) / sound}
 
+def median_of(runs):
+    return {key: statistics.median(run[key] for run in runs) for key in runs[0]}
+
 print()
+if rounds > 1:
+    print(f"Quiet figures: the median of {rounds} rounds, each a window run with headless beside it; "
+          "in brackets each round's window minus headless outside the wait")
 print(f"| Window, {seconds} s | Frames/s quiet | Frames/s every core busy | "
       "Outside the wait, window | Headless beside it | Window's core use | "
       "Silent gaps/s, window played | Window played, every core busy | Headless made |")
 print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
 for name in names:
-    quiet, busy, alone = window(name, "quiet"), window(name, "busy"), headless(name)
-    print(f"| {name} | {quiet['rate']:.2f} | {busy['rate']:.2f} | {quiet['outside']:.2f} ms | "
+    quiets = [window(name, "quiet", r) for r in range(1, rounds + 1)]
+    alones = [headless(name, r) for r in range(1, rounds + 1)]
+    quiet, alone, busy = median_of(quiets), median_of(alones), window(name, "busy", 1)
+    extra = ""
+    if rounds > 1:
+        extra = " (" + ", ".join(f"{q['outside'] - a['outside']:+.2f}" for q, a in zip(quiets, alones)) + ")"
+    print(f"| {name} | {quiet['rate']:.2f} | {busy['rate']:.2f} | {quiet['outside']:.2f} ms{extra} | "
           f"{alone['outside']:.2f} ms | {100 * quiet['cpu']:.0f}% | {quiet['played']:.2f} | "
           f"{busy['played']:.2f} | {alone['made']:.2f} |")
 PYTHON
