@@ -8,7 +8,10 @@
 #   - the frames a second it showed (the console: 60);
 #   - the median time a frame spent outside the wait for the 60 Hz
 #     schedule, in the window and in quazmir-headless on the same cartridge
-#     run side by side with it (headless never waits: its whole frame);
+#     run side by side with it (headless never waits: its whole frame),
+#     and in a second quazmir-headless beside them that paces itself to
+#     60 frames a second in real time as the window does
+#     (QUAZMIR_FRAME_TIMES=paced: it sleeps until each frame is due);
 #   - the window's use of a core (user and system time from /proc over
 #     the same seconds);
 #   - the silent gaps in each second of sound (10 ms windows with every
@@ -100,7 +103,7 @@ run_window() {
   [ -e "$drive/QUAZMIR/NES-RAM.tmp" ] || {
     echo "window bench: $name did not start: $(cat "$base.window")" >&2; exit 1; }
 
-  local headless=""
+  local headless="" paced=""
   if [ "$load" = quiet ]; then
     local hdrive="$base.hdrive"
     mkdir -p "$hdrive"
@@ -112,6 +115,15 @@ run_window() {
       >"$base.headless" 2>&1 &
     headless=$!
     pids+=("$headless")
+    local pdrive="$base.pdrive"
+    mkdir -p "$pdrive"
+    QUAZMIR_DRIVE_C="$pdrive" scripts/install-companion.sh "$build" >/dev/null
+    cp "${images[$name]}" "$pdrive/QUAZMIR/$name"
+    sed "s|$base.wav|$base.paced.wav|" "$base.script" >"$base.pscript"
+    QUAZMIR_FRAME_TIMES=paced QUAZMIR_DRIVE_C="$pdrive" "$build/bin/quazmir-headless" \
+      "$base.pscript" >"$base.paced" 2>&1 &
+    paced=$!
+    pids+=("$paced")
   else
     for _ in $(seq "$(nproc)"); do
       yes >/dev/null &
@@ -124,11 +136,11 @@ run_window() {
   sleep "$seconds"
   echo "$lines $(wc -l <"$base.window") $ticks $(cpu_ticks "$app") $started $(now) $(getconf CLK_TCK)" \
     >"$base.marks"
-  [ -n "$headless" ] && kill "$headless" 2>/dev/null
+  [ -n "$headless" ] && kill "$headless" "$paced" 2>/dev/null
   stop_spinners
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
-  [ -n "$headless" ] && { wait "$headless" 2>/dev/null || true; }
+  [ -n "$headless" ] && { wait "$headless" "$paced" 2>/dev/null || true; }
   return 0
 }
 
@@ -166,9 +178,12 @@ def window(name, load, round):
 
 def headless(name, round):
     # Its first frames are the title screens' and the start.
-    shown = frames(f"{work}/{name}.quiet.{round}.headless")[30:]
+    base = f"{work}/{name}.quiet.{round}"
+    shown = frames(f"{base}.headless")[30:]
+    paced = frames(f"{base}.paced")[30:]
     sound = len(shown) / 60  # seconds of sound made, 1/60 s a frame
     return {"outside": statistics.median(f[2] for f in shown),
+            "paced": statistics.median(f[2] for f in paced),
             "made": (shown[-1][3] - shown[0][3]) / sound}
 
 def median_of(runs):
@@ -176,12 +191,12 @@ def median_of(runs):
 
 print()
 if rounds > 1:
-    print(f"Quiet figures: the median of {rounds} rounds, each a window run with headless beside it; "
-          "in brackets each round's window minus headless outside the wait")
+    print(f"Quiet figures: the median of {rounds} rounds, each a window run with headless and paced "
+          "headless beside it; in brackets each round's window minus headless outside the wait")
 print(f"| Window, {seconds} s | Frames/s quiet | Frames/s every core busy | "
-      "Outside the wait, window | Headless beside it | Window's core use | "
+      "Outside the wait, window | Headless beside it | Paced headless beside it | Window's core use | "
       "Silent gaps/s, window played | Window played, every core busy | Headless made |")
-print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
 for name in names:
     quiets = [window(name, "quiet", r) for r in range(1, rounds + 1)]
     alones = [headless(name, r) for r in range(1, rounds + 1)]
@@ -190,6 +205,6 @@ for name in names:
     if rounds > 1:
         extra = " (" + ", ".join(f"{q['outside'] - a['outside']:+.2f}" for q, a in zip(quiets, alones)) + ")"
     print(f"| {name} | {quiet['rate']:.2f} | {busy['rate']:.2f} | {quiet['outside']:.2f} ms{extra} | "
-          f"{alone['outside']:.2f} ms | {100 * quiet['cpu']:.0f}% | {quiet['played']:.2f} | "
+          f"{alone['outside']:.2f} ms | {alone['paced']:.2f} ms | {100 * quiet['cpu']:.0f}% | {quiet['played']:.2f} | "
           f"{busy['played']:.2f} | {alone['made']:.2f} |")
 PYTHON

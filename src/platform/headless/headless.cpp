@@ -519,7 +519,7 @@ int RunHeadlessScript(std::string_view script, ProgramMain program, std::string*
   }
   HeadlessHost host(std::move(steps));
   HostInstalled installed(&host);
-  StartFrameTiming();
+  StartFrameTiming(FramePacing::WhenAsked);
   int status = 0;
   try {
     status = program();

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
+#include <thread>
 
 #include "platform/sound/sound_queue.h"
 
@@ -12,8 +14,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr std::chrono::duration<double> kFramePeriod{1.0 / 60.0};
+
 struct FrameTiming {
   bool on;
+  bool paced;
+  Clock::time_point due;  // when the next frame is due, paced
   int64_t frames;
   Clock::time_point lastFlip;
   double waited;  // seconds waited since the last flip
@@ -30,15 +36,36 @@ double Milliseconds(Clock::duration duration) {
 
 }  // namespace
 
-void StartFrameTiming() {
+void StartFrameTiming(FramePacing pacing) {
   ResetFrameTiming();
-  timing.on = std::getenv("QUAZMIR_FRAME_TIMES") != nullptr;
+  const char* value = std::getenv("QUAZMIR_FRAME_TIMES");
+  timing.on = value != nullptr;
+  timing.paced = timing.on && pacing == FramePacing::WhenAsked && std::string_view(value) == "paced";
 }
+
+namespace {
+
+// Waits until the frame is due on the 60 Hz schedule, as waited time.
+void Pace() {
+  const Clock::time_point now = Clock::now();
+  if (timing.frames == 0 || now > timing.due + kFramePeriod) {
+    timing.due = now + std::chrono::duration_cast<Clock::duration>(kFramePeriod);
+    return;
+  }
+  if (now < timing.due) {
+    std::this_thread::sleep_until(timing.due);
+    timing.waited += std::chrono::duration<double>(Clock::now() - now).count();
+  }
+  timing.due += std::chrono::duration_cast<Clock::duration>(kFramePeriod);
+}
+
+}  // namespace
 
 bool FrameTimingOn() { return timing.on; }
 
 void NoteFrameShown() {
   if (!timing.on) return;
+  if (timing.paced) Pace();
   const Clock::time_point now = Clock::now();
   if (timing.frames > 0) {
     const double frame = Milliseconds(now - timing.lastFlip);

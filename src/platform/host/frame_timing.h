@@ -8,6 +8,12 @@
 // waited). The sound gaps (SilentGapMeter) are counted
 // since the start, in the sound the program made and in what the window's
 // audio device played. Without the variable nothing is measured.
+//
+// Set to "paced", it also paces the headless runner to the console's 60
+// frames a second in real time, as the window is paced: each frame shown
+// waits until 1/60 s after the last one was due (a frame later than that
+// starts the schedule again), and that wait is the frame's wait. The window
+// bench compares the window with both, the runner as it is and paced.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +21,10 @@
 
 namespace quazmir {
 
-void StartFrameTiming();  // the front ends, when they start
+// The front ends, when they start; the headless runner paces itself when
+// asked to.
+enum class FramePacing { None, WhenAsked };
+void StartFrameTiming(FramePacing pacing = FramePacing::None);
 bool FrameTimingOn();
 void NoteFrameShown();
 void NoteWaitedSeconds(double seconds);
