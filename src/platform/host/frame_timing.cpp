@@ -40,7 +40,8 @@ void StartFrameTiming(FramePacing pacing) {
   ResetFrameTiming();
   const char* value = std::getenv("QUAZMIR_FRAME_TIMES");
   timing.on = value != nullptr;
-  timing.paced = timing.on && pacing == FramePacing::WhenAsked && std::string_view(value) == "paced";
+  timing.paced =
+      timing.on && pacing == FramePacing::WhenAsked && std::string_view(value) == "paced";
 }
 
 namespace {

@@ -3,9 +3,9 @@
 // one line on standard error:
 //   quazmir: frame 120: 16.67 ms, outside the wait 2.41 ms, sound gaps 0 made 1 played
 // A frame runs from one page flip to the next; the part outside the wait
-// is that less the time the window spent in its wait until the frame was
-// due, the window's own work done meanwhile included (headless nothing is
-// waited). The sound gaps (SilentGapMeter) are counted
+// is that less the time the program's thread spent waiting until the frame
+// was due (in the window, or in a paced headless runner; otherwise
+// headless nothing is waited). The sound gaps (SilentGapMeter) are counted
 // since the start, in the sound the program made and in what the window's
 // audio device played. Without the variable nothing is measured.
 //
