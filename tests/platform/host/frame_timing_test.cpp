@@ -46,12 +46,18 @@ using FrameTimingTest = test::QuazmirTest;
 // counted as the frame's own time; unpaced (and in the window, which paces
 // itself) nothing waits, and the whole frame is outside the wait.
 TEST_F(FrameTimingTest, OnlyAPacedRunnerWaitsForTheSixtyHertzSchedule) {
+  // The schedule is fixed: a frame woken late is followed by a shorter one,
+  // so only the sum is bound to four periods (5 ms given for the start).
   const std::vector<FrameLine> paced = FramesShown("paced", FramePacing::WhenAsked, 5);
   ASSERT_EQ(paced.size(), 4u) << "a line for every frame after the first";
+  double frames = 0;
+  double waited = 0;
   for (const FrameLine& line : paced) {
-    EXPECT_GE(line.frame, 16.0);
-    EXPECT_LT(line.outside, line.frame - 10.0) << "the wait was counted as the frame's own time";
+    frames += line.frame;
+    waited += line.frame - line.outside;
   }
+  EXPECT_GE(frames, 4 * 1000.0 / 60.0 - 5.0);
+  EXPECT_GE(waited, 40.0) << "the wait was counted as the frames' own time";
   for (const FramePacing pacing : {FramePacing::None, FramePacing::WhenAsked}) {
     const char* value = pacing == FramePacing::None ? "paced" : "1";
     const std::vector<FrameLine> unpaced = FramesShown(value, pacing, 5);
