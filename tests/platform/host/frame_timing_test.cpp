@@ -62,10 +62,13 @@ TEST_F(FrameTimingTest, OnlyAPacedRunnerWaitsForTheSixtyHertzSchedule) {
     const char* value = pacing == FramePacing::None ? "paced" : "1";
     const std::vector<FrameLine> unpaced = FramesShown(value, pacing, 5);
     ASSERT_EQ(unpaced.size(), 4u);
+    double total = 0;
     for (const FrameLine& line : unpaced) {
-      EXPECT_LT(line.frame, 16.0) << "QUAZMIR_FRAME_TIMES=" << value << " paced the frames";
+      total += line.frame;
       EXPECT_DOUBLE_EQ(line.outside, line.frame);
     }
+    EXPECT_LT(total, 4 * 1000.0 / 60.0 - 5.0)
+        << "QUAZMIR_FRAME_TIMES=" << value << " paced the frames";
   }
 }
 
