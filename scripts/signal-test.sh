@@ -6,7 +6,8 @@
 # free again). The headless runner ends with status 1 for each signal; the
 # window with status 1 for SIGHUP and SIGQUIT and with 0 for SIGINT and
 # SIGTERM, which reach it as SDL's quit event, as closing it does. The
-# window also loses its X server (Xvfb killed): the same clean-up, status 1.
+# window is also destroyed by another X client, and loses its X server
+# (Xvfb killed): the same clean-up, status 1.
 #
 #   scripts/signal-test.sh headless [BUILD]
 #   scripts/signal-test.sh window [BUILD]   (starts Xvfb servers of its own)
@@ -123,6 +124,13 @@ for signal in "${signals[@]}"; do
     *) left_clean "SIG$signal to the window" 0 ;;
   esac
 done
+
+play_in_window "the destroyed window"
+xdotool windowclose "$window"
+ended "the destroyed window"
+grep -q "^quazmir: the display ended the window (X error [0-9]*)$" "$work/app.err" ||
+  fail "the destroyed window: standard error says '$(cat "$work/app.err")'"
+left_clean "the window destroyed by another program" 1
 
 play_in_window "the lost display"
 kill "$xvfb"

@@ -200,12 +200,16 @@ void WindowHost::Close() {
   if (!window_.Stop()) EndWithoutDisplay();
 }
 
-// The display's connection is lost (the X server has gone): the scratch
-// files are deleted, and the process ends at once, with the status of an
-// end after an error, as nothing more of the window can be used.
+// The display's connection is lost (the X server has gone), or the display
+// reported an error that ended the window: the scratch files are deleted,
+// and the process ends at once, with the status of an end after an error,
+// as nothing more of the window can be used.
 [[noreturn]] void EndWithoutDisplay() {
   RunCloseHandler();
-  WriteErrorLine("the connection to the display is lost");
+  const int error = WindowThread::DisplayError();
+  WriteErrorLine(error == 0 ? std::string("the connection to the display is lost")
+                            : "the display ended the window (X error " + std::to_string(error) +
+                                  ")");
   _exit(kStatusEndedBySignal);
 }
 

@@ -35,6 +35,7 @@ constexpr auto kEventInterval = std::chrono::milliseconds(4);
 constexpr auto kAnswerInterval = std::chrono::milliseconds(10);
 
 std::atomic<bool> displayLost{false};
+std::atomic<int> displayError{0};  // the X error that ended the window, or 0
 
 // Xlib calls this on the window's thread when the display's connection is
 // lost (the X server has gone), and ends the process once it returns. The
@@ -45,13 +46,25 @@ int LoseDisplay(Display*) {
   for (;;) pause();
 }
 
-// SDL reaches the X server through Xlib, whose handler is one for the whole
-// process; other video drivers keep their own way out.
+// Xlib calls this for an error the X server reports (another program has
+// destroyed the window, say). Without it Xlib would end the process from
+// this thread, with the program's files open on the other; SDL sets
+// handlers of its own around the calls whose errors it expects. The
+// window is gone with the error, so it ends the program as a lost display.
+int RefuseDisplay(Display*, XErrorEvent* error) {
+  displayError = error->error_code != 0 ? error->error_code : -1;
+  displayLost = true;
+  for (;;) pause();
+}
+
+// SDL reaches the X server through Xlib, whose handlers are one for the
+// whole process; other video drivers keep their own way out.
 void HookLostDisplay(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
     XSetIOErrorHandler(LoseDisplay);
+    XSetErrorHandler(RefuseDisplay);
   }
 }
 
@@ -87,6 +100,8 @@ bool IsKeyInput(const WindowInput& input) {
 }
 
 bool WindowThread::DisplayLost() { return displayLost; }
+
+int WindowThread::DisplayError() { return displayError; }
 
 bool WindowThread::Start() {
   thread_ = std::thread([this] { Run(); });

@@ -61,6 +61,9 @@ class WindowThread {
   // The connection to the display is gone: the window's thread has stopped
   // in Xlib's handler, and the program must end without it.
   static bool DisplayLost();
+  // The X error the display reported when it was an error that ended the
+  // window (another program destroyed it), 0 when the connection was lost.
+  static int DisplayError();
 
  private:
   void Run();
