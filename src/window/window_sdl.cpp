@@ -207,9 +207,9 @@ void WindowHost::Close() {
 [[noreturn]] void EndWithoutDisplay() {
   RunCloseHandler();
   const int error = WindowThread::DisplayError();
-  WriteErrorLine(error == 0 ? std::string("the connection to the display is lost")
-                            : "the display ended the window (X error " + std::to_string(error) +
-                                  ")");
+  WriteErrorLine(error == 0
+                     ? std::string("the connection to the display is lost")
+                     : "the display ended the window (X error " + std::to_string(error) + ")");
   _exit(kStatusEndedBySignal);
 }
 
