@@ -1,7 +1,5 @@
 // The demo cartridge run on the processor: what it leaves in picture and
 // sprite memory and in the scroll registers, frame by frame.
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,9 +29,7 @@ class DemoCartridgeTest : public test::QuazmirTest {
  protected:
   void SetUp() override {
     QuazmirTest::SetUp();
-    std::ifstream in(test::RomPath("DEMO"), std::ios::binary);
-    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> image = test::ReadHostFile(test::RomPath("DEMO"));
     ASSERT_EQ(image.size(), 16u + 0x8000 + 0x2000);
     ASSERT_EQ(image[4], 2);  // 32 KB program ROM
     ASSERT_EQ(image[6], 1);  // vertical mirroring, mapper 0

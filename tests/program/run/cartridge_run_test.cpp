@@ -1,8 +1,6 @@
 // Tests machine/cpu/execute.cpp on a whole test program, through the run loop.
 // Runs the assembled test program tests/roms/cpu_program.s for a few frames
 // and reads its results back from the work-RAM file.
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "support/program/run_loop_fixture.h"
@@ -17,10 +15,8 @@ constexpr size_t kProgramRomSize = 32768;
 
 // Puts the program ROM of an assembled cartridge into the store.
 void PlaceCartridge(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << path;
-  const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> image = test::ReadHostFile(path);
+  ASSERT_FALSE(image.empty()) << path;
   ASSERT_GE(image.size(), kHeaderSize + kProgramRomSize);
   WriteStore(StoreFile::ProgramRom, 0x8000,
              std::span<const uint8_t>(image.data() + kHeaderSize, kProgramRomSize));
@@ -33,9 +29,7 @@ TEST_F(CpuTest, TestProgramLeavesItsResultsInWorkRam) {
   ASSERT_EQ(cpu.frameCount, 5);
   CloseStoreFiles();
 
-  std::ifstream in(DrivePath("NES-RAM.tmp"), std::ios::binary);
-  const std::vector<uint8_t> ram{std::istreambuf_iterator<char>(in),
-                                 std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> ram = test::ReadHostFile(DrivePath("NES-RAM.tmp"));
   ASSERT_GE(ram.size(), 0x0500u + 6);
   const uint8_t* results = ram.data() + 0x0300;
   EXPECT_EQ(results[31], 0xC3) << "the program did not finish";

@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,9 +80,7 @@ class MachineRecordTest : public test::QuazmirTest {
  protected:
   void SetUp() override {
     QuazmirTest::SetUp();
-    std::ifstream in(test::RomPath("DEMO"), std::ios::binary);
-    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> image = test::ReadHostFile(test::RomPath("DEMO"));
     ASSERT_EQ(image.size(), 16u + 0x8000 + 0x2000);
     OpenStoreFiles();
     SelectBoard(ParseCartridgeHeader(std::span(image).first<kCartridgeHeaderSize>()));

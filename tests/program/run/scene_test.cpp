@@ -3,8 +3,6 @@
 // and compares what the display shows with the reference picture.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "machine/board/board.h"
@@ -30,10 +28,8 @@ class SceneTest : public VideoTest {
   // The cartridge copied into the store as the loader would: program ROM,
   // character ROM and the header's mirroring.
   void PlaceCartridge(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    const std::vector<uint8_t> image{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> image = test::ReadHostFile(path);
+    ASSERT_FALSE(image.empty()) << path;
     ASSERT_GE(image.size(), kHeaderSize + kProgramRomSize + kCharacterRomSize);
     WriteStore(StoreFile::ProgramRom, 0x8000,
                std::span<const uint8_t>(image.data() + kHeaderSize, kProgramRomSize));

@@ -7,8 +7,6 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <span>
 #include <string>
@@ -119,11 +117,6 @@ struct RunResult {
   std::vector<FrameDigest> frames;
   int64_t reads = 0;  // the machine's own, the digests' reads left out
 };
-
-std::vector<uint8_t> ReadImage(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class WaitLoopSkipTest : public test::QuazmirTest {
  protected:
@@ -245,7 +238,7 @@ class CartridgeSkipTest : public WaitLoopSkipTest,
                           public ::testing::WithParamInterface<CartridgeCase> {};
 
 TEST_P(CartridgeSkipTest, RunsFrameForFrameAsWithTheLoopsInFull) {
-  const std::vector<uint8_t> image = ReadImage(test::RomPath(GetParam().name));
+  const std::vector<uint8_t> image = test::ReadHostFile(test::RomPath(GetParam().name));
   ASSERT_GE(image.size(), kHeaderSize + kBankSize) << GetParam().name;
   RunResult skipped, full;
   ExpectSameFrames(image, kFrames, skipped, full);
@@ -271,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
 // split scenes poll $2002 for it each frame, and the skip stops there, so
 // every change lands on the same line as with the loops in full.
 TEST_F(WaitLoopSkipTest, TruePictureSplitScenesRunAsWithTheLoopsInFull) {
-  const std::vector<uint8_t> image = ReadImage(test::RomPath("true_picture_scenes"));
+  const std::vector<uint8_t> image = test::ReadHostFile(test::RomPath("true_picture_scenes"));
   truePictureOn = true;
   for (const int scene : {5, 6, 7}) {
     SCOPED_TRACE(scene);

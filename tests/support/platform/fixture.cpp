@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/files/dos_files.h"
 #include "platform/vga/display.h"
 
@@ -65,6 +68,11 @@ bool OpenWithoutAccessTimes(const std::filesystem::path& hostFile) {
 
 std::string RomPath(const std::string& name) {
   return std::string(QUAZMIR_ROM_DIR) + "/" + name + ".nes";
+}
+
+std::vector<uint8_t> ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace quazmir::test

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quazmir::test {
 
@@ -37,5 +38,7 @@ bool OpenWithoutAccessTimes(const std::filesystem::path& hostFile);
 
 // The path of a cartridge assembled from tests/roms/NAME.s.
 std::string RomPath(const std::string& name);
+// The bytes of a host file, empty when it cannot be read.
+std::vector<uint8_t> ReadHostFile(const std::string& path);
 
 }  // namespace quazmir::test

@@ -265,8 +265,7 @@ class FaultRunTest : public ProgramTest {
       case Image::Scene:
         break;
     }
-    std::ifstream in(RomPath("video_scene"), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadHostFile(RomPath("video_scene"));
   }
 
   // Drive C as the scenario starts from.
