@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/machine_state.h"
 #include "machine/sound/sound_unit.h"

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 
 namespace quazmir {

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/store/memory_store.h"
 

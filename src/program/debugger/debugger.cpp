@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "platform/host/ascii.h"

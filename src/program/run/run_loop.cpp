@@ -3,7 +3,7 @@
 #include <span>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
 #include "machine/picture/renderer.h"

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <array>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "platform/files/dos_files.h"
 #include "support/platform/fixture.h"
 

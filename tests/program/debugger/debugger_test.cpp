@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/store/memory_store.h"
 #include "platform/host/host.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/true_picture.h"

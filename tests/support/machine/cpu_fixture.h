@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
 #include "machine/store/memory_store.h"

@@ -1,4 +1,4 @@
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 
 #include "machine/board/board.h"
 #include "machine/cpu/cpu_state.h"

@@ -1,4 +1,4 @@
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 
 #include <vector>
 
