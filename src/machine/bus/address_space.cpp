@@ -1,6 +1,7 @@
 #include "machine/bus/address_space.h"
 
 #include "machine/board/board.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
@@ -227,7 +228,7 @@ void CpuWrite(int32_t& address, int16_t value) {
   } else if (address == 0x4016) {  // joypad strobe
     WriteStrobe(value);
   } else if (IsSoundRegister(address)) {  // the sound unit ($4017 strobes nothing)
-    WriteSoundRegister(address, value, FramePosition{cpu.cycles, kFrameLengthCycles});
+    WriteSoundRegister(address, value, FramePosition{machineClock.cycles, kFrameLengthCycles});
   } else if (address >= kCartridgeBase && address <= 0xFFFF) {  // the board
     // A write that moved the pattern slots or the arrangement starts a band
     // of the console's own picture.

@@ -15,7 +15,6 @@ struct CpuState {
   int16_t s;
   int16_t p;  // N V 1 B D I Z C
   int32_t pc;
-  int32_t cycles;  // counted since the start of the current frame
   uint8_t instructionBytes[3];
   int16_t opcode;
   int32_t operand1;  // a branch replaces it by its signed value
@@ -27,15 +26,6 @@ struct CpuState {
   double frameStartTime;  // clock reading at reset and each frame end
 };
 extern CpuState cpu;
-
-// Frame timing, in the processor cycles the counter counts.
-constexpr int32_t kResetCycles = 7;
-constexpr int32_t kVblankStartCycles = 27346;  // vertical blank starts past this count
-constexpr int32_t kFrameEndCycles = 29606;     // the frame ends past this count
-constexpr int32_t kFrameLengthCycles = 29599;  // taken off the counter at the frame end
-constexpr int32_t kIdleSkipCycles = 27347;     // where a jump-to-itself puts the counter
-constexpr int32_t kInterruptCycles = 7;
-constexpr int32_t kFramesPerSecond = 60;  // the console's frames in a second
 
 constexpr int16_t kFlagN = 0x80;
 constexpr int16_t kFlagV = 0x40;

@@ -12,6 +12,7 @@
 
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/store/memory_store.h"
 
@@ -427,11 +428,11 @@ void BeginPictureFrame() {
 
 void UpdatePictureFlags() {
   PictureFrameState& frame = pictureFrame;
-  if (cpu.cycles >= frame.spriteZeroCycle) {
+  if (machineClock.cycles >= frame.spriteZeroCycle) {
     ppu.status |= kSpriteZeroFlag;
     frame.spriteZeroCycle = kNoPictureFlag;
   }
-  if (cpu.cycles >= frame.overflowCycle) {
+  if (machineClock.cycles >= frame.overflowCycle) {
     ppu.status |= kSpriteOverflowFlag;
     frame.overflowCycle = kNoPictureFlag;
   }
@@ -446,7 +447,7 @@ void RecordPictureChange(bool setsV) {
   PictureFrameState& frame = pictureFrame;
   const int k = std::min<int>(frame.changeCount, kMaxPictureChanges - 1);
   frame.changeCount = static_cast<int16_t>(k + 1);
-  frame.changeLine[k] = static_cast<int16_t>(LineOfCycle(cpu.cycles));
+  frame.changeLine[k] = static_cast<int16_t>(LineOfCycle(machineClock.cycles));
   TakeRegisters(frame.changeControl[k], frame.changeMask[k], frame.changeT[k], frame.changeFineX[k],
                 frame.changeMirroring[k], &frame.changePatternOffsets[k * kBoardSlotCount]);
   frame.changeSetsV[k] = setsV;

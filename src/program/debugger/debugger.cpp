@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "platform/host/ascii.h"
@@ -113,7 +114,7 @@ void DrawRegisterValues() {
   DrawValue(HexByte(cpu.s), 488, 40);
   DrawValue(HexWord(cpu.pc), 432, 56);
   DrawFlags();
-  DrawValue(SignedDecimal(cpu.cycles), 536, 56);
+  DrawValue(SignedDecimal(machineClock.cycles), 536, 56);
   DrawValue(SignedDecimal(cpu.frameCount), 352, 124);
   DrawRegisterBits(ppu.control, 496, 124);
   DrawRegisterBits(ppu.mask, 352, 140);

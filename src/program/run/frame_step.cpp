@@ -11,6 +11,7 @@
 #include <string>
 
 #include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/renderer.h"

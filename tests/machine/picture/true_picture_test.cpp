@@ -9,6 +9,7 @@
 
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "support/machine/video_fixture.h"
 
@@ -73,11 +74,11 @@ TEST_F(TruePictureTest, SpriteZeroHitComesAtTheCycleOfItsFirstPixel) {
     BeginPictureFrame();
     EXPECT_EQ(pictureFrame.spriteZeroCycle, c.cycle) << c.name;
     // The flag is set by the first pass at or past its cycle.
-    cpu.cycles = c.cycle - 1;
+    machineClock.cycles = c.cycle - 1;
     UpdatePictureFlags();
     EXPECT_EQ(ppu.status & kSpriteZeroFlag, 0) << c.name;
     if (c.cycle != kNoPictureFlag) {
-      cpu.cycles = c.cycle;
+      machineClock.cycles = c.cycle;
       UpdatePictureFlags();
       EXPECT_EQ(ppu.status & kSpriteZeroFlag, kSpriteZeroFlag) << c.name;
     }
@@ -93,7 +94,7 @@ TEST_F(TruePictureTest, BoardChangesInMidFrameTakeEffectFromTheNextLine) {
   ppu.control = 0x01;  // the table at $2400
   ppu.t = 0x0400;
   BeginPictureFrame();
-  cpu.cycles = LineStartCycle(100) + 10;
+  machineClock.cycles = LineStartCycle(100) + 10;
   board.mirroring = kMirrorSingleLower;
   RecordBoardPictureChange();
   board.mirroring = kMirrorVertical;  // as a later write might leave it
@@ -121,7 +122,7 @@ TEST_F(TruePictureTest, ACharacterBankSwitchedInMidFrameSplitsThePicture) {
   PokeRun(StoreFile::PictureMemory, kNameTable0, std::vector<uint8_t>(960, 1));
   ppu.mask = 0x0A;
   BeginPictureFrame();
-  cpu.cycles = LineStartCycle(100) + 10;
+  machineClock.cycles = LineStartCycle(100) + 10;
   int32_t at = 0x8000;
   CpuWrite(at, 1);
   EXPECT_EQ(pictureFrame.changeCount, 1);
