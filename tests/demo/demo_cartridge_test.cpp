@@ -7,6 +7,7 @@
 #include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"

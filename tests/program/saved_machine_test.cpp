@@ -20,6 +20,7 @@
 #include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/machine_state.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"

@@ -3,13 +3,13 @@
 #include "machine/board/board.h"
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 
 namespace quazmir {
 
-PpuState ppu;
 ControllerState controllers;
 
 namespace {
@@ -252,7 +252,7 @@ int16_t StackPull() {
 }
 
 void ResetAddressSpace() {
-  ppu = {};
+  ResetPpuState();
   controllers = {};
 }
 

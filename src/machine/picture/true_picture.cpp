@@ -14,6 +14,7 @@
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 
 namespace quazmir {

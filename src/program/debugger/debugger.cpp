@@ -9,6 +9,7 @@
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "platform/host/ascii.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"

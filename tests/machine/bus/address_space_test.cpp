@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "machine/board/board.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "support/machine/cpu_fixture.h"
 

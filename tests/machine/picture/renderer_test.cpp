@@ -8,6 +8,7 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "platform/vga/display.h"
 #include "support/machine/video_fixture.h"

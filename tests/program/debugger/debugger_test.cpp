@@ -7,6 +7,7 @@
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 #include "platform/host/host.h"
 #include "platform/host/program_end.h"

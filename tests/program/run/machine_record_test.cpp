@@ -13,6 +13,7 @@
 #include "machine/cpu/cpu_state.h"
 #include "machine/machine_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/vga/display.h"

@@ -1,6 +1,7 @@
 #include "program/run/run_loop.h"
 
 #include "machine/clock/clock_state.h"
+#include "machine/picture/ppu_state.h"
 #include "platform/host/clock.h"
 #include "platform/keyboard/keyboard.h"
 #include "program/program_state.h"
