@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/machine_state.h"
 #include "machine/picture/ppu_state.h"

@@ -1,13 +1,11 @@
-// The processor's address space: work RAM, program ROM, the picture
-// processor's registers and the joypad ports.
+// The console's bus, the processor's address space: work RAM, the
+// cartridge, the picture processor's and the sound unit's registers and
+// the joypad ports.
 #pragma once
 
 #include <cstdint>
 
 namespace quazmir {
-
-constexpr int32_t kImmediateAddress = -1;
-constexpr int32_t kAccumulatorAddress = -2;
 
 // 2 KB of work RAM repeat through $0000-$1FFF.
 constexpr int32_t kWorkRamMask = 0x07FF;
@@ -23,13 +21,11 @@ extern ControllerState controllers;
 
 // The address is folded in place: $2000-$3FFF to $2000-$2007, and for
 // writes work RAM addresses to $0000-$07FF.
-int16_t CpuRead(int32_t& address);
-void CpuWrite(int32_t& address, int16_t value);
-void StackPush(int16_t value);
-int16_t StackPull();
+int16_t BusRead(int32_t& address);
+void BusWrite(int32_t& address, int16_t value);
 
 // Folds the eight picture-processor registers' mirrors, $2000-$3FFF, to
-// $2000-$2007, as CpuRead and CpuWrite do.
+// $2000-$2007, as BusRead and BusWrite do.
 void FoldRegisterMirror(int32_t& address);
 
 // The little-endian word at a vector address of the cartridge.

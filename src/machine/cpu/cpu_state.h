@@ -2,8 +2,6 @@
 // instruction.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
 namespace quazmir {
@@ -56,15 +54,6 @@ constexpr int kGroupCount = 37;
 // instead: LDX and STX zero page ($B6, $96) and LDX absolute ($BE).
 constexpr bool IndexesZeroPageByY(int16_t opcode) { return opcode == 0x96 || opcode == 0xB6; }
 constexpr bool IndexesAbsoluteByY(int16_t opcode) { return opcode == 0xBE; }
-
-// The eight powers of two 1, 2, 4 ... 128: the bit masks of the joypad
-// reports and the plane masks of the renderer and the text drawing. Built by
-// the compiler, so no reset clears it and nobody has to fill it.
-inline constexpr std::array<int16_t, 8> BitMasks = [] {
-  std::array<int16_t, 8> masks{};
-  for (size_t k = 0; k < masks.size(); ++k) masks[k] = static_cast<int16_t>(1 << k);
-  return masks;
-}();
 
 void ResetCpuState();
 

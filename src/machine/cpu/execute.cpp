@@ -11,6 +11,7 @@
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/cpu/processor_access.h"
 
 namespace quazmir {
 namespace {

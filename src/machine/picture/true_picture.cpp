@@ -13,7 +13,6 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
-#include "machine/cpu/cpu_state.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 

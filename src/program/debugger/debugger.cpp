@@ -11,6 +11,7 @@
 #include "machine/picture/console_screen.h"
 #include "machine/picture/ppu_state.h"
 #include "platform/host/ascii.h"
+#include "platform/host/bit_masks.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
 #include "program/debugger/disassembler.h"

@@ -7,6 +7,7 @@
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
+#include "machine/cpu/processor_access.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/renderer.h"
 #include "machine/picture/true_picture.h"

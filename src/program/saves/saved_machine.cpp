@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/sound/sound_unit.h"

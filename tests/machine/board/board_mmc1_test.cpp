@@ -7,6 +7,7 @@
 
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
+#include "machine/cpu/processor_access.h"
 #include "platform/files/dos_files.h"
 #include "support/platform/fixture.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/bus/address_space.h"
+#include "machine/cpu/processor_access.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/file_faults.h"
 #include "support/platform/fixture.h"

@@ -10,7 +10,7 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
-#include "machine/cpu/cpu_state.h"
+#include "machine/cpu/processor_access.h"
 #include "machine/picture/ppu_state.h"
 #include "support/machine/video_fixture.h"
 

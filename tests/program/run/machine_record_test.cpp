@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/machine_state.h"
 #include "machine/picture/console_screen.h"

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
+#include "machine/cpu/processor_access.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "support/platform/fixture.h"
