@@ -239,22 +239,6 @@ void ResetAddressSpace() {
   controllers = {};
 }
 
-int32_t MapNameTable(int32_t address) {
-  if (address < 0x2000 || address > 0x2FFF) return address;
-  switch (board.mirroring) {
-    case kMirrorHorizontal:
-      return address & ~0x0400;  // 2400h -> 2000h, 2C00h -> 2800h
-    case kMirrorVertical:
-      return address & ~0x0800;  // 2800h -> 2000h, 2C00h -> 2400h
-    case kMirrorSingleLower:
-      return address & ~0x0C00;  // all four -> 2000h
-    case kMirrorSingleUpper:
-      return (address & ~0x0C00) | 0x0400;  // all four -> 2400h
-    default:
-      return address;  // four screens
-  }
-}
-
 // Three bytes are read so the vectors and the fetch share one read; the
 // third byte of $FFFE lies past the end of the file and reads as 0.
 int32_t ReadVector(int32_t address) {

@@ -31,11 +31,6 @@ void FoldRegisterMirror(int32_t& address);
 // The little-endian word at a vector address of the cartridge.
 int32_t ReadVector(int32_t address);
 
-// Where the name table at a picture-memory address is stored for the
-// arrangement the board selects (BoardState::mirroring); addresses outside
-// $2000-$2FFF stay as they are.
-int32_t MapNameTable(int32_t address);
-
 void ResetAddressSpace();  // PpuState and ControllerState to 0
 
 }  // namespace quazmir

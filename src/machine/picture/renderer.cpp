@@ -7,7 +7,6 @@
 #include <span>
 
 #include "machine/board/board.h"
-#include "machine/bus/address_space.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"

@@ -104,7 +104,7 @@ TEST_F(TruePictureTest, BoardChangesInMidFrameTakeEffectFromTheNextLine) {
   EXPECT_EQ(picture.entries[100][0], 0);
   EXPECT_EQ(picture.entries[101][0], 1);
   EXPECT_EQ(picture.entries[239][255], 1);
-  EXPECT_EQ(board.mirroring, kMirrorVertical);  // the board's own is put back
+  EXPECT_EQ(board.mirroring, kMirrorVertical);  // the board's own is left alone
 }
 
 // A CNROM's character bank switched by the processor at line 100: the
