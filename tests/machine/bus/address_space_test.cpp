@@ -13,9 +13,6 @@ namespace {
 
 using test::CpuTest;
 
-int16_t Read(int32_t address) { return CpuRead(address); }
-void Write(int32_t address, int16_t value) { CpuWrite(address, value); }
-
 TEST_F(CpuTest, WorkRamRepeatsEveryTwoKilobytes) {
   Poke(0x0000, 0x5A);
   EXPECT_EQ(Read(0x0800), 0x5A);

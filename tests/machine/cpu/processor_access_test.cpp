@@ -7,9 +7,6 @@ namespace {
 
 using test::CpuTest;
 
-int16_t Read(int32_t address) { return CpuRead(address); }
-void Write(int32_t address, int16_t value) { CpuWrite(address, value); }
-
 TEST_F(CpuTest, PseudoAddressesReachTheOperandAndTheAccumulator) {
   cpu.operand1 = 0x37;
   cpu.a = 0x12;

@@ -34,6 +34,11 @@ class CpuTest : public QuazmirTest {
     return list;
   }
 
+  // The processor's read and write of an address passed by value, so the
+  // fold stays inside.
+  static int16_t Read(int32_t address) { return CpuRead(address); }
+  static void Write(int32_t address, int16_t value) { CpuWrite(address, value); }
+
   // Work RAM for $0000-$1FFF (mirrored), program ROM for $8000-$FFFF.
   static void Poke(int32_t address, uint8_t value) {
     if (address >= 0x8000) {
