@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"

@@ -2,6 +2,8 @@
 """Checks that no header of a higher layer is included from a lower one.
 
 Usage: include-check.py [SOURCE_ROOT]
+       include-check.py --planted   (the check run on a tree of planted
+                                     includes: each upward one must be found)
 
 The first folder of a path names its layer: under src/ the libraries
 platform <- machine <- toolkit <- program, the window beside the platform
@@ -10,6 +12,16 @@ same name, and tests/support/LAYER/ the shared fixtures of a layer. A file
 may include headers of its own layer and of those below it. The nm check
 (library-graph.py) sees only symbols that reach the object files; this one
 also sees the header-only constants and inline functions.
+
+Inside the machine the rooms (its folders) stand one above the other the
+same way: the processor uses the bus; the bus the picture processor, the
+sound unit and the board; the picture processor and the sound unit, side by
+side, the board; all of them the clock record and the store. The files at
+the machine's top (machine_state) gather every room, and no room includes
+them. A file of src/machine/ may include the headers of its own room and of
+the rooms below it; a folder the table does not know is an error, so a new
+room has to be given its place. The machine's tests drive it from the top
+and are not held to the rooms.
 
 Prints every include that goes up and exits with 1 when there is one.
 """
@@ -28,6 +40,17 @@ ALLOWED = {
     "program": {"program", "toolkit", "machine", "platform"},
     "main": {"main", "program", "toolkit", "machine", "platform", "window"},
 }
+# The machine's rooms and the rooms below each.
+MACHINE_ROOMS = {
+    "cpu": {"bus", "picture", "sound", "board", "clock", "store"},
+    "bus": {"picture", "sound", "board", "clock", "store"},
+    "picture": {"board", "clock", "store"},
+    "sound": {"board", "clock", "store"},
+    "board": {"clock", "store"},
+    "clock": {"store"},
+    "store": set(),
+}
+MACHINE_TOP = None  # a file of src/machine/ itself
 # Test folders that are not a layer of their own: they run the whole program.
 WHOLE_PROGRAM_TESTS = {"demo": "program", "fuzz": "program", "sweep": "program"}
 SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".inc")
@@ -59,9 +82,36 @@ def layer_of_include(path, including_dir, root):
     return parts[0] if parts[0] in ALLOWED else None
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    root = os.path.abspath(root)
+def machine_room(relative):
+    """The room of a path under src/machine/ or machine/: its folder there,
+    MACHINE_TOP for a file of the machine's own folder."""
+    parts = relative.split("/")
+    if parts[0] == "src":
+        parts = parts[1:]
+    return parts[1] if len(parts) > 2 else MACHINE_TOP
+
+
+def room_problem(relative, included, including_dir, root):
+    """Why an include of a file of src/machine/ goes against the rooms, or
+    None when it does not."""
+    local = os.path.normpath(os.path.join(including_dir, included))
+    target = local if os.path.exists(os.path.join(root, local)) else os.path.join("src", included)
+    if not target.startswith("src/machine/"):
+        return None
+    room = machine_room(relative)
+    target_room = machine_room(target)
+    for name in (room, target_room):
+        if name is not MACHINE_TOP and name not in MACHINE_ROOMS:
+            return f"machine room {name} has no place in the order"
+    if room is MACHINE_TOP or room == target_room:
+        return None
+    if target_room is MACHINE_TOP or target_room not in MACHINE_ROOMS[room]:
+        return f"machine/{room} may not include machine/{target_room or '(top)'}"
+    return None
+
+
+def upward_includes(root):
+    """Every include against the order, and how many files were read."""
     upward = []
     checked = 0
     for top in ("src", "tests"):
@@ -80,10 +130,67 @@ def main():
                     target = layer_of_include(included, os.path.dirname(relative), root)
                     if target is not None and target not in ALLOWED[layer]:
                         upward.append(f"{relative} ({layer}) includes {included} ({target})")
+                    elif relative.startswith("src/machine/"):
+                        problem = room_problem(relative, included, os.path.dirname(relative), root)
+                        if problem:
+                            upward.append(f"{relative} includes {included}: {problem}")
+    return upward, checked
+
+
+# A tree of planted files: each row a file, the header it includes, and
+# whether the include goes against the order.
+PLANTED = [
+    ("src/machine/board/planted.cpp", "machine/cpu/cpu_state.h", True),
+    ("src/machine/picture/planted.cpp", "machine/bus/address_space.h", True),
+    ("src/machine/sound/planted.cpp", "machine/picture/ppu_state.h", True),
+    ("src/machine/picture/beside.cpp", "machine/sound/sound_unit.h", True),
+    ("src/machine/clock/planted.cpp", "machine/board/board.h", True),
+    ("src/machine/store/planted.cpp", "machine/clock/clock_state.h", True),
+    ("src/machine/bus/planted.cpp", "machine/machine_state.h", True),
+    ("src/machine/rack/planted.cpp", "machine/store/memory_store.h", True),
+    ("src/platform/host/planted.cpp", "machine/store/memory_store.h", True),
+    ("src/machine/cpu/allowed.cpp", "machine/bus/address_space.h", False),
+    ("src/machine/bus/allowed.cpp", "machine/board/board.h", False),
+    ("src/machine/sound/allowed.cpp", "machine/clock/clock_state.h", False),
+    ("src/machine/board/allowed.cpp", "machine/store/memory_store.h", False),
+    ("src/machine/allowed.cpp", "machine/cpu/cpu_state.h", False),
+    ("tests/machine/board/allowed_test.cpp", "machine/cpu/cpu_state.h", False),
+]
+
+
+def planted_check():
+    """Runs the check on the planted tree: 0 when it finds exactly the rows
+    that go against the order."""
+    import tempfile
+
+    with tempfile.TemporaryDirectory() as root:
+        for path, included, _ in PLANTED:
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), "w", encoding="utf-8") as source:
+                source.write(f'#include "{included}"\n')
+        upward, _ = upward_includes(root)
+    wrong = 0
+    for path, included, against in PLANTED:
+        found = any(line.startswith(f"{path} ") for line in upward)
+        if found != against:
+            wrong += 1
+            print(f"{path} including {included}: {'missed' if against else 'refused'}")
+    if wrong:
+        return 1
+    print(f"{len(PLANTED)} planted includes, each judged as it should be")
+    return 0
+
+
+def main():
+    if sys.argv[1:] == ["--planted"]:
+        return planted_check()
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    root = os.path.abspath(root)
+    upward, checked = upward_includes(root)
     for line in upward:
         print(line)
     if upward:
-        print(f"{len(upward)} includes go to a layer above or beside")
+        print(f"{len(upward)} includes go to a layer or a machine room above or beside")
         return 1
     print(f"{checked} files checked, every include goes down")
     return 0

@@ -6,9 +6,11 @@
 
 #include "machine/board/board.h"
 #include "machine/board/cartridge_header.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
@@ -19,6 +21,7 @@ namespace quazmir {
 void ResetMachine() {
   ResetMemoryStore();
   ResetCpuState();
+  ResetClockState();
   ResetAddressSpace();
   ResetBoard();
   ResetSoundUnit();
@@ -95,7 +98,9 @@ void AddProcessor(FieldList& list) {
   list.Add("cpu.s", cpu.s, kByte);
   list.Add("cpu.p", cpu.p, kByte);
   list.Add("cpu.pc", cpu.pc, kAddress);
-  list.Add("cpu.cycles", cpu.cycles, {0, kFrameEndCycles + kLongestStepCycles});
+  // The clock's count is saved among the processor's fields, under the name
+  // the save files give it.
+  list.Add("cpu.cycles", machineClock.cycles, {0, kFrameEndCycles + kLongestStepCycles});
   list.Add("cpu.instructionBytes", cpu.instructionBytes);
   list.Add("cpu.opcode", cpu.opcode, kByte);
   list.Add("cpu.operand1", cpu.operand1, kOperand);

@@ -35,8 +35,8 @@ struct MachineField {
 
 // Every piece, in a fixed order: the processor, the picture processor, the
 // joypads, the sound unit, the board, the console pages and the page the
-// display shows. The frame timing is the processor's cycle and frame
-// counters and the sound unit's frame position.
+// display shows. The frame timing is the clock's cycle count, the
+// processor's frame counter and the sound unit's frame position.
 std::span<const MachineField> MachineFields();
 int32_t FieldBytes(const MachineField& field);
 FieldRange TypeRange(FieldType type);

@@ -4,9 +4,9 @@
 
 #include <span>
 
-#include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "platform/files/dos_files.h"
+#include "platform/host/bit_masks.h"
 #include "platform/vga/display.h"
 
 namespace quazmir {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/store/memory_store.h"
@@ -373,6 +374,7 @@ Outcome FuzzProcessor(const uint8_t* data, size_t size) {
   debuggerMode = DebuggerMode::ConsolePicture;
   showFrameRate = 0;
   ResetCpuState();
+  ResetClockState();
   ResetAddressSpace();
   ResetFrameStep();
   ResetErrorRecovery();
@@ -397,7 +399,7 @@ Outcome FuzzProcessor(const uint8_t* data, size_t size) {
       },
       [](Digest& digest) {
         for (int32_t value : {int32_t{cpu.a}, int32_t{cpu.x}, int32_t{cpu.y}, int32_t{cpu.s},
-                              int32_t{cpu.p}, cpu.pc, cpu.cycles, cpu.frameCount}) {
+                              int32_t{cpu.p}, cpu.pc, machineClock.cycles, cpu.frameCount}) {
           digest.Add(static_cast<uint64_t>(value));
         }
         if (!memoryStore.open) return;

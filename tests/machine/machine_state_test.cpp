@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "support/platform/fixture.h"
@@ -33,7 +35,8 @@ struct RecordCase {
 // of the 64-bit hosts the program is built for.
 TEST_F(MachineStateTest, FieldsCoverEveryRecordWhole) {
   const std::vector<RecordCase> records = {
-      {"cpu", &cpu, sizeof(cpu), 5},
+      {"cpu", &cpu, sizeof(cpu), 9},
+      {"machineClock", &machineClock, sizeof(machineClock), 0},
       {"ppu", &ppu, sizeof(ppu), 0},
       {"controllers", &controllers, sizeof(controllers), 0},
       {"sound", &sound, sizeof(sound), 41},

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/machine_state.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"

@@ -68,6 +68,22 @@ const char* BuiltMapperList() { return "0, 1, 2, 3, 7, 34 and 66"; }
 
 int32_t BoardChangeCount() { return board.bankChanges; }
 
+int32_t MapNameTable(int32_t address, int16_t mirroring) {
+  if (address < 0x2000 || address > 0x2FFF) return address;
+  switch (mirroring) {
+    case kMirrorHorizontal:
+      return address & ~0x0400;  // 2400h -> 2000h, 2C00h -> 2800h
+    case kMirrorVertical:
+      return address & ~0x0800;  // 2800h -> 2000h, 2C00h -> 2400h
+    case kMirrorSingleLower:
+      return address & ~0x0C00;  // all four -> 2000h
+    case kMirrorSingleUpper:
+      return (address & ~0x0C00) | 0x0400;  // all four -> 2400h
+    default:
+      return address;  // four screens
+  }
+}
+
 void SelectBoard(const CartridgeHeader& header) {
   board = {};
   board.kind = KindOf(header.mapper);

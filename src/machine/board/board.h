@@ -149,11 +149,23 @@ inline uint8_t ReadCartridge(int32_t address) {
   return where.run > 0 ? ReadStoreAt(where.spot) : 0;
 }
 
-// $0000-$1FFF, for reads and writes alike.
-inline StoreSpot PictureSpot(int32_t address) {
+// Where the pattern slots point: the board's own (BoardState::patternOffset),
+// or the slots a band of the console's picture is drawn with.
+using PatternSlots = std::span<const int32_t, kPatternSlots>;
+
+// $0000-$1FFF, for reads and writes alike, through the slots given or the
+// board's own.
+inline StoreSpot PictureSpot(int32_t address, PatternSlots slots) {
   const auto slot = static_cast<size_t>(address / kPatternSlotSize);
-  return {StoreFile::PictureMemory, board.patternOffset[slot] + address % kPatternSlotSize};
+  return {StoreFile::PictureMemory, slots[slot] + address % kPatternSlotSize};
 }
+inline StoreSpot PictureSpot(int32_t address) { return PictureSpot(address, board.patternOffset); }
+
+// Where the name table at a picture-memory address is stored for a
+// name-table arrangement (kMirror...), or for the one the board selects
+// (BoardState::mirroring); addresses outside $2000-$2FFF stay as they are.
+int32_t MapNameTable(int32_t address, int16_t mirroring);
+inline int32_t MapNameTable(int32_t address) { return MapNameTable(address, board.mirroring); }
 
 // The bytes of a run that reach past the end of their slot.
 void ReadCartridgeRunPastSlot(int32_t address, std::span<uint8_t> bytes, CartridgeSpot where);

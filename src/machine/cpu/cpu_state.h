@@ -2,8 +2,6 @@
 // instruction.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
 namespace quazmir {
@@ -15,7 +13,6 @@ struct CpuState {
   int16_t s;
   int16_t p;  // N V 1 B D I Z C
   int32_t pc;
-  int32_t cycles;  // counted since the start of the current frame
   uint8_t instructionBytes[3];
   int16_t opcode;
   int32_t operand1;  // a branch replaces it by its signed value
@@ -27,15 +24,6 @@ struct CpuState {
   double frameStartTime;  // clock reading at reset and each frame end
 };
 extern CpuState cpu;
-
-// Frame timing, in the processor cycles the counter counts.
-constexpr int32_t kResetCycles = 7;
-constexpr int32_t kVblankStartCycles = 27346;  // vertical blank starts past this count
-constexpr int32_t kFrameEndCycles = 29606;     // the frame ends past this count
-constexpr int32_t kFrameLengthCycles = 29599;  // taken off the counter at the frame end
-constexpr int32_t kIdleSkipCycles = 27347;     // where a jump-to-itself puts the counter
-constexpr int32_t kInterruptCycles = 7;
-constexpr int32_t kFramesPerSecond = 60;  // the console's frames in a second
 
 constexpr int16_t kFlagN = 0x80;
 constexpr int16_t kFlagV = 0x40;
@@ -66,15 +54,6 @@ constexpr int kGroupCount = 37;
 // instead: LDX and STX zero page ($B6, $96) and LDX absolute ($BE).
 constexpr bool IndexesZeroPageByY(int16_t opcode) { return opcode == 0x96 || opcode == 0xB6; }
 constexpr bool IndexesAbsoluteByY(int16_t opcode) { return opcode == 0xBE; }
-
-// The eight powers of two 1, 2, 4 ... 128: the bit masks of the joypad
-// reports and the plane masks of the renderer and the text drawing. Built by
-// the compiler, so no reset clears it and nobody has to fill it.
-inline constexpr std::array<int16_t, 8> BitMasks = [] {
-  std::array<int16_t, 8> masks{};
-  for (size_t k = 0; k < masks.size(); ++k) masks[k] = static_cast<int16_t>(1 << k);
-  return masks;
-}();
 
 void ResetCpuState();
 

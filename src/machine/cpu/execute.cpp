@@ -8,8 +8,10 @@
 
 #include <array>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/cpu/processor_access.h"
 
 namespace quazmir {
 namespace {
@@ -34,7 +36,7 @@ int32_t AbsoluteOperand() { return cpu.operand2 * 256 + cpu.operand1; }
 // Ends a first stage that leaves work to the second.
 int32_t Addressed(int32_t address, int operationOffset, int32_t cycles, int32_t length) {
   cpu.operation = static_cast<int16_t>(cpu.opcode + operationOffset);
-  cpu.cycles += cycles;
+  machineClock.cycles += cycles;
   cpu.pc += length;
   return address;
 }
@@ -43,7 +45,7 @@ int32_t Addressed(int32_t address, int operationOffset, int32_t cycles, int32_t 
 // returned address is never used: no second-stage entry matches an
 // operation left equal to the opcode of a complete instruction.
 int32_t Completed(int32_t cycles, int32_t length) {
-  cpu.cycles += cycles;
+  machineClock.cycles += cycles;
   cpu.pc += length;
   return 0;
 }
@@ -325,23 +327,23 @@ constexpr FirstStageStep kFirstStage[32] = {
 void Ora(int32_t& address) {
   cpu.a |= CpuRead(address);
   SetNZ(cpu.a);
-  cpu.cycles += 2;
+  machineClock.cycles += 2;
 }
 void And(int32_t& address) {
   cpu.a &= CpuRead(address);
   SetNZ(cpu.a);
-  cpu.cycles += 2;
+  machineClock.cycles += 2;
 }
 void Eor(int32_t& address) {
   cpu.a ^= CpuRead(address);
   SetNZ(cpu.a);
-  cpu.cycles += 2;
+  machineClock.cycles += 2;
 }
 
 void LoadFrom(int16_t& target, int32_t& address) {
   target = CpuRead(address);
   SetNZ(target);
-  cpu.cycles += 2;
+  machineClock.cycles += 2;
 }
 void Lda(int32_t& address) { LoadFrom(cpu.a, address); }
 void Ldx(int32_t& address) { LoadFrom(cpu.x, address); }
@@ -349,15 +351,15 @@ void Ldy(int32_t& address) { LoadFrom(cpu.y, address); }
 
 void Sta(int32_t& address) {
   CpuWrite(address, cpu.a);
-  cpu.cycles += 2;
+  machineClock.cycles += 2;
 }
 void Stx(int32_t& address) {
   CpuWrite(address, cpu.x);
-  cpu.cycles += 2;
+  machineClock.cycles += 2;
 }
 void Sty(int32_t& address) {
   CpuWrite(address, cpu.y);
-  cpu.cycles += 2;
+  machineClock.cycles += 2;
 }
 
 void Compare(int16_t reg, int32_t& address) {
@@ -365,7 +367,7 @@ void Compare(int16_t reg, int32_t& address) {
   SetFlag(kFlagC, difference >= 0);
   SetFlag(kFlagZ, difference == 0);
   SetFlag(kFlagN, (difference & 0x80) != 0);
-  cpu.cycles += 2;
+  machineClock.cycles += 2;
 }
 void Cmp(int32_t& address) { Compare(cpu.a, address); }
 void Cpx(int32_t& address) { Compare(cpu.x, address); }
@@ -375,7 +377,7 @@ void Cpy(int32_t& address) { Compare(cpu.y, address); }
 void WriteBack(int32_t& address, int32_t result) {
   CpuWrite(address, static_cast<int16_t>(result));
   SetNZ(result);
-  cpu.cycles += 4;
+  machineClock.cycles += 4;
 }
 void Asl(int32_t& address) {
   const int32_t value = CpuRead(address);
@@ -403,7 +405,7 @@ void Inc(int32_t& address) { WriteBack(address, (CpuRead(address) + 1) & 0xFF); 
 
 void Jmp(int32_t&) {
   cpu.pc = AbsoluteOperand();
-  cpu.cycles += 1;
+  machineClock.cycles += 1;
 }
 
 void Bit(int32_t& address) {
@@ -411,7 +413,7 @@ void Bit(int32_t& address) {
   SetFlag(kFlagZ, (cpu.a & value) == 0);
   SetFlag(kFlagN, (value & 0x80) != 0);
   SetFlag(kFlagV, (value & 0x40) != 0);
-  cpu.cycles += 2;
+  machineClock.cycles += 2;
 }
 
 // Overflow: both operands of one sign and a result of the other.
@@ -422,7 +424,7 @@ void Adc(int32_t& address) {
   SetFlag(kFlagV, (~(cpu.a ^ value) & (cpu.a ^ sum) & 0x80) != 0);
   cpu.a = static_cast<int16_t>(sum & 0xFF);
   SetNZ(cpu.a);
-  cpu.cycles += 2;
+  machineClock.cycles += 2;
 }
 
 // The carry is the inverted borrow. Overflow: operands of different signs
@@ -434,7 +436,7 @@ void Sbc(int32_t& address) {
   SetFlag(kFlagV, ((cpu.a ^ value) & (cpu.a ^ difference) & 0x80) != 0);
   cpu.a = static_cast<int16_t>(difference & 0xFF);
   SetNZ(cpu.a);
-  cpu.cycles += 2;
+  machineClock.cycles += 2;
 }
 
 void Nothing(int32_t&) {}

@@ -7,11 +7,11 @@
 #include <span>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
-#include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
+#include "platform/host/bit_masks.h"
 #include "platform/vga/display.h"
 
 namespace quazmir {

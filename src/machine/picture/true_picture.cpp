@@ -11,8 +11,8 @@
 #include <span>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
-#include "machine/cpu/cpu_state.h"
+#include "machine/clock/clock_state.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 
 namespace quazmir {
@@ -71,31 +71,6 @@ int32_t IncrementY(int32_t v) {
   return (v & ~kCoarseY) | (y << 5);
 }
 
-// The board's state the band was drawn with is put in place while the band
-// is read, and the board's own put back after the walk.
-class BoardScope {
- public:
-  BoardScope() : mirroring_(board.mirroring) {
-    std::copy(std::begin(board.patternOffset), std::end(board.patternOffset), offsets_.begin());
-  }
-  ~BoardScope() {
-    board.mirroring = mirroring_;
-    std::copy(offsets_.begin(), offsets_.end(), std::begin(board.patternOffset));
-  }
-  BoardScope(const BoardScope&) = delete;
-  BoardScope& operator=(const BoardScope&) = delete;
-
- private:
-  int16_t mirroring_;
-  std::array<int32_t, kBoardSlotCount> offsets_;
-};
-
-void PutBoard(const LineRegisters& registers) {
-  board.mirroring = registers.mirroring;
-  std::copy(registers.patternOffsets.begin(), registers.patternOffsets.end(),
-            std::begin(board.patternOffset));
-}
-
 // Walks the frame's list from its start, one line at a time.
 class FrameWalk {
  public:
@@ -114,7 +89,6 @@ class FrameWalk {
     ApplyChangesOf(-1);
     if (Rendering(registers_.mask)) registers_.v = registers_.t;
     line_ = 0;
-    PutBoard(registers_);
   }
 
   // Moves on to the next line.
@@ -127,7 +101,6 @@ class FrameWalk {
     }
     if (setV >= 0) registers_.v = setV;
     line_ += 1;
-    PutBoard(registers_);
   }
 
   const LineRegisters& registers() const { return registers_; }
@@ -170,16 +143,18 @@ class FrameWalk {
 
 using Pattern = std::array<uint8_t, 16>;
 
-Pattern ReadPattern(int32_t address) {
+// The lookups take the board's slots and arrangement as the line's
+// registers hold them, which are those of the band being drawn.
+Pattern ReadPattern(int32_t address, const LineRegisters& registers) {
   Pattern pattern{};
-  ReadStoreAt(PictureSpot(address), pattern);
+  ReadStoreAt(PictureSpot(address, registers.patternOffsets), pattern);
   return pattern;
 }
 
 // Bytes of one name table in a row, read where the table is stored.
-void ReadNameBytes(int32_t address, std::span<uint8_t> bytes) {
+void ReadNameBytes(int32_t address, const LineRegisters& registers, std::span<uint8_t> bytes) {
   if (bytes.empty()) return;
-  ReadStore(StoreFile::PictureMemory, MapNameTable(address), bytes);
+  ReadStore(StoreFile::PictureMemory, MapNameTable(address, registers.mirroring), bytes);
 }
 
 // The 33 tiles a line fetches, kept while the lines below fetch the same
@@ -200,19 +175,19 @@ class TileRow {
     const int32_t second = first ^ 0x0400;          // its neighbour on the right
     std::array<uint8_t, kTilesPerLine> names{};
     const int inFirst = 32 - coarseX;
-    ReadNameBytes(first + coarseY * 32 + coarseX, std::span(names).first(inFirst));
-    ReadNameBytes(second + coarseY * 32, std::span(names).subspan(inFirst));
+    ReadNameBytes(first + coarseY * 32 + coarseX, registers, std::span(names).first(inFirst));
+    ReadNameBytes(second + coarseY * 32, registers, std::span(names).subspan(inFirst));
     std::array<uint8_t, 8> firstAttributes{};
     std::array<uint8_t, 8> secondAttributes{};
-    ReadNameBytes(first + 0x3C0 + (coarseY >> 2) * 8, firstAttributes);
-    ReadNameBytes(second + 0x3C0 + (coarseY >> 2) * 8, secondAttributes);
+    ReadNameBytes(first + 0x3C0 + (coarseY >> 2) * 8, registers, firstAttributes);
+    ReadNameBytes(second + 0x3C0 + (coarseY >> 2) * 8, registers, secondAttributes);
     const int shiftY = (coarseY & 2) << 1;
     for (int i = 0; i < kTilesPerLine; ++i) {
       const int column = (coarseX + i) & 31;
       const uint8_t attribute =
           i < inFirst ? firstAttributes[column >> 2] : secondAttributes[column >> 2];
       groups_[i] = static_cast<uint8_t>(((attribute >> (shiftY | (column & 2))) & 3) * 4);
-      patterns_[i] = ReadPattern(table_ + 16 * names[i]);
+      patterns_[i] = ReadPattern(table_ + 16 * names[i], registers);
     }
   }
 
@@ -283,7 +258,9 @@ LineSprites FindLineSprites(const SpriteMemory& sprites, int line, int32_t contr
 // One sprite's row of pixel values on the line, leftmost first. A tall
 // sprite takes its table from the tile's bit 0, its halves from the even
 // tile and the next, and a vertical flip turns all 16 rows over.
-std::array<uint8_t, 8> SpriteRow(const SpriteMemory& sprites, int s, int line, int32_t control) {
+std::array<uint8_t, 8> SpriteRow(const SpriteMemory& sprites, int s, int line,
+                                 const LineRegisters& registers) {
+  const int32_t control = registers.control;
   const int height = SpriteHeight(control);
   const uint8_t tile = sprites[4 * s + 1];
   const uint8_t attributes = sprites[4 * s + 2];
@@ -295,7 +272,7 @@ std::array<uint8_t, 8> SpriteRow(const SpriteMemory& sprites, int s, int line, i
   } else {
     address = ((control & kSpriteTable) != 0 ? 0x1000 : 0x0000) + 16 * tile;
   }
-  const Pattern pattern = ReadPattern(address);
+  const Pattern pattern = ReadPattern(address, registers);
   const int r = row & 7;
   std::array<uint8_t, 8> values{};
   for (int i = 0; i < 8; ++i) {
@@ -316,7 +293,8 @@ struct SpriteLine {
 };
 
 void DrawSpriteLine(const SpriteMemory& sprites, const LineSprites& found, int line,
-                    int32_t control, int32_t mask, SpriteLine& out) {
+                    const LineRegisters& registers, SpriteLine& out) {
+  const int32_t mask = registers.mask;
   out.entry.fill(0);
   out.behind.fill(false);
   out.spriteZero.fill(false);
@@ -325,7 +303,7 @@ void DrawSpriteLine(const SpriteMemory& sprites, const LineSprites& found, int l
   // The lower-numbered sprite is in front: a pixel once taken stays.
   for (int k = 0; k < found.count; ++k) {
     const int s = found.index[k];
-    const std::array<uint8_t, 8> values = SpriteRow(sprites, s, line, control);
+    const std::array<uint8_t, 8> values = SpriteRow(sprites, s, line, registers);
     const uint8_t attributes = sprites[4 * s + 2];
     const int x0 = sprites[4 * s + 3];
     for (int i = 0; i < 8; ++i) {
@@ -362,7 +340,6 @@ void FindFlagCycles() {
   frame.overflowCycle = kNoPictureFlag;
   if (!wantHit && !wantOverflow) return;
   const SpriteMemory sprites = ReadSpriteMemory();
-  BoardScope boardScope;
   FrameWalk walk;
   TileRow tiles;
   std::array<uint8_t, kWidth> background{};
@@ -381,7 +358,7 @@ void FindFlagCycles() {
     }
     if (!hitFound && found.count > 0 && found.index[0] == 0) {
       DrawBackgroundLine(tiles, walk, background);
-      DrawSpriteLine(sprites, found, line, registers.control, registers.mask, spriteLine);
+      DrawSpriteLine(sprites, found, line, registers, spriteLine);
       const int x = SpriteZeroHitX(background, spriteLine, registers.mask);
       if (x >= 0) {
         hitFound = true;
@@ -427,11 +404,11 @@ void BeginPictureFrame() {
 
 void UpdatePictureFlags() {
   PictureFrameState& frame = pictureFrame;
-  if (cpu.cycles >= frame.spriteZeroCycle) {
+  if (machineClock.cycles >= frame.spriteZeroCycle) {
     ppu.status |= kSpriteZeroFlag;
     frame.spriteZeroCycle = kNoPictureFlag;
   }
-  if (cpu.cycles >= frame.overflowCycle) {
+  if (machineClock.cycles >= frame.overflowCycle) {
     ppu.status |= kSpriteOverflowFlag;
     frame.overflowCycle = kNoPictureFlag;
   }
@@ -446,7 +423,7 @@ void RecordPictureChange(bool setsV) {
   PictureFrameState& frame = pictureFrame;
   const int k = std::min<int>(frame.changeCount, kMaxPictureChanges - 1);
   frame.changeCount = static_cast<int16_t>(k + 1);
-  frame.changeLine[k] = static_cast<int16_t>(LineOfCycle(cpu.cycles));
+  frame.changeLine[k] = static_cast<int16_t>(LineOfCycle(machineClock.cycles));
   TakeRegisters(frame.changeControl[k], frame.changeMask[k], frame.changeT[k], frame.changeFineX[k],
                 frame.changeMirroring[k], &frame.changePatternOffsets[k * kBoardSlotCount]);
   frame.changeSetsV[k] = setsV;
@@ -471,7 +448,6 @@ int32_t FoldPictureAddress(int32_t address) {
 void BuildTruePicture(TruePicture& picture) {
   ReadStore(StoreFile::PictureMemory, 0x3F00, picture.palette);
   const SpriteMemory sprites = ReadSpriteMemory();
-  BoardScope boardScope;
   FrameWalk walk;
   TileRow tiles;
   std::array<uint8_t, kWidth> background{};
@@ -481,7 +457,7 @@ void BuildTruePicture(TruePicture& picture) {
     const LineRegisters& registers = walk.registers();
     DrawBackgroundLine(tiles, walk, background);
     const LineSprites found = FindLineSprites(sprites, line, registers.control);
-    DrawSpriteLine(sprites, found, line, registers.control, registers.mask, spriteLine);
+    DrawSpriteLine(sprites, found, line, registers, spriteLine);
     std::array<uint8_t, kWidth>& out = picture.entries[line];
     for (int x = 0; x < kWidth; ++x) {
       const bool spriteShows =

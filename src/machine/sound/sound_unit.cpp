@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "machine/board/board.h"
+#include "machine/clock/clock_state.h"
 
 namespace quazmir {
 

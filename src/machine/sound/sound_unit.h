@@ -14,20 +14,13 @@
 
 #include <cstdint>
 
-#include "machine/cpu/cpu_state.h"
+#include "machine/clock/clock_state.h"
 #include "platform/sound/sound_output.h"
 
 namespace quazmir {
 
 constexpr int32_t kSoundClockHz = 1789773;  // the unit's cycles per second
 constexpr int32_t kSoundFramesPerSecond = kFramesPerSecond;
-
-// Where the processor stands in its frame: the cycles counted so far out of
-// the frame's length.
-struct FramePosition {
-  int32_t cycles;
-  int32_t frameLength;
-};
 
 struct Envelope {
   bool restart;  // set by the length write, acted on at the next quarter frame

@@ -22,7 +22,7 @@ int InstallationDirectory() {
   if (files.lockFd >= 0) return files.lockFd;
   const Drive& drive = *DriveFor(files.currentDrive);
   const std::string host = JoinHost(DriveRoot(*DriveFor(files.currentDrive)), drive.current);
-  files.lockFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  files.lockFd = HostOpen(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return files.lockFd;
 }
 

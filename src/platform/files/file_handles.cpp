@@ -34,7 +34,7 @@ FileEntry* OpenEntry(int16_t handle) {
 
 int64_t HostLength(int fd) {
   struct stat info;
-  if (fstat(fd, &info) != 0) return -1;
+  if (HostFstat(fd, &info) != 0) return -1;
   return static_cast<int64_t>(info.st_size);
 }
 
@@ -96,10 +96,10 @@ bool WriteChecked(FileEntry& entry, int64_t offset, std::span<const uint8_t> byt
 
 bool IsOpenAnywhere(const std::string& hostPath) {
   struct stat target;
-  if (stat(hostPath.c_str(), &target) != 0) return false;
+  if (HostStat(hostPath.c_str(), &target) != 0) return false;
   for (const FileEntry& entry : files.entries) {
     struct stat info;
-    if (entry.fd >= 0 && fstat(entry.fd, &info) == 0 && info.st_dev == target.st_dev &&
+    if (entry.fd >= 0 && HostFstat(entry.fd, &info) == 0 && info.st_dev == target.st_dev &&
         info.st_ino == target.st_ino) {
       return true;
     }
@@ -124,7 +124,8 @@ bool OpenWithFlags(int16_t handle, std::string_view name, FileMode mode, int ext
   if (where.drive == nullptr) return Fail(kErrorPathNotFound);
   files.name = FullName(name);
   bool writable = mode != FileMode::Input;
-  if (writable && access(where.host.c_str(), F_OK) != 0) files.operation = FileOperation::Create;
+  if (writable && HostAccess(where.host.c_str(), F_OK) != 0)
+    files.operation = FileOperation::Create;
   // An injected failure stands for a host that refuses every open of it.
   const int injected = InjectedErrno(files.operation);
   const auto hostOpen = [&where, injected](int flags) {
@@ -146,7 +147,7 @@ bool OpenWithFlags(int16_t handle, std::string_view name, FileMode mode, int ext
     // error is the one reported: the checks after it overwrite errno.
     const int firstError = errno;
     if (fd < 0 && (firstError == EACCES || firstError == EROFS) &&
-        access(where.host.c_str(), F_OK) == 0) {
+        HostAccess(where.host.c_str(), F_OK) == 0) {
       fd = hostOpen(O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       writable = false;
     }
@@ -158,7 +159,7 @@ bool OpenWithFlags(int16_t handle, std::string_view name, FileMode mode, int ext
   }
   if (fd < 0) return Fail(CodeForPathErrno(errno, where.host));
   if (IsDirectory(where.host)) {
-    close(fd);
+    HostClose(fd);
     return Fail(kErrorAccess);
   }
   files.entries[handle] = FileEntry{fd, mode, writable, 0, files.name, false, -1, {}};
@@ -369,11 +370,11 @@ bool DeleteFile(std::string_view name) {
 
 void ResetFiles() {
   for (FileEntry& entry : files.entries) {
-    if (entry.fd >= 0) close(entry.fd);
-    if (entry.dirFd >= 0) close(entry.dirFd);
+    if (entry.fd >= 0) HostClose(entry.fd);
+    if (entry.dirFd >= 0) HostClose(entry.dirFd);
     entry = FileEntry{-1, FileMode::Binary, false, 0, {}, false, -1, {}};
   }
-  if (files.lockFd >= 0) close(files.lockFd);
+  if (files.lockFd >= 0) HostClose(files.lockFd);
   files.lockFd = -1;
   files.scratch.clear();
   WatchReplacementSteps(nullptr);

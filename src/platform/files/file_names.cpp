@@ -41,7 +41,7 @@ char LetterOf(const Drive* drive) { return drive == &files.driveZ ? 'Z' : 'C'; }
 std::string MatchEntry(const std::string& folder, const std::string& component) {
   const std::string exact = (folder == "/" ? "" : folder) + "/" + component;
   struct stat info;
-  if (lstat(exact.c_str(), &info) == 0) return component;
+  if (HostLstat(exact.c_str(), &info) == 0) return component;
   DIR* listing = opendir(folder.c_str());
   if (listing == nullptr) return component;
   std::string best;
@@ -61,7 +61,7 @@ std::string MatchEntry(const std::string& folder, const std::string& component) 
 
 bool IsDirectory(const std::string& hostPath) {
   struct stat info;
-  return stat(hostPath.empty() ? "/" : hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return HostStat(hostPath.empty() ? "/" : hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string ParentOf(const std::string& hostPath) {

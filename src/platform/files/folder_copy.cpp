@@ -51,7 +51,7 @@ std::optional<bool> HasEntryIgnoringCase(int folder, std::string_view name) {
   if (copy < 0) return std::nullopt;
   DIR* dir = fdopendir(copy);
   if (dir == nullptr) {
-    close(copy);
+    HostClose(copy);
     return std::nullopt;
   }
   std::optional<bool> found = false;

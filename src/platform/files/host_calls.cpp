@@ -182,6 +182,20 @@ int HostStat(const char* path, struct stat* info) {
   return stat(path, info);
 }
 
+int HostLstat(const char* path, struct stat* info) {
+  if (const int error = InjectedError(HostCall::Lstat, -1, path); error != 0) {
+    return Refused<int>(error);
+  }
+  return lstat(path, info);
+}
+
+int HostFstat(int fd, struct stat* info) {
+  if (const int error = InjectedError(HostCall::Fstat, fd, nullptr); error != 0) {
+    return Refused<int>(error);
+  }
+  return fstat(fd, info);
+}
+
 int HostFstatAt(int folder, const char* name, struct stat* info, int flags) {
   if (const int error = InjectedError(HostCall::Stat, -1, name); error != 0) {
     return Refused<int>(error);

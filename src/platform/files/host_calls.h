@@ -22,6 +22,8 @@ enum class HostCall {
   Unlink,    // unlink, unlinkat
   Rename,    // renameat, renameat2 (the exchange of two names)
   Stat,      // stat, fstatat
+  Lstat,     // lstat
+  Fstat,     // fstat
   Access,    // access
   Lock,      // flock
 };
@@ -39,12 +41,18 @@ int HostRenameAt(int fromFolder, const char* from, int toFolder, const char* to)
 // Exchanges two names in one step: renameat2 with RENAME_EXCHANGE.
 int HostExchangeAt(int fromFolder, const char* from, int toFolder, const char* to);
 int HostStat(const char* path, struct stat* info);
+int HostLstat(const char* path, struct stat* info);
+int HostFstat(int fd, struct stat* info);
 int HostFstatAt(int folder, const char* name, struct stat* info, int flags);
 int HostAccess(const char* path, int mode);
 int HostFlock(int fd, int operation);
 
-// Whether a test has armed a host error: the store's hot paths, which call
-// the host directly, then take their checked roads through the wrappers.
+// Whether a test has armed a host error. The store's hot paths are the one
+// place that calls the host directly: the pread of GetBytesOrZero and the
+// pwrite of PutBytes (file_handles.cpp), one call for each emulated memory
+// access, where a wrapper's look at the armed errors would be paid on every
+// byte the game touches. While an error is armed they take their checked
+// roads through the wrappers instead, so a test still reaches them.
 extern bool hostErrorsArmed;
 
 }  // namespace quazmir

@@ -65,7 +65,7 @@ bool WriteWholeFile(const std::string& hostPath, std::span<const uint8_t> bytes,
   const int folder = OpenFolder(folderPath, reason);
   if (folder < 0) return false;
   const auto done = [folder](bool result) {
-    close(folder);
+    HostClose(folder);
     return result;
   };
   struct stat info;
@@ -96,9 +96,13 @@ bool WriteWholeFile(const std::string& hostPath, std::span<const uint8_t> bytes,
     HostUnlinkAt(folder, newName.c_str(), 0);
     return done(false);
   }
-  // The rename reaches the disk with the folder; a folder that cannot be
-  // flushed (some file systems refuse it) still holds the whole file.
-  fsync(folder);
+  // The rename reaches the disk with the folder. A folder that cannot be
+  // flushed holds the whole file, but a power cut may still take it back:
+  // the write is refused, in those words.
+  if (HostFsync(folder) != 0) {
+    reason = "it is written, but its folder cannot be flushed to the disk: " + HostReason(errno);
+    return done(false);
+  }
   return done(true);
 }
 
@@ -122,7 +126,7 @@ std::string WriteNumberedFile(const std::string& folderPath, std::string_view pr
     written = folderPath + "/" + name;
   }
   if (written.empty() && reason.empty()) reason = "every number is taken";
-  close(folder);
+  HostClose(folder);
   return written;
 }
 
@@ -136,7 +140,7 @@ bool GrowingFile::Open(const std::string& hostPath, std::string& reason) {
   // Looked at first, so a device or a pipe is not even opened; the open
   // itself follows no link, and the descriptor is checked once more.
   struct stat info;
-  if (lstat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  if (HostLstat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     reason = NotRegular(info);
     return false;
   }
@@ -146,7 +150,7 @@ bool GrowingFile::Open(const std::string& hostPath, std::string& reason) {
     reason = errno == ELOOP ? "it is a symbolic link, not a regular file" : HostReason(errno);
     return false;
   }
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (HostFstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     reason = "it is not a regular file";
     HostClose(fd);
     return false;
@@ -182,7 +186,7 @@ void GrowingFile::Discard() {
   HostClose(fd_);
   fd_ = -1;
   struct stat info;
-  if (lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_) {
+  if (HostLstat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_) {
     HostUnlink(path_.c_str());
   }
 }

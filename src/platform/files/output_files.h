@@ -19,7 +19,9 @@ namespace quazmir {
 // as a name only), flushed to the disk and renamed into place. A target
 // that exists and is not a regular file (a symbolic link, a device, a
 // pipe, a folder) is refused and left as it is. On a failure hostPath is
-// as it was, no ".new" file is left, and reason says what went wrong.
+// as it was, no ".new" file is left, and reason says what went wrong; only
+// when the last step, the folder's flush, fails is the new file already in
+// place, and the reason says that it is written.
 bool WriteWholeFile(const std::string& hostPath, std::span<const uint8_t> bytes,
                     std::string& reason);
 

@@ -91,7 +91,7 @@ bool OpenEntryIn(int16_t handle, int dir, const Resolved& where, bool scratch) {
   if (fd < 0 && errno == EPERM) fd = HostOpenAt(dir, entry.c_str(), flags, 0666);
   if (fd < 0) return Fail(CodeForPathErrno(errno, where.host));
   struct stat opened;
-  if (fstat(fd, &opened) != 0) {
+  if (HostFstat(fd, &opened) != 0) {
     const int error = errno;
     HostClose(fd);
     return Fail(CodeForErrno(error));
@@ -164,7 +164,7 @@ bool DeleteScratchFile(std::string_view name) {
   files.name = known->fullName;
   for (const FileEntry& open : files.entries) {
     struct stat info;
-    if (open.fd >= 0 && fstat(open.fd, &info) == 0 && info.st_dev == known->device &&
+    if (open.fd >= 0 && HostFstat(open.fd, &info) == 0 && info.st_dev == known->device &&
         info.st_ino == known->inode) {
       return Fail(kErrorAlreadyOpen);
     }
@@ -198,7 +198,8 @@ bool IsEntryOf(int16_t handle, std::string_view name) {
   struct stat file;
   return dir >= 0 &&
          HostFstatAt(dir, LastPart(HostPath(name)).c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-         fstat(open->fd, &file) == 0 && entry.st_dev == file.st_dev && entry.st_ino == file.st_ino;
+         HostFstat(open->fd, &file) == 0 && entry.st_dev == file.st_dev &&
+         entry.st_ino == file.st_ino;
 }
 
 namespace {
@@ -259,7 +260,7 @@ int OpenEntryForReading(int dir, const std::string& entry) {
   const int fd = HostOpenAt(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (HostFstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     HostClose(fd);
     errno = EACCES;
     return -1;

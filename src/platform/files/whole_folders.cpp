@@ -57,7 +57,7 @@ void RemoveFolder(int parent, const std::string& name) {
   }
   DIR* listing = fdopendir(fd);
   if (listing == nullptr) {
-    close(fd);
+    HostClose(fd);
     return;
   }
   while (const dirent* entry = readdir(listing)) {
@@ -180,9 +180,13 @@ bool WriteWholeFolder(const std::string& hostPath, std::span<const FolderFile> f
     RemoveFolder(parent.fd(), newName);
     return false;
   }
-  // The names reach the disk with the parent; one that cannot be flushed
-  // (some file systems refuse it) still holds the whole folder.
-  fsync(parent.fd());
+  // The names reach the disk with the parent. One that cannot be flushed
+  // holds the whole folder, but a power cut may still take it back: the
+  // write is refused, in those words.
+  if (HostFsync(parent.fd()) != 0) {
+    reason = "it is written, but its folder cannot be flushed to the disk: " + HostReason(errno);
+    return false;
+  }
   return true;
 }
 
@@ -196,19 +200,19 @@ void SettleFolder(const std::string& hostPath) {
 
 bool IsFolder(const std::string& hostPath) {
   struct stat info;
-  return lstat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return HostLstat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string NotAFolder(const std::string& hostPath) {
   struct stat info;
-  if (lstat(hostPath.c_str(), &info) != 0) return "does not exist";
+  if (HostLstat(hostPath.c_str(), &info) != 0) return "does not exist";
   if (S_ISLNK(info.st_mode)) return "is a symbolic link";
   return S_ISDIR(info.st_mode) ? "" : "is not a folder";
 }
 
 bool HostEntryExists(const std::string& hostPath) {
   struct stat info;
-  return lstat(hostPath.c_str(), &info) == 0;
+  return HostLstat(hostPath.c_str(), &info) == 0;
 }
 
 namespace {
@@ -225,7 +229,7 @@ bool ReadAll(int fd, const std::string& name, const ReadSize& size, std::vector<
   const std::string said = name.empty() ? "it" : name;
   const std::string prefix = name.empty() ? "" : name + ": ";
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (HostFstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     reason = prefix + "it is not a regular file";
     return false;
   }
@@ -265,7 +269,7 @@ bool ReadFolderFile(const std::string& hostPath, const std::string& name,
   if (folder.fd() < 0) {
     if (errno == ELOOP || errno == ENOTDIR) {
       struct stat info;
-      const bool link = lstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+      const bool link = HostLstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
       reason = folderName + (link ? " is a symbolic link" : " is not a folder");
     } else if (errno == ENOENT) {
       reason = "there is no " + folderName;

@@ -24,7 +24,9 @@ struct FolderFile {
 // hostPath + ".old", the new one into place and the old one removed. An
 // entry at hostPath that is not a folder (a link too) is refused and left
 // as it is. On a failure hostPath is as it was, no ".new" is left, and
-// reason says what went wrong.
+// reason says what went wrong; only when the last step, the flush of the
+// parent, fails is the new folder already in place, and the reason says
+// that it is written.
 bool WriteWholeFolder(const std::string& hostPath, std::span<const FolderFile> files,
                       std::string& reason);
 

@@ -5,10 +5,13 @@
 
 #include <string>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "platform/host/ascii.h"
+#include "platform/host/bit_masks.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
 #include "program/debugger/disassembler.h"
@@ -113,7 +116,7 @@ void DrawRegisterValues() {
   DrawValue(HexByte(cpu.s), 488, 40);
   DrawValue(HexWord(cpu.pc), 432, 56);
   DrawFlags();
-  DrawValue(SignedDecimal(cpu.cycles), 536, 56);
+  DrawValue(SignedDecimal(machineClock.cycles), 536, 56);
   DrawValue(SignedDecimal(cpu.frameCount), 352, 124);
   DrawRegisterBits(ppu.control, 496, 124);
   DrawRegisterBits(ppu.mask, 352, 140);

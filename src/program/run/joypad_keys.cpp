@@ -1,6 +1,6 @@
 #include "program/run/joypad_keys.h"
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "platform/host/ascii.h"
 #include "platform/keyboard/keyboard.h"
 

@@ -3,9 +3,12 @@
 #include <span>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
+#include "machine/cpu/processor_access.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/renderer.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
@@ -59,7 +62,7 @@ void EndFrame() {
   EndSoundFrame();
   EndBoardFrame();
   FrameStep();
-  cpu.cycles -= kFrameLengthCycles;
+  machineClock.cycles -= kFrameLengthCycles;
   cpu.frameStartTime = ClockSeconds();
   // Saves, loads and resets asked for during the frame step, between this
   // frame and the next.
@@ -74,7 +77,7 @@ void TakeInterrupt() {
   StackPush(static_cast<int16_t>(cpu.pc & 0xFF));
   StackPush(static_cast<int16_t>((cpu.p & ~kFlagB) | kStatusBit5));
   cpu.pc = ReadVector(kInterruptVector);
-  cpu.cycles += kInterruptCycles;
+  machineClock.cycles += kInterruptCycles;
 }
 
 // The true picture is drawn as the visible part ends, before the interrupt
@@ -95,7 +98,7 @@ void StartVblank() {
 void SkipIdleLoop() {
   if (cpu.opcode == kJumpAbsolute && cpu.operand2 * 256 + cpu.operand1 == cpu.pc &&
       ppu.inVblank == 0) {
-    cpu.cycles = kIdleSkipCycles;
+    machineClock.cycles = kIdleSkipCycles;
   }
 }
 
@@ -119,7 +122,7 @@ void ResetProcessor() {
   cpu.p = kResetStatus;
   cpu.s = kResetStack;
   ppu.status = kResetPpuStatus;
-  cpu.cycles = kResetCycles;
+  machineClock.cycles = kResetCycles;
   cpu.frameStartTime = ClockSeconds();
   if (truePicture) BeginPictureFrame();
 }
@@ -127,9 +130,9 @@ void ResetProcessor() {
 void ProcessorPass() {
   cpu.pc &= kAddressMask;
   cpu.previousPc = cpu.pc;
-  if (cpu.cycles > kFrameEndCycles) {
+  if (machineClock.cycles > kFrameEndCycles) {
     EndFrame();
-  } else if (ppu.inVblank == 0 && cpu.cycles > kVblankStartCycles) {
+  } else if (ppu.inVblank == 0 && machineClock.cycles > kVblankStartCycles) {
     StartVblank();
   }
   if (truePicture) UpdatePictureFlags();

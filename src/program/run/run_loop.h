@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "machine/cpu/cpu_state.h"  // the frame timing
+#include "machine/clock/clock_state.h"  // the frame timing
 
 namespace quazmir {
 

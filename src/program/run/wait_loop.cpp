@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <array>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
 #include "program/program_state.h"
@@ -63,7 +65,7 @@ void Arm() {
   WaitLoopWatch& watch = waitLoopWatch;
   watch.armed = true;
   watch.head = cpu.pc;
-  watch.headCycles = cpu.cycles;
+  watch.headCycles = machineClock.cycles;
   watch.a = cpu.a;
   watch.x = cpu.x;
   watch.y = cpu.y;
@@ -100,12 +102,12 @@ bool ClosesWaitingIteration() {
 // at: vertical-blank start, or during vertical blank the frame end, or
 // with the true picture a flag of $2002 due sooner.
 void SkipWholeIterations() {
-  const int32_t iteration = cpu.cycles - waitLoopWatch.headCycles;
+  const int32_t iteration = machineClock.cycles - waitLoopWatch.headCycles;
   int32_t limit = ppu.inVblank == 0 ? kVblankStartCycles : kFrameEndCycles;
   // The true picture's flags of $2002 come at a cycle of their own.
   if (truePicture) limit = std::min(limit, NextPictureFlagCycle() - 1);
-  if (iteration <= 0 || cpu.cycles > limit) return;
-  cpu.cycles += (limit - cpu.cycles) / iteration * iteration;
+  if (iteration <= 0 || machineClock.cycles > limit) return;
+  machineClock.cycles += (limit - machineClock.cycles) / iteration * iteration;
 }
 
 // The address a reading instruction reads, as the address space folds it.

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/cpu/processor_access.h"
 #include "platform/files/dos_files.h"
 #include "support/platform/fixture.h"
 

@@ -5,7 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/cpu/processor_access.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/file_faults.h"
 #include "support/platform/fixture.h"

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/clock/clock_state.h"
 #include "support/machine/cpu_fixture.h"
 
 namespace quazmir {
@@ -129,14 +130,14 @@ TEST_P(InstructionTest, RunsAsDescribed) {
   cpu.x = c.before.x;
   cpu.y = c.before.y;
   cpu.p = c.before.p;
-  cpu.cycles = 100;
+  machineClock.cycles = 100;
   Step();
   EXPECT_EQ(cpu.a, c.after.a);
   EXPECT_EQ(cpu.x, c.after.x);
   EXPECT_EQ(cpu.y, c.after.y);
   EXPECT_EQ(cpu.p, c.after.p);
   EXPECT_EQ(cpu.pc, c.pc);
-  EXPECT_EQ(cpu.cycles - 100, c.cycles);
+  EXPECT_EQ(machineClock.cycles - 100, c.cycles);
   EXPECT_EQ(cpu.s, 0xFF);
   for (const auto& [at, value] : c.expectedMemory) EXPECT_EQ(Peek(at), value) << "at " << at;
 }
@@ -155,11 +156,11 @@ TEST_F(CpuTest, EveryBranchTakesItsConditionOnly) {
       cpu.pc = 0xC000;
       cpu.p = static_cast<int16_t>(set ? (0x20 | flag) : (0xFF & ~flag));
       const int16_t p = cpu.p;
-      cpu.cycles = 0;
+      machineClock.cycles = 0;
       Step();
       const int32_t expected = set == takenWhenSet ? 0xC012 : 0xC002;
       EXPECT_EQ(cpu.pc, expected) << "opcode " << opcode << " flag set " << set;
-      EXPECT_EQ(cpu.cycles, 2);
+      EXPECT_EQ(machineClock.cycles, 2);
       EXPECT_EQ(cpu.p, p);
     }
   }
@@ -184,16 +185,16 @@ TEST_F(CpuTest, SubroutineCallPushesReturnAddressHighByteFirst) {
   Poke(0xD000, 0x60);                     // RTS
   cpu.pc = 0xC000;
   cpu.s = 0xFF;
-  cpu.cycles = 0;
+  machineClock.cycles = 0;
   Step();
   EXPECT_EQ(cpu.pc, 0xD000);
-  EXPECT_EQ(cpu.cycles, 6);
+  EXPECT_EQ(machineClock.cycles, 6);
   EXPECT_EQ(Peek(0x01FF), 0xC0);
   EXPECT_EQ(Peek(0x01FE), 0x02);
   EXPECT_EQ(cpu.s, 0xFD);
   Step();
   EXPECT_EQ(cpu.pc, 0xC003);
-  EXPECT_EQ(cpu.cycles, 12);
+  EXPECT_EQ(machineClock.cycles, 12);
   EXPECT_EQ(cpu.s, 0xFF);
 }
 
@@ -213,10 +214,10 @@ TEST_F(CpuTest, BreakPushesReturnAddressAndStatusAndTakesItsVector) {
   cpu.pc = 0xC000;
   cpu.s = 0xFF;
   cpu.p = 0x20 | kFlagC;
-  cpu.cycles = 0;
+  machineClock.cycles = 0;
   Step();
   EXPECT_EQ(cpu.pc, 0xE000);
-  EXPECT_EQ(cpu.cycles, 7);
+  EXPECT_EQ(machineClock.cycles, 7);
   EXPECT_EQ(Peek(0x01FF), 0xC0);
   EXPECT_EQ(Peek(0x01FE), 0x02);
   EXPECT_EQ(Peek(0x01FD), 0x30 | kFlagC);
@@ -229,12 +230,12 @@ TEST_F(CpuTest, ReturnFromInterruptPullsStatusThenLowThenHigh) {
   Poke(0xC000, 0x40);
   cpu.pc = 0xC000;
   cpu.s = 0xFC;
-  cpu.cycles = 0;
+  machineClock.cycles = 0;
   Step();
   EXPECT_EQ(cpu.p, 0xE3);  // bit 5 reads 1 whatever was pulled
   EXPECT_EQ(cpu.pc, 0x1234);
   EXPECT_EQ(cpu.s, 0xFF);
-  EXPECT_EQ(cpu.cycles, 7);
+  EXPECT_EQ(machineClock.cycles, 7);
 }
 
 // B exists only in the pushed copies: a pulled byte never leaves bit 4 in
@@ -279,18 +280,18 @@ TEST_F(CpuTest, StackInstructions) {
   cpu.s = 0xFF;
   cpu.p = kFlagC;  // bit 5 clear: PHP sets it and B in the pushed copy
   cpu.a = 0x00;
-  cpu.cycles = 0;
+  machineClock.cycles = 0;
   Step(2);
   EXPECT_EQ(Peek(0x01FF), 0x30 | kFlagC);
   EXPECT_EQ(Peek(0x01FE), 0x00);
-  EXPECT_EQ(cpu.cycles, 6);
+  EXPECT_EQ(machineClock.cycles, 6);
   Step(2);  // LDA #0 sets Z; PLP pulls the pushed A
   EXPECT_EQ(cpu.p, 0x20);
-  EXPECT_EQ(cpu.cycles, 12);
+  EXPECT_EQ(machineClock.cycles, 12);
   Step();  // PLA pulls the pushed P: $31, not zero
   EXPECT_EQ(cpu.a, 0x31);
   EXPECT_EQ(cpu.p & (kFlagZ | kFlagN), 0);
-  EXPECT_EQ(cpu.cycles, 16);
+  EXPECT_EQ(machineClock.cycles, 16);
   cpu.x = 0x80;
   Step();  // TXS changes no flag
   EXPECT_EQ(cpu.s, 0x80);
@@ -354,7 +355,7 @@ TEST_F(CpuTest, StagesLeaveGroupAndOperationForTheDebugger) {
     PokeBytes(0xC000, {c.opcode, 0x10, 0x02});
     cpu.pc = 0xC000;
     cpu.s = 0xFF;
-    cpu.cycles = 0;
+    machineClock.cycles = 0;
     Step();
     EXPECT_EQ(cpu.opcodeGroup, c.group) << "opcode " << int(c.opcode);
     EXPECT_EQ(cpu.operation, c.operation) << "opcode " << int(c.opcode);

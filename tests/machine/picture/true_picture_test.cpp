@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
-#include "machine/cpu/cpu_state.h"
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
+#include "machine/cpu/processor_access.h"
+#include "machine/picture/ppu_state.h"
 #include "support/machine/video_fixture.h"
 
 namespace quazmir {
@@ -73,11 +75,11 @@ TEST_F(TruePictureTest, SpriteZeroHitComesAtTheCycleOfItsFirstPixel) {
     BeginPictureFrame();
     EXPECT_EQ(pictureFrame.spriteZeroCycle, c.cycle) << c.name;
     // The flag is set by the first pass at or past its cycle.
-    cpu.cycles = c.cycle - 1;
+    machineClock.cycles = c.cycle - 1;
     UpdatePictureFlags();
     EXPECT_EQ(ppu.status & kSpriteZeroFlag, 0) << c.name;
     if (c.cycle != kNoPictureFlag) {
-      cpu.cycles = c.cycle;
+      machineClock.cycles = c.cycle;
       UpdatePictureFlags();
       EXPECT_EQ(ppu.status & kSpriteZeroFlag, kSpriteZeroFlag) << c.name;
     }
@@ -93,7 +95,7 @@ TEST_F(TruePictureTest, BoardChangesInMidFrameTakeEffectFromTheNextLine) {
   ppu.control = 0x01;  // the table at $2400
   ppu.t = 0x0400;
   BeginPictureFrame();
-  cpu.cycles = LineStartCycle(100) + 10;
+  machineClock.cycles = LineStartCycle(100) + 10;
   board.mirroring = kMirrorSingleLower;
   RecordBoardPictureChange();
   board.mirroring = kMirrorVertical;  // as a later write might leave it
@@ -102,7 +104,7 @@ TEST_F(TruePictureTest, BoardChangesInMidFrameTakeEffectFromTheNextLine) {
   EXPECT_EQ(picture.entries[100][0], 0);
   EXPECT_EQ(picture.entries[101][0], 1);
   EXPECT_EQ(picture.entries[239][255], 1);
-  EXPECT_EQ(board.mirroring, kMirrorVertical);  // the board's own is put back
+  EXPECT_EQ(board.mirroring, kMirrorVertical);  // the board's own is left alone
 }
 
 // A CNROM's character bank switched by the processor at line 100: the
@@ -121,7 +123,7 @@ TEST_F(TruePictureTest, ACharacterBankSwitchedInMidFrameSplitsThePicture) {
   PokeRun(StoreFile::PictureMemory, kNameTable0, std::vector<uint8_t>(960, 1));
   ppu.mask = 0x0A;
   BeginPictureFrame();
-  cpu.cycles = LineStartCycle(100) + 10;
+  machineClock.cycles = LineStartCycle(100) + 10;
   int32_t at = 0x8000;
   CpuWrite(at, 1);
   EXPECT_EQ(pictureFrame.changeCount, 1);

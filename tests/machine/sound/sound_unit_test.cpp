@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "machine/clock/clock_state.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/sound/sound_output.h"

@@ -40,6 +40,7 @@ bool OpenThenStoreRead() {
 bool OpenThenClose() { return OpenNew() && CloseFile(1); }
 bool Delete() { return DeleteFile("F.BIN"); }
 bool EnterFolder() { return ChangeDirectory("SUB"); }
+bool OpenInOtherCase() { return OpenFile(1, "f.bin", FileMode::Input); }
 bool CheckCreate() { return CheckCanCreateFiles(); }
 // A file the host lets the user read but not write: the open succeeds
 // read-only, its bytes read, and a write is refused with 75.
@@ -49,11 +50,12 @@ bool OpenReadOnlyFallback() {
          !PutBytes(1, 1, Text("new"));
 }
 
-// The host error of a row, on any file.
+// The host error of a row, on any file or on the one named.
 struct ArmedError {
   HostCall call;
   int32_t nth;
   int error;
+  const char* file = "";
   FaultSpan span = FaultSpan::Once;
 };
 
@@ -85,9 +87,9 @@ const HostErrorRow kRows[] = {
     {"read-only EACCES", {HostCall::Open, 1, EACCES}, true, OpenReadOnlyFallback, true, {75}, kOld},
     // A kernel that refuses O_NOATIME (a file of another owner) gets the
     // plain open; refused that too, the open fails.
-    {"scratch EPERM once", {HostCall::Open, 1, EPERM}, false, OpenScratch, true, {}, ""},
+    {"scratch EPERM once", {HostCall::Open, 1, EPERM, "F.BIN"}, false, OpenScratch, true, {}, ""},
     {"scratch EPERM kept",
-     {HostCall::Open, 1, EPERM, kAlways},
+     {HostCall::Open, 1, EPERM, "F.BIN", kAlways},
      false,
      OpenScratch,
      false,
@@ -104,11 +106,18 @@ const HostErrorRow kRows[] = {
     {"delete EROFS", {HostCall::Unlink, 1, EROFS}, true, Delete, false, {75}, kOld},
     {"delete EACCES", {HostCall::Unlink, 1, EACCES}, true, Delete, false, {75}, kOld},
     {"delete ENOTDIR", {HostCall::Unlink, 1, ENOTDIR}, true, Delete, false, {76}, kOld},
-    {"enter ENOTDIR", {HostCall::Stat, 1, ENOTDIR}, true, EnterFolder, false, {76}, kOld},
-    {"enter EACCES", {HostCall::Stat, 1, EACCES}, true, EnterFolder, false, {75}, kOld},
+    {"enter ENOTDIR", {HostCall::Stat, 1, ENOTDIR, "SUB"}, true, EnterFolder, false, {76}, kOld},
+    {"enter EACCES", {HostCall::Stat, 1, EACCES, "SUB"}, true, EnterFolder, false, {75}, kOld},
     {"enter no search", {HostCall::Access, 1, EACCES}, true, EnterFolder, false, {75}, kOld},
     {"check EROFS", {HostCall::Access, 1, EROFS}, false, CheckCreate, false, {75}, nullptr},
     {"check EACCES", {HostCall::Access, 1, EACCES}, false, CheckCreate, false, {75}, nullptr},
+    // A folder that cannot be looked at is not searched for the name in
+    // another letter case, so the file is not found there.
+    {"folder stat EACCES", {HostCall::Stat, 1, EACCES}, true, OpenInOtherCase, false, {53}, kOld},
+    // The length a checked read needs; the installation folder a scratch
+    // file is opened in, whose refusal no plain open mends.
+    {"length EIO", {HostCall::Fstat, 1, EIO, "F.BIN"}, true, OpenThenRead, false, {57}, kOld},
+    {"folder open EPERM", {HostCall::Open, 1, EPERM}, false, OpenScratch, false, {75}, nullptr},
 };
 
 class DosFilesHostErrorsTest : public test::QuazmirTest {
@@ -135,7 +144,7 @@ TEST_F(DosFilesHostErrorsTest, EachHostErrorGivesItsCodeAndLeavesTheDiskAsSaid) 
     InstallErrorHandler(Record);
     std::filesystem::remove(DrivePath("F.BIN"));
     if (row.existing) std::ofstream(DrivePath("F.BIN"), std::ios::binary) << kOld;
-    ArmHostError({row.error.call, row.error.nth, row.error.error, "", row.error.span});
+    ArmHostError({row.error.call, row.error.nth, row.error.error, row.error.file, row.error.span});
     EXPECT_EQ(row.operation(), row.succeeds) << row.what;
     EXPECT_EQ(raised, row.codes) << row.what;
     ClearFileFaults();
@@ -143,6 +152,16 @@ TEST_F(DosFilesHostErrorsTest, EachHostErrorGivesItsCodeAndLeavesTheDiskAsSaid) 
     EXPECT_EQ(Left(), row.left != nullptr ? std::optional<std::string>(row.left) : std::nullopt)
         << row.what;
   }
+}
+
+// The read-only open is tried only for a file that is still there when the
+// read-write open has been refused.
+TEST_F(DosFilesHostErrorsTest, AFileGoneAfterTheRefusedOpenIsNotOpenedReadOnly) {
+  std::ofstream(DrivePath("F.BIN"), std::ios::binary) << kOld;
+  ArmHostError({HostCall::Open, 1, EACCES, "F.BIN"});
+  ArmHostError({HostCall::Access, 2, ENOENT, "F.BIN"});  // the first asks whether to create it
+  EXPECT_FALSE(OpenNew());
+  EXPECT_EQ(raised, std::vector<int16_t>{kErrorAccess});
 }
 
 // An armed error counts only the calls on its file: the calls by a name

@@ -138,6 +138,42 @@ TEST_F(OutputFilesTest, AFailingHostCallLeavesTheOldFileAndNoPartOfTheNew) {
   }
 }
 
+// The last step, the folder's flush: the file is in place, but the write
+// is refused, in words that say both.
+TEST_F(OutputFilesTest, AFolderThatCannotBeFlushedFailsTheWrite) {
+  WriteHostFile(Out("shot.png"), "old picture");
+  ArmHostError({HostCall::Sync, 2, EIO});  // the first is the new file's
+  std::string reason;
+  EXPECT_FALSE(WriteWholeFile(Out("shot.png"), Bytes("new picture"), reason));
+  ClearFileFaults();
+  EXPECT_EQ(reason, std::string("it is written, but its folder cannot be flushed to the disk: ") +
+                        std::strerror(EIO));
+  EXPECT_EQ(ReadHostFile(Out("shot.png")), "new picture");
+  EXPECT_EQ(Listing(DrivePath("out")), std::vector<std::string>{"shot.png"});
+}
+
+// A growing file whose descriptor cannot be looked at is refused before it
+// is cut; a discard that cannot look at the name again leaves it alone.
+TEST_F(OutputFilesTest, AGrowingFileThatCannotBeLookedAtIsLeftAlone) {
+  WriteHostFile(Out("grow.bin"), "old");
+  std::string reason;
+  {
+    GrowingFile file;
+    ArmHostError({HostCall::Fstat, 1, EIO, "grow.bin"});
+    EXPECT_FALSE(file.Open(Out("grow.bin"), reason));
+    ClearFileFaults();
+    EXPECT_EQ(reason, "it is not a regular file");
+  }
+  EXPECT_EQ(ReadHostFile(Out("grow.bin")), "old");
+  GrowingFile file;
+  ASSERT_TRUE(file.Open(Out("grow.bin"), reason)) << reason;
+  ASSERT_TRUE(file.PutAt(0, Bytes("new"), reason)) << reason;
+  ArmHostError({HostCall::Lstat, 1, EACCES, "grow.bin"});
+  file.Discard();
+  ClearFileFaults();
+  EXPECT_EQ(ReadHostFile(Out("grow.bin")), "new");
+}
+
 // The numbered pictures: a name taken by anything, a dangling link too, is
 // passed over and never written through.
 TEST_F(OutputFilesTest, NumberedFilesTakeTheFirstFreeNameAndFollowNoLink) {

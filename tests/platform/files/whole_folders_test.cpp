@@ -85,6 +85,20 @@ TEST_F(WholeFolderTest, AFailingHostCallKeepsTheOldFolder) {
   }
 }
 
+// The last step, the parent's flush: the new folder is in place, but the
+// write is refused, in words that say both.
+TEST_F(WholeFolderTest, AParentThatCannotBeFlushedFailsTheWrite) {
+  std::string reason;
+  ASSERT_TRUE(Write("old", reason)) << reason;
+  ArmHostError(HostError{HostCall::Sync, 4, EIO});  // after the two files' and the folder's
+  EXPECT_FALSE(Write("new", reason));
+  ClearHostErrors();
+  EXPECT_EQ(reason, std::string("it is written, but its folder cannot be flushed to the disk: ") +
+                        std::strerror(EIO));
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "new");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+}
+
 // Slashes after a folder's name still name that folder; a path of slashes
 // alone names none.
 TEST_F(WholeFolderTest, TrailingSlashesNameTheFolderItself) {

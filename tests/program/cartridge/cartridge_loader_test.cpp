@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/host/program_end.h"

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/store/memory_store.h"
 #include "platform/host/host.h"
@@ -134,7 +135,7 @@ TEST_F(DebuggerSessionTest, F2RunsToTheFrameEndAndSteppingGoesOn) {
   host.Then([&] {
     EXPECT_EQ(cpu.frameCount, 1);
     EXPECT_EQ(debuggerMode, DebuggerMode::Stepping);
-    EXPECT_LT(cpu.cycles, 40);  // the first instruction of the new frame
+    EXPECT_LT(machineClock.cycles, 40);  // the first instruction of the new frame
   });
   host.Key(ExtendedKey(kScanF1 + 1));
   host.Key(" ");

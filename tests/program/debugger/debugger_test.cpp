@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 #include "platform/host/host.h"
 #include "platform/host/program_end.h"
@@ -56,7 +58,7 @@ TEST_F(DebuggerTest, CpuPanelShowsTheInstructionRegistersAndCycles) {
   cpu.s = 0xFD;
   cpu.p = 0;
   cpu.pc = 0xC015;
-  cpu.cycles = 12;
+  machineClock.cycles = 12;
   RefreshDebuggerPanels();
   EXPECT_TRUE(AreaShows(kCpuValues, [] {
     CpuLabels();
@@ -114,7 +116,7 @@ TEST_F(DebuggerTest, NoBFlagShowsAfterBreakThenReturn) {
   cpu.pc = 0xC000;
   cpu.s = 0xFF;
   cpu.p = 0x20 | kFlagC;
-  cpu.cycles = 0;
+  machineClock.cycles = 0;
   ProcessorPass();
   ProcessorPass();
   ASSERT_EQ(cpu.pc, 0xC002);

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"

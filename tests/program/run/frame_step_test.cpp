@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/renderer.h"
 #include "platform/files/dos_files.h"
 #include "platform/host/host.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/machine_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/vga/display.h"

@@ -1,5 +1,7 @@
 #include "program/run/run_loop.h"
 
+#include "machine/clock/clock_state.h"
+#include "machine/picture/ppu_state.h"
 #include "platform/host/clock.h"
 #include "platform/keyboard/keyboard.h"
 #include "program/program_state.h"
@@ -23,7 +25,7 @@ TEST_F(CpuTest, ResetStartsFromTheResetVector) {
   EXPECT_EQ(cpu.x, 0);
   EXPECT_EQ(cpu.y, 0);
   EXPECT_EQ(ppu.status, 0x40);
-  EXPECT_EQ(cpu.cycles, 7);
+  EXPECT_EQ(machineClock.cycles, 7);
   EXPECT_EQ(cpu.frameStartTime, ClockSeconds());
 }
 
@@ -107,11 +109,11 @@ TEST_F(CpuTest, VerticalBlankStartsPastItsThreshold) {
   for (const ThresholdCase c : {ThresholdCase{27346, false}, ThresholdCase{27347, true}}) {
     LoadCode(0xC000, {0xEA});
     ResetProcessor();
-    cpu.cycles = c.cycles;
+    machineClock.cycles = c.cycles;
     Step();
     EXPECT_EQ(ppu.inVblank, c.vblankStarts ? -1 : 0) << c.cycles;
     EXPECT_EQ(ppu.status, c.vblankStarts ? 0x80 : 0x40) << c.cycles;
-    EXPECT_EQ(cpu.cycles, c.cycles + 2);
+    EXPECT_EQ(machineClock.cycles, c.cycles + 2);
   }
 }
 
@@ -120,18 +122,18 @@ TEST_F(CpuTest, FrameEndsPastItsThreshold) {
   ResetProcessor();
   ppu.inVblank = -1;
   ppu.status = 0x80;
-  cpu.cycles = 29606;
+  machineClock.cycles = 29606;
   Step();
   EXPECT_EQ(cpu.frameCount, 0);
   EXPECT_EQ(ppu.inVblank, -1);
-  EXPECT_EQ(cpu.cycles, 29608);
-  cpu.cycles = 29607;
+  EXPECT_EQ(machineClock.cycles, 29608);
+  machineClock.cycles = 29607;
   cpu.frameStartTime = -1;
   Step();
   EXPECT_EQ(cpu.frameCount, 1);
   EXPECT_EQ(ppu.inVblank, 0);
   EXPECT_EQ(ppu.status, 0x40);
-  EXPECT_EQ(cpu.cycles, 8 + 2);
+  EXPECT_EQ(machineClock.cycles, 8 + 2);
   EXPECT_EQ(cpu.frameStartTime, ClockSeconds());
 }
 
@@ -142,7 +144,7 @@ TEST_F(CpuTest, FrameEndPassStartsNoVerticalBlank) {
   ResetProcessor();
   ppu.inVblank = 0;
   ppu.control = 0x80;
-  cpu.cycles = 29610;
+  machineClock.cycles = 29610;
   Step();
   EXPECT_EQ(ppu.inVblank, -1);  // turned by the frame end
   EXPECT_EQ(cpu.pc, 0xC001);
@@ -156,7 +158,7 @@ TEST_F(CpuTest, InterruptPushesReturnAddressAndStatusInOrder) {
   ResetProcessor();
   cpu.p = 0x20 | kFlagI | kFlagC;
   ppu.control = 0x80;
-  cpu.cycles = 27347;
+  machineClock.cycles = 27347;
   Step();
   EXPECT_EQ(Peek(0x01FF), 0xC2);
   EXPECT_EQ(Peek(0x01FE), 0x34);
@@ -165,7 +167,7 @@ TEST_F(CpuTest, InterruptPushesReturnAddressAndStatusInOrder) {
   EXPECT_EQ(cpu.previousPc, 0xC234);
   EXPECT_EQ(cpu.pc, 0xE002);  // the handler's first instruction ran in the same pass
   EXPECT_EQ(cpu.a, 1);
-  EXPECT_EQ(cpu.cycles, 27347 + 7 + 2);
+  EXPECT_EQ(machineClock.cycles, 27347 + 7 + 2);
   EXPECT_EQ(cpu.p & kFlagI, kFlagI);
 }
 
@@ -177,7 +179,7 @@ TEST_F(CpuTest, InterruptPushesStatusWithBitFourClearAndBitFiveSet) {
   ResetProcessor();
   cpu.p = kFlagB | kFlagV | kFlagZ;
   ppu.control = 0x80;
-  cpu.cycles = 27347;
+  machineClock.cycles = 27347;
   Step();
   EXPECT_EQ(Peek(0x01FD), 0x20 | kFlagV | kFlagZ);
 }
@@ -189,7 +191,7 @@ TEST_F(CpuTest, InterruptAndReturnComeBackToTheInterruptedInstruction) {
   ResetProcessor();
   ppu.control = 0x80;
   cpu.p = 0x20 | kFlagN;
-  cpu.cycles = 27347;
+  machineClock.cycles = 27347;
   Step();
   EXPECT_EQ(cpu.pc, 0xC000);
   EXPECT_EQ(cpu.p, 0x20 | kFlagN);
@@ -200,7 +202,7 @@ TEST_F(CpuTest, InterruptOnlyWhenEnabledAtVerticalBlankStart) {
   LoadCode(0xC000, {0xA9, 0x80, 0x8D, 0x00, 0x20, 0xEA, 0xEA});  // LDA #$80, STA $2000
   PokeWord(0xFFFA, 0xE000);
   ResetProcessor();
-  cpu.cycles = 27347;
+  machineClock.cycles = 27347;
   Step(4);
   EXPECT_EQ(ppu.control, 0x80);
   EXPECT_EQ(cpu.pc, 0xC007);
@@ -211,21 +213,21 @@ TEST_F(CpuTest, IdleLoopSkipsToVerticalBlank) {
   LoadCode(0xC000, {0x4C, 0x00, 0xC0});  // JMP $C000
   ResetProcessor();
   Step();
-  EXPECT_EQ(cpu.cycles, 27347 + 3);
+  EXPECT_EQ(machineClock.cycles, 27347 + 3);
   EXPECT_EQ(cpu.pc, 0xC000);
   EXPECT_EQ(ppu.inVblank, 0);
   Step();
   EXPECT_EQ(ppu.inVblank, -1);
-  EXPECT_EQ(cpu.cycles, 27347 + 6);  // runs normally during vertical blank
+  EXPECT_EQ(machineClock.cycles, 27347 + 6);  // runs normally during vertical blank
   Step();
-  EXPECT_EQ(cpu.cycles, 27347 + 9);
+  EXPECT_EQ(machineClock.cycles, 27347 + 9);
 }
 
 TEST_F(CpuTest, JumpElsewhereIsNoIdleLoop) {
   LoadCode(0xC000, {0x4C, 0x03, 0xC0, 0x4C, 0x00, 0xC0});
   ResetProcessor();
   Step();
-  EXPECT_EQ(cpu.cycles, 7 + 3);
+  EXPECT_EQ(machineClock.cycles, 7 + 3);
 }
 
 TEST_F(CpuTest, FramesFollowEachOtherAtAFixedLength) {
@@ -242,7 +244,7 @@ TEST_F(CpuTest, FramesFollowEachOtherAtAFixedLength) {
   EXPECT_EQ(passes[1], 1 + 753);
   // The frame end's pass restarts the counter at 29609 - 29599, and its jump
   // goes straight on to vertical blank.
-  EXPECT_EQ(cpu.cycles, 27347 + 3);
+  EXPECT_EQ(machineClock.cycles, 27347 + 3);
   EXPECT_EQ(ppu.inVblank, 0);
 }
 
@@ -263,7 +265,7 @@ TEST_F(CpuTest, FrameEndTurnsTheDebuggerToStepping) {
     debuggerMode = c.before;
     // the debugger's step returns after one key
     if (c.before != ConsolePicture) PushKey(" ");
-    cpu.cycles = 29607;
+    machineClock.cycles = 29607;
     Step();
     EXPECT_EQ(debuggerMode, c.after) << "mode " << static_cast<int>(c.before);
     debuggerMode = ConsolePicture;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "platform/vga/display.h"
 #include "program/run/run_loop.h"

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "machine/board/board.h"
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
@@ -66,10 +68,11 @@ using FrameDigest = std::array<uint64_t, kParts.size()>;
 
 uint64_t ProcessorDigest() {
   Digest digest;
-  for (int64_t field : {int64_t{cpu.a}, int64_t{cpu.x}, int64_t{cpu.y}, int64_t{cpu.s},
-                        int64_t{cpu.p}, int64_t{cpu.pc}, int64_t{cpu.cycles}, int64_t{cpu.opcode},
-                        int64_t{cpu.operand1}, int64_t{cpu.operand2}, int64_t{cpu.operation},
-                        int64_t{cpu.opcodeGroup}, int64_t{cpu.previousPc}, int64_t{cpu.frameCount}})
+  for (int64_t field :
+       {int64_t{cpu.a}, int64_t{cpu.x}, int64_t{cpu.y}, int64_t{cpu.s}, int64_t{cpu.p},
+        int64_t{cpu.pc}, int64_t{machineClock.cycles}, int64_t{cpu.opcode}, int64_t{cpu.operand1},
+        int64_t{cpu.operand2}, int64_t{cpu.operation}, int64_t{cpu.opcodeGroup},
+        int64_t{cpu.previousPc}, int64_t{cpu.frameCount}})
     digest.Add(field);
   digest.Add(cpu.instructionBytes);
   return digest.value();

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
+#include "machine/cpu/processor_access.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "support/platform/fixture.h"
@@ -33,6 +33,11 @@ class CpuTest : public QuazmirTest {
     static std::vector<int16_t> list;
     return list;
   }
+
+  // The processor's read and write of an address passed by value, so the
+  // fold stays inside.
+  static int16_t Read(int32_t address) { return CpuRead(address); }
+  static void Write(int32_t address, int16_t value) { CpuWrite(address, value); }
 
   // Work RAM for $0000-$1FFF (mirrored), program ROM for $8000-$FFFF.
   static void Poke(int32_t address, uint8_t value) {

@@ -1,8 +1,10 @@
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 
 #include <vector>
 
 #include "machine/board/board.h"
+#include "machine/cpu/processor_access.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "support/machine/cpu_fixture.h"
 
@@ -10,9 +12,6 @@ namespace quazmir {
 namespace {
 
 using test::CpuTest;
-
-int16_t Read(int32_t address) { return CpuRead(address); }
-void Write(int32_t address, int16_t value) { CpuWrite(address, value); }
 
 TEST_F(CpuTest, WorkRamRepeatsEveryTwoKilobytes) {
   Poke(0x0000, 0x5A);
@@ -35,18 +34,6 @@ TEST_F(CpuTest, RegisterMirrorsFoldInPlace) {
   CpuWrite(address, 0x90);
   EXPECT_EQ(address, 0x2000);
   EXPECT_EQ(ppu.control, 0x90);
-}
-
-TEST_F(CpuTest, PseudoAddressesReachTheOperandAndTheAccumulator) {
-  cpu.operand1 = 0x37;
-  cpu.a = 0x12;
-  EXPECT_EQ(Read(kImmediateAddress), 0x37);
-  EXPECT_EQ(Read(kAccumulatorAddress), 0x12);
-  Write(kAccumulatorAddress, 0x34);
-  EXPECT_EQ(cpu.a, 0x34);
-  Write(kImmediateAddress, 0x56);
-  EXPECT_EQ(cpu.a, 0x34);
-  EXPECT_EQ(cpu.operand1, 0x37);
 }
 
 TEST_F(CpuTest, UnmappedAndWriteOnlyAddressesReadZero) {
@@ -264,19 +251,6 @@ TEST_F(CpuTest, StrobeReachesBothJoypads) {
   for (int16_t value : std::initializer_list<int16_t>{0x40, 0xC0, 0x01, 0x00}) Write(0x4017, value);
   EXPECT_EQ(controllers.readPosition1, 1);
   EXPECT_EQ(controllers.readPosition2, 0);
-}
-
-TEST_F(CpuTest, StackWrapsInsideItsPage) {
-  cpu.s = 0x00;
-  StackPush(0x12);
-  EXPECT_EQ(Peek(0x0100), 0x12);
-  EXPECT_EQ(cpu.s, 0xFF);
-  StackPush(0x34);
-  EXPECT_EQ(Peek(0x01FF), 0x34);
-  EXPECT_EQ(cpu.s, 0xFE);
-  cpu.s = 0xFF;
-  EXPECT_EQ(StackPull(), 0x12);  // from $0100
-  EXPECT_EQ(cpu.s, 0x00);
 }
 
 // With the true picture, $2000, $2005 and $2006 reach the console's own

@@ -1,21 +1,21 @@
-#include "machine/cpu/address_space.h"
+#include "machine/bus/address_space.h"
 
 #include "machine/board/board.h"
-#include "machine/cpu/cpu_state.h"
+#include "machine/clock/clock_state.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
+#include "platform/host/bit_masks.h"
 
 namespace quazmir {
 
-PpuState ppu;
 ControllerState controllers;
 
 namespace {
 
 constexpr int32_t kPictureMask = 0x3FFF;  // the picture processor's 16 KB address space
-constexpr int32_t kStackPage = 0x0100;
-constexpr int32_t kReportRestart = 23;  // last report position before the report repeats
+constexpr int32_t kReportRestart = 23;    // last report position before the report repeats
 
 // $4000-$4013, $4015 and $4017; $4014 is the sprite transfer and $4016 the
 // joypad strobe.
@@ -152,7 +152,7 @@ void WriteSpriteData(int16_t value) {
 void TransferSprites(int16_t page) {
   for (int32_t i = 0; i < 256; ++i) {
     int32_t source = page * 256 + i;
-    WriteStore(StoreFile::SpriteMemory, i, static_cast<uint8_t>(CpuRead(source)));
+    WriteStore(StoreFile::SpriteMemory, i, static_cast<uint8_t>(BusRead(source)));
   }
 }
 
@@ -174,10 +174,8 @@ void FoldRegisterMirror(int32_t& address) {
   if (address >= 0x2000 && address <= 0x3FFF) address = (address & 7) + 0x2000;
 }
 
-int16_t CpuRead(int32_t& address) {
+int16_t BusRead(int32_t& address) {
   FoldRegisterMirror(address);
-  if (address == kAccumulatorAddress) return cpu.a;
-  if (address == kImmediateAddress) return static_cast<int16_t>(cpu.operand1);
   if (address >= 0 && address <= kWorkRamEnd)
     return ReadStore(StoreFile::WorkRam, address & kWorkRamMask);
   if (address == 0x2002) return ReadStatus();
@@ -190,11 +188,9 @@ int16_t CpuRead(int32_t& address) {
   return 0;
 }
 
-void CpuWrite(int32_t& address, int16_t value) {
+void BusWrite(int32_t& address, int16_t value) {
   FoldRegisterMirror(address);
-  if (address == kAccumulatorAddress) {
-    cpu.a = value;
-  } else if (address >= 0 && address <= 0x1FFF) {
+  if (address >= 0 && address <= 0x1FFF) {
     address &= kWorkRamMask;
     WriteStore(StoreFile::WorkRam, address, static_cast<uint8_t>(value));
   } else if (address == 0x2000) {  // control
@@ -227,7 +223,7 @@ void CpuWrite(int32_t& address, int16_t value) {
   } else if (address == 0x4016) {  // joypad strobe
     WriteStrobe(value);
   } else if (IsSoundRegister(address)) {  // the sound unit ($4017 strobes nothing)
-    WriteSoundRegister(address, value, FramePosition{cpu.cycles, kFrameLengthCycles});
+    WriteSoundRegister(address, value, FramePosition{machineClock.cycles, kFrameLengthCycles});
   } else if (address >= kCartridgeBase && address <= 0xFFFF) {  // the board
     // A write that moved the pattern slots or the arrangement starts a band
     // of the console's own picture.
@@ -238,37 +234,9 @@ void CpuWrite(int32_t& address, int16_t value) {
   // Everything else has nothing behind it.
 }
 
-void StackPush(int16_t value) {
-  WriteStore(StoreFile::WorkRam, kStackPage + cpu.s, static_cast<uint8_t>(value));
-  cpu.s -= 1;
-  if (cpu.s < 0) cpu.s += 256;
-}
-
-int16_t StackPull() {
-  cpu.s += 1;
-  if (cpu.s > 255) cpu.s -= 256;
-  return ReadStore(StoreFile::WorkRam, kStackPage + cpu.s);
-}
-
 void ResetAddressSpace() {
-  ppu = {};
+  ResetPpuState();
   controllers = {};
-}
-
-int32_t MapNameTable(int32_t address) {
-  if (address < 0x2000 || address > 0x2FFF) return address;
-  switch (board.mirroring) {
-    case kMirrorHorizontal:
-      return address & ~0x0400;  // 2400h -> 2000h, 2C00h -> 2800h
-    case kMirrorVertical:
-      return address & ~0x0800;  // 2800h -> 2000h, 2C00h -> 2400h
-    case kMirrorSingleLower:
-      return address & ~0x0C00;  // all four -> 2000h
-    case kMirrorSingleUpper:
-      return (address & ~0x0C00) | 0x0400;  // all four -> 2400h
-    default:
-      return address;  // four screens
-  }
 }
 
 // Three bytes are read so the vectors and the fetch share one read; the

@@ -1,0 +1,8 @@
+#include "machine/clock/clock_state.h"
+
+namespace quazmir {
+
+ClockState machineClock;
+void ResetClockState() { machineClock = {}; }
+
+}  // namespace quazmir
