@@ -27,6 +27,8 @@ std::vector<FolderFile> Files(const std::string& text) {
           {"B.BIN", std::vector<uint8_t>(100, 7)}};
 }
 
+const FolderKind kKind{"a test folder", {"A.TXT", "B.BIN"}, "", nullptr};
+
 std::string Read(const fs::path& folder, const std::string& name) {
   std::vector<uint8_t> bytes;
   std::string reason;
@@ -38,7 +40,7 @@ class WholeFolderTest : public test::QuazmirTest {
  protected:
   fs::path Slot() const { return DrivePath("slot1"); }
   bool Write(const std::string& text, std::string& reason) {
-    return WriteWholeFolder(Slot().string(), Files(text), reason);
+    return WriteWholeFolder(Slot().string(), Files(text), kKind, reason);
   }
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;
@@ -89,11 +91,11 @@ TEST_F(WholeFolderTest, AFailingHostCallKeepsTheOldFolder) {
 // alone names none.
 TEST_F(WholeFolderTest, TrailingSlashesNameTheFolderItself) {
   std::string reason;
-  ASSERT_TRUE(WriteWholeFolder(Slot().string() + "//", Files("slashed"), reason)) << reason;
+  ASSERT_TRUE(WriteWholeFolder(Slot().string() + "//", Files("slashed"), kKind, reason)) << reason;
   EXPECT_EQ(Read(Slot(), "A.TXT"), "slashed");
   EXPECT_EQ(Read(Slot().string() + "/", "A.TXT"), "slashed");
   EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
-  EXPECT_FALSE(WriteWholeFolder("/", Files("root"), reason));
+  EXPECT_FALSE(WriteWholeFolder("/", Files("root"), kKind, reason));
   EXPECT_EQ(reason, "it names no folder");
 }
 
@@ -140,11 +142,12 @@ TEST_F(WholeFolderTest, WhatAStopLeftIsFinishedOrUndone) {
   ASSERT_TRUE(Write("old", reason)) << reason;
   fs::rename(Slot(), DrivePath("slot1.old"));
   fs::create_directory(DrivePath("slot1.new"));
+  EXPECT_TRUE(SettleFolder(Slot().string(), kKind, reason)) << reason;
   EXPECT_EQ(Read(Slot(), "A.TXT"), "old");
   EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
   // Stopped after the swap: the old one, left beside it, goes.
   fs::copy(Slot(), DrivePath("slot1.old"));
-  SettleFolder(Slot().string());
+  EXPECT_TRUE(SettleFolder(Slot().string(), kKind, reason)) << reason;
   EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
   EXPECT_EQ(Read(Slot(), "A.TXT"), "old");
 }
