@@ -79,8 +79,9 @@ class SavedMachineRaceTest : public test::QuazmirTest {
     const char* home = std::getenv("HOME");
     if (home != nullptr) oldHome_ = home;
     setenv("HOME", DrivePath("home").c_str(), 1);
-    const std::string script = "type C:\\QUAZMIR\nkey ENTER\ntype DEMO.NES\nkey ENTER\nkey F2\n"
-                               "polls 20\nstop\n";
+    const std::string script =
+        "type C:\\QUAZMIR\nkey ENTER\ntype DEMO.NES\nkey ENTER\nkey F2\n"
+        "polls 20\nstop\n";
     testing::internal::CaptureStderr();
     const int status = RunHeadlessScript(script, RunMainSequence, nullptr);
     testing::internal::GetCapturedStderr();
@@ -138,7 +139,8 @@ TEST_F(SavedMachineRaceTest, ALinkRacedInForAnyLevelReachesNothingOutside) {
     fs::path path;
     fs::path target;
   };
-  const Level levels[] = {{saves, outsideSaves}, {cartridge, outsideCartridge}, {slot, outsideSlot}};
+  const Level levels[] = {
+      {saves, outsideSaves}, {cartridge, outsideCartridge}, {slot, outsideSlot}};
   int32_t races = 0;
   for (const MachineAction action : {MachineAction::Save, MachineAction::Load}) {
     for (const Level& level : levels) {

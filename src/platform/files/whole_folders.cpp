@@ -14,6 +14,7 @@
 
 #include "platform/files/host_calls.h"
 #include "platform/files/host_paths.h"
+#include "platform/host/host_folders.h"
 
 namespace quazmir {
 
@@ -349,6 +350,15 @@ OwnFolder OpenParent(const std::string& hostPath, std::string& name, std::string
     return OwnFolder();
   }
   return OwnFolder::Open(parentPath, reason);
+}
+
+OwnFolder OpenFolderBelow(const std::string& base, const std::string& name, bool make,
+                          std::string& reason) {
+  if (make) MakeDirectories(base);
+  const OwnFolder folder = OwnFolder::Open(base, reason);
+  if (!folder.valid() && errno == ENOENT) reason = "there is no " + base;
+  if (!folder.valid()) return OwnFolder();
+  return folder.Enter(name, make, reason);
 }
 
 bool WriteWholeFolder(const std::string& hostPath, std::span<const FolderFile> files,

@@ -86,6 +86,8 @@ class OwnFolder {
   bool Has(const std::string& name) const;
 
   bool valid() const { return folder_.valid(); }
+  // The descriptor, for the file layer's other writers to work relative to.
+  int fd() const { return folder_.fd(); }
 
  private:
   explicit OwnFolder(int fd) : folder_(fd) {}
@@ -105,6 +107,12 @@ bool ReadFolderFile(const std::string& hostPath, const std::string& name,
 // An invalid folder with reason when the path names no folder or the
 // parent cannot be opened.
 OwnFolder OpenParent(const std::string& hostPath, std::string& name, std::string& reason);
+
+// The folder name inside the folder base: base is made when it is missing
+// and make is set, and opened as its path gives it (the links on that path
+// are the user's own); name is made too, and never taken through a link.
+OwnFolder OpenFolderBelow(const std::string& base, const std::string& name, bool make,
+                          std::string& reason);
 
 // Reads a regular file whole, not through a link; false with reason.
 bool ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& reason,

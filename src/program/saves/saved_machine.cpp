@@ -199,11 +199,7 @@ const FolderKind& SaveKind() {
 // through a link: saves, the cartridge's folder, then the slot's name in
 // it. A save makes the levels that are missing.
 OwnFolder CartridgeFolder(bool make, std::string& reason) {
-  if (make) MakeDirectories(DataFolder());
-  const OwnFolder data = OwnFolder::Open(DataFolder(), reason);
-  if (!data.valid() && errno == ENOENT) reason = "there is no " + DataFolder();
-  if (!data.valid()) return OwnFolder();
-  const OwnFolder saves = data.Enter(kSavesName, make, reason);
+  const OwnFolder saves = OpenFolderBelow(DataFolder(), kSavesName, make, reason);
   if (!saves.valid()) return OwnFolder();
   return saves.Enter(CartridgeFolderName(), make, reason);
 }
