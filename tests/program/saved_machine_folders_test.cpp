@@ -1,9 +1,10 @@
-// Saved machines against a link raced in: before each host call of a save or
+// The folders of saved machines. Against a link raced in: before each host call of a save or
 // a load of a slot, in turn, one level of the slot's folders (saves, the
 // cartridge's folder, the slot) is swapped for a link to an outside folder
 // that holds a valid save of another state. Nothing outside is created,
 // changed or deleted, and no load yields the outside state. A store file
-// swapped for a hard link to another file goes into no save.
+// swapped for a hard link to another file goes into no save. A folder that
+// is not a save is neither replaced nor emptied.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -71,7 +72,7 @@ void SwapBeforeCall(HostCall, const char*) {
   fs::create_directory_symlink(race.target, race.level, ignored);
 }
 
-class SavedMachineRaceTest : public test::QuazmirTest {
+class SavedMachineFoldersTest : public test::QuazmirTest {
  protected:
   void SetUp() override {
     QuazmirTest::SetUp();
@@ -107,7 +108,7 @@ class SavedMachineRaceTest : public test::QuazmirTest {
   std::string oldHome_;
 };
 
-TEST_F(SavedMachineRaceTest, ALinkRacedInForAnyLevelReachesNothingOutside) {
+TEST_F(SavedMachineFoldersTest, ALinkRacedInForAnyLevelReachesNothingOutside) {
   const fs::path slot = SlotFolder(1, CartridgeHash());
   const fs::path cartridge = slot.parent_path();
   const fs::path saves = cartridge.parent_path();
@@ -169,7 +170,7 @@ TEST_F(SavedMachineRaceTest, ALinkRacedInForAnyLevelReachesNothingOutside) {
 // The store file's name swapped for a hard link to a secret file while the
 // game runs: the save copies what the open file holds, and a load writes
 // through it, never into the secret.
-TEST_F(SavedMachineRaceTest, AStoreFileSwappedForAHardLinkGoesIntoNoSave) {
+TEST_F(SavedMachineFoldersTest, AStoreFileSwappedForAHardLinkGoesIntoNoSave) {
   const fs::path ram = DrivePath("QUAZMIR") / "NES-RAM.tmp";
   const std::string running = ReadText(ram);
   const std::string secret(running.size(), 'S');
@@ -181,6 +182,31 @@ TEST_F(SavedMachineRaceTest, AStoreFileSwappedForAHardLinkGoesIntoNoSave) {
   EXPECT_EQ(ReadText(slot / "NES-RAM.tmp"), running);
   ASSERT_TRUE(Ask(MachineAction::Load, 1));
   EXPECT_EQ(ReadText(DrivePath("secret")), secret);
+}
+
+// A folder of the user's at DIR is refused and keeps every file; a save
+// there is replaced, and a leftover DIR.new of a save's names goes.
+TEST_F(SavedMachineFoldersTest, AFolderThatIsNotASaveIsLeftAsItIs) {
+  std::string reason;
+  fs::create_directory(DrivePath("notes"));
+  WriteText(DrivePath("notes") / "notes.txt", "the user's own");
+  EXPECT_FALSE(SaveMachine(DrivePath("notes").string(), reason));
+  EXPECT_EQ(reason, "notes is not a saved machine");
+  EXPECT_EQ(ReadText(DrivePath("notes") / "notes.txt"), "the user's own");
+
+  const fs::path save = DrivePath("save");
+  ASSERT_TRUE(SaveMachine(save.string(), reason)) << reason;
+  fs::copy(save, DrivePath("save.new"));
+  ASSERT_TRUE(SaveMachine(save.string(), reason)) << reason;
+  EXPECT_FALSE(fs::exists(DrivePath("save.new")));
+  EXPECT_TRUE(fs::is_regular_file(save / kMachineTextName));
+
+  fs::create_directory(DrivePath("save.new"));
+  WriteText(DrivePath("save.new") / "notes.txt", "the user's own");
+  EXPECT_FALSE(SaveMachine(save.string(), reason));
+  EXPECT_EQ(reason, "save.new is in the way: it holds notes.txt");
+  EXPECT_EQ(ReadText(DrivePath("save.new") / "notes.txt"), "the user's own");
+  EXPECT_TRUE(fs::is_regular_file(save / kMachineTextName));
 }
 
 }  // namespace
