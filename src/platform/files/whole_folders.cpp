@@ -315,7 +315,7 @@ bool OwnFolder::WriteWhole(const std::string& name, std::span<const FolderFile> 
   }
   // The names reach the disk with the parent; one that cannot be flushed
   // (some file systems refuse it) still holds the whole folder.
-  fsync(parent);
+  HostFsync(parent);
   return true;
 }
 

@@ -389,7 +389,7 @@ bool SaveMachineInto(const OwnFolder& parent, const std::string& name, std::stri
   }
   const std::string text = MachineText(hash);
   files.push_back({kMachineTextName, std::vector<uint8_t>(text.begin(), text.end())});
-  files.push_back({kPictureName, EncodePng(HalfPicture(CaptureShownPicture()))});
+  files.push_back({kPictureName, EncodePng(HalfPicture(CaptureShownPicture()), PngEffort::Fast)});
   return parent.WriteWhole(name, files, SaveKind(), reason);
 }
 
