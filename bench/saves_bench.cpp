@@ -108,7 +108,8 @@ bool StartCartridge(const fs::path& drive) {
   }
   const std::vector<uint8_t> image = BigCartridge();
   std::ofstream(folder / "BIG.NES", std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
   quazmir::SetDriveCRoot(drive.string());
   std::string messages;
   const int status = quazmir::RunHeadlessScript(
