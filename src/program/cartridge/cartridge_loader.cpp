@@ -3,6 +3,7 @@
 // board decides where each block goes.
 #include "program/cartridge/cartridge_loader.h"
 
+#include <nettle/base16.h>
 #include <nettle/sha2.h>
 
 #include <algorithm>
@@ -256,12 +257,8 @@ std::string ClaimedBytesHash(const CartridgeHeader& header, Block& block) {
   }
   uint8_t digest[SHA256_DIGEST_SIZE];
   sha256_digest(&context, sizeof digest, digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (const uint8_t byte : digest) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
+  std::string text(BASE16_ENCODE_LENGTH(sizeof digest), '\0');
+  base16_encode_update(text.data(), sizeof digest, digest);
   return text;
 }
 

@@ -1,5 +1,6 @@
 #include "program/cartridge/cartridge_loader.h"
 
+#include <nettle/base16.h>
 #include <nettle/sha2.h>
 #include <sys/stat.h>
 
@@ -109,12 +110,8 @@ std::string Sha256Hex(const Bytes& bytes) {
   sha256_update(&context, bytes.size(), bytes.data());
   uint8_t digest[SHA256_DIGEST_SIZE];
   sha256_digest(&context, sizeof digest, digest);
-  std::string text;
-  for (const uint8_t byte : digest) {
-    constexpr const char* kHex = "0123456789abcdef";
-    text += kHex[byte >> 4];
-    text += kHex[byte & 15];
-  }
+  std::string text(BASE16_ENCODE_LENGTH(sizeof digest), '\0');
+  base16_encode_update(text.data(), sizeof digest, digest);
   return text;
 }
 
