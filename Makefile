@@ -47,12 +47,14 @@ sanitize: setup
 # top ten;
 # then the window under Xvfb (bench/window.sh: frames a second quiet and
 # with every core busy, the frame's time outside the wait beside headless,
-# the window's core use and the sound's silent gaps), and the demo with its
-# sound recorded and without (bench/sound.sh).
+# the window's core use and the sound's silent gaps), the demo with its
+# sound recorded and without (bench/sound.sh), and a save and a load of a
+# 512 KB cartridge and the start of a 4 GB sparse one (bench/saves.sh).
 bench: build
 	@bench/run.sh $(BUILD)
 	@bench/window.sh $(BUILD)
 	@bench/sound.sh $(BUILD)
+	@bench/saves.sh $(BUILD)
 
 # The soak (bench/soak.sh, outside make bench and CI): the busy cartridge and
 # the demo for FRAMES frames each, with their memory, descriptors and frame

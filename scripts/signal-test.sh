@@ -3,7 +3,10 @@
 # SIGHUP, SIGQUIT, SIGTERM and SIGINT is sent to the program: it must end
 # within 10 s with no scratch file left, and a second start on the same
 # drive C right after must load the cartridge (the directory's lock is
-# free again). The headless runner ends with status 1 for each signal; the
+# free again). The headless runner also gets SIGUSR1, SIGUSR2 and SIGALRM,
+# runs into a file-size limit and writes to a reader that has gone, and
+# its script ends with status 2 and 3: the same clean-up each time. The
+# headless runner ends with status 1 for each signal; the
 # window with status 1 for SIGHUP and SIGQUIT and with 0 for SIGINT and
 # SIGTERM, which reach it as SDL's quit event, as closing it does. The
 # window is also destroyed by another X client, and loses its X server
@@ -68,7 +71,7 @@ left_clean() {  # WHAT WANTED-STATUS
 signals=(HUP QUIT TERM INT)
 
 if [ "$mode" = headless ]; then
-  for signal in "${signals[@]}"; do
+  for signal in "${signals[@]}" USR1 USR2 ALRM; do
     printf 'type DEMO.NES\nkey ENTER\nkey ENTER\npolls 999999999\n' >"$work/play.script"
     QUAZMIR_DRIVE_C="$drive" env --default-signal=INT,QUIT \
       "$build/bin/quazmir-headless" "$work/play.script" >"$work/app.log" 2>"$work/app.err" &
@@ -82,6 +85,40 @@ if [ "$mode" = headless ]; then
       fail "SIG$signal: standard error says '$(cat "$work/app.err")'"
     left_clean "SIG$signal to quazmir-headless" 1
   done
+  # The script's own ends other than stop: an output refused and a key
+  # released that is not held (status 2), the script run out (status 3).
+  play='type DEMO.NES\nkey ENTER\nkey ENTER\npolls 5\n'
+  for row in "2 an output refused:screenshot $work\n" "2 a release of a key not held:release A\n" \
+    "3 the script run out:"; do
+    want=${row%% *}
+    what=${row#* }
+    what=${what%%:*}
+    printf '%b' "$play${row#*:}" >"$work/play.script"
+    status=0
+    QUAZMIR_DRIVE_C="$drive" "$build/bin/quazmir-headless" "$work/play.script" \
+      >"$work/app.log" 2>"$work/app.err" || status=$?
+    left_clean "$what" "$want"
+  done
+  # A file-size limit: the scratch files cannot be written, and the write
+  # says so (SIGXFSZ is ignored) instead of the signal ending the program.
+  printf '%b' "${play}key ENTER\n" >"$work/play.script"
+  status=0
+  (
+    ulimit -f 16
+    QUAZMIR_DRIVE_C="$drive" "$build/bin/quazmir-headless" "$work/play.script" \
+      >"$work/app.log" 2>"$work/app.err"
+  ) || status=$?
+  grep -q "quazmir: " "$work/app.err" || fail "a file-size limit: standard error says '$(cat "$work/app.err")'"
+  left_clean "a file-size limit (SIGXFSZ)" 1
+  # Standard error a pipe whose reader has gone (SIGPIPE is ignored).
+  printf '%b' "$play" >"$work/play.script"
+  {
+    piped=0
+    QUAZMIR_DRIVE_C="$drive" "$build/bin/quazmir-headless" "$work/play.script" 2>&1 || piped=$?
+    echo "$piped" >"$work/status"
+  } | true
+  status=$(cat "$work/status")
+  left_clean "a reader gone from standard error (SIGPIPE)" 3
   exit 0
 fi
 

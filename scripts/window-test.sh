@@ -216,16 +216,26 @@ mv "$shots" "$work/screenshots.kept"
 : >"$shots"
 xdotool key F12
 sleep 0.5
-refusal="QUAZMIR cannot save a screenshot in $shots: its folder cannot be opened: Not a directory"
+refusal="QUAZMIR cannot save a screenshot in $shots: screenshots is not a folder"
 [ "$(title)" = "$refusal" ] || fail "F12 into a file named like the folder: the window is titled '$(title)'"
-grep -qxF "quazmir: cannot save a screenshot in $shots: its folder cannot be opened: Not a directory" \
+grep -qxF "quazmir: cannot save a screenshot in $shots: screenshots is not a folder" \
   "$work/escape.err" || fail "F12 into a file named like the folder: standard error says '$(cat "$work/escape.err")'"
 [ ! -s "$shots" ] || fail "F12 wrote into the file named like the folder"
 sleep 2
 [ "$(title)" = QUAZMIR ] || fail "two seconds after a failed F12 the window is titled '$(title)'"
 rm "$shots"
+# The folder itself a link: refused, and nothing is written at its target.
+mkdir "$work/linked-shots"
+ln -s "$work/linked-shots" "$shots"
+xdotool key F12
+sleep 0.5
+refusal="QUAZMIR cannot save a screenshot in $shots: screenshots is a symbolic link"
+[ "$(title)" = "$refusal" ] || fail "F12 into a linked folder: the window is titled '$(title)'"
+[ -z "$(ls -A "$work/linked-shots")" ] || fail "F12 wrote through the link planted for the folder"
+sleep 2
+rm "$shots"
 mv "$work/screenshots.kept" "$shots"
-echo "window test: F12 follows no link planted at a picture's name, and says why it saved nothing"
+echo "window test: F12 follows no link planted at a picture's name or for its folder, and says why it saved nothing"
 # F11: the sound off and on, its state shown for two seconds.
 xdotool key F11
 sleep 0.3

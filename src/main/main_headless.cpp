@@ -36,7 +36,8 @@ void PrintUsage() {
                "does; --true-picture draws the console's own picture, as quazmir\n"
                "--true-picture does; -- ends the options.\n"
                "Exit status: the program's own, 2 for a bad script, 3 when the program\n"
-               "waits for a key after the script has run out.\n";
+               "waits for a key after the script has run out. Every end but stop deletes\n"
+               "the scratch files.\n";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ DebuggerMode debuggerMode;
 int16_t showFrameRate;
 std::string cartridgeName;
 std::string cartridgePath;
+std::string loadedCartridgeHash;
 NamedCartridge namedCartridge;
 
 std::string UpperTrimmed(std::string_view text) {
@@ -31,6 +32,7 @@ void ResetAllState() {
   showFrameRate = 0;
   cartridgeName.clear();
   cartridgePath.clear();
+  loadedCartridgeHash.clear();
   namedCartridge = NamedCartridge{};
   ResetPlatform();
   ResetMachine();

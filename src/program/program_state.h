@@ -22,6 +22,9 @@ extern int16_t showFrameRate;
 extern std::string cartridgeName;
 // The host path of the loaded cartridge's file, "" before one is loaded.
 extern std::string cartridgePath;
+// The SHA-256 of the loaded cartridge's header and of the ROM it claims, in
+// hex, taken as it loads; "" before one is loaded.
+extern std::string loadedCartridgeHash;
 // A cartridge named on the command line: the title screen's field shows it
 // as if typed, and the program goes on as after Enter.
 struct NamedCartridge {

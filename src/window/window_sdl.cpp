@@ -59,6 +59,8 @@ constexpr auto kMessageTime = std::chrono::seconds(2);
 constexpr const char* kSoundOffTitle = "QUAZMIR - sound off";
 constexpr const char* kSoundOnTitle = "QUAZMIR - sound on";
 constexpr const char* kNoSoundTitle = "QUAZMIR - no sound device";
+// The screenshots' folder, inside the data folder.
+constexpr const char* kScreenshotFolderName = "screenshots";
 constexpr const char* kPausedTitle = "QUAZMIR - paused";
 constexpr const char* kMessagePrefix = "QUAZMIR - ";
 // Empty key polls in a row, with no emulation work between them, before
@@ -420,12 +422,16 @@ void WindowHost::HandleText(const char* text) {
 // standard error and in the title.
 void WindowHost::SaveScreenshot() {
   const std::string folder = ScreenshotFolder();
-  MakeDirectories(folder);
   std::string reason;
-  const std::vector<uint8_t> png = EncodePng(CaptureShownPicture());
-  if (png.empty()) reason = "there is no picture";
-  const std::string path =
-      png.empty() ? std::string() : WriteNumberedFile(folder, "quazmir-", ".png", png, reason);
+  // The folder is made and opened below the data folder, never through a
+  // link: one planted there is refused, not written into.
+  const OwnFolder shots = OpenFolderBelow(DataFolder(), kScreenshotFolderName, true, reason);
+  const std::vector<uint8_t> png =
+      shots.valid() ? EncodePng(CaptureShownPicture()) : std::vector<uint8_t>();
+  if (shots.valid() && png.empty()) reason = "there is no picture";
+  const std::string path = png.empty()
+                               ? std::string()
+                               : WriteNumberedFile(shots, folder, "quazmir-", ".png", png, reason);
   if (path.empty()) {
     std::cerr << "quazmir: cannot save a screenshot in " << folder << ": " << reason << std::endl;
     ShowTimedMessage("QUAZMIR cannot save a screenshot in " + folder + ": " + reason);
@@ -560,7 +566,7 @@ void WindowHost::HoldUntilKey() {
 
 }  // namespace
 
-std::string ScreenshotFolder() { return DataFolder() + "/screenshots"; }
+std::string ScreenshotFolder() { return DataFolder() + "/" + kScreenshotFolderName; }
 
 int RunWindow(ProgramMain program) {
   StartFrameTiming();

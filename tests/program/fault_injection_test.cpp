@@ -28,10 +28,11 @@ TEST_F(FaultRunTest, CountingRunFindsEveryPlace) {
   EXPECT_EQ(nths(FileOperation::ChangeDirectory, "C:\\QUAZMIR", 0, 0), 1u);
   EXPECT_EQ(nths(FileOperation::Read, font0, 16, 1), 256u);  // the glyphs
   // The loader: the magic bytes, four header bytes, eight more, then eight
-  // blocks of the bank and four of the character ROM.
+  // blocks of the bank and four of the character ROM; then the claimed
+  // bytes again for the hash: twelve blocks and the last sixteen bytes.
   EXPECT_EQ(nths(FileOperation::Read, kCartridge, 4, 1), 1u);
   EXPECT_EQ(nths(FileOperation::Read, kCartridge, 1, 1), 4u);
-  EXPECT_EQ(nths(FileOperation::Read, kCartridge, 2048, 1), 12u);
+  EXPECT_EQ(nths(FileOperation::Read, kCartridge, 2048, 1), 24u);
   // Each bank block is written to both halves of the program ROM.
   EXPECT_EQ(nths(FileOperation::Create, "C:\\QUAZMIR\\PRGROM.tmp", 0, 1), 1u);
   EXPECT_EQ(nths(FileOperation::Write, "C:\\QUAZMIR\\PRGROM.tmp", 2048, 1), 16u);

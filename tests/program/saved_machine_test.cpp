@@ -493,6 +493,7 @@ TEST_F(SavedMachineTest, ASaveStoppedAtAnyStepLeavesTheOldFolderOrTheNewOne) {
     // A start settles what the stop left; then the folder is whole.
     Bytes text;
     std::string reason;
+    ASSERT_TRUE(SettleFolder(Folder("slot"), SavedMachineKind(), reason)) << reason;
     ASSERT_TRUE(ReadFolderFile(Folder("slot"), kMachineTextName, text, reason)) << reason;
     EXPECT_FALSE(fs::exists(DrivePath("slot.new")));
     EXPECT_FALSE(fs::exists(DrivePath("slot.old")));

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/error_codes.h"
 #include "platform/files/file_handles.h"
@@ -103,6 +104,11 @@ bool PutBytes(int16_t handle, int32_t position, std::span<const uint8_t> bytes);
 // The memory store's read: bytes past the end of the file read as 0, with
 // no error. Still refuses positions of 0 or below with 63.
 bool GetBytesOrZero(int16_t handle, int32_t position, std::span<uint8_t> bytes);
+
+// The whole of an open file, read through its descriptor: not counted,
+// traced or faulted as the store's accesses are. False with the host's
+// reason.
+bool CopyOutFile(int16_t handle, std::vector<uint8_t>& bytes, std::string& reason);
 
 // Sequential reading: set the position of the next read, read on, and ask
 // how many bytes have been consumed from the start (0 before any read).

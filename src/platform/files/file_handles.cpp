@@ -212,6 +212,27 @@ int32_t FileLength(int16_t handle) {
   return static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
 }
 
+bool CopyOutFile(int16_t handle, std::vector<uint8_t>& bytes, std::string& reason) {
+  const FileEntry* entry = OpenEntry(handle);
+  if (entry == nullptr) {
+    reason = HostReason(EBADF);
+    return false;
+  }
+  const int64_t length = HostLength(entry->fd);
+  if (length < 0) {
+    reason = HostReason(errno);
+    return false;
+  }
+  bytes.assign(static_cast<size_t>(length), 0);
+  const int64_t got = PreadAll(entry->fd, bytes.data(), bytes.size(), 0);
+  if (got < 0) {
+    reason = HostReason(errno);
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(got));
+  return true;
+}
+
 bool GetBytes(int16_t handle, int32_t position, std::span<uint8_t> bytes) {
   Begin(FileOperation::Read, handle);
   FileEntry* entry = OpenEntry(handle);
@@ -379,6 +400,7 @@ void ResetFiles() {
   files.scratch.clear();
   WatchReplacementSteps(nullptr);
   WatchFolderSteps(nullptr);
+  WatchHostCalls(nullptr);
   ClearFileFaults();
   WatchFileOperations(nullptr);
   files.lastFailure = FileFailure{0, FileOperation::Other, 0, {}, {}};

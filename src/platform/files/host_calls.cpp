@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,10 +45,13 @@ bool Concerns(const ArmedHostError& armed, int fd, const char* name, const char*
   return NameHolds(name, file) || NameHolds(other, file);
 }
 
+HostCallWatch hostCallWatch = nullptr;
+
 // The errno value the call is to fail with, 0 when it is to run. fd is the
 // descriptor it works on (-1 for a call by name), name and other the names
 // it is given.
 int InjectedError(HostCall call, int fd, const char* name, const char* other = nullptr) {
+  if (hostCallWatch != nullptr) hostCallWatch(call, name);
   if (!hostErrorsArmed) return 0;
   int error = 0;
   for (ArmedHostError& armed : hostCalls.armed) {
@@ -216,5 +220,14 @@ int HostFlock(int fd, int operation) {
   }
   return flock(fd, operation);
 }
+
+int HostMkdirAt(int folder, const char* name, mode_t mode) {
+  if (const int error = InjectedError(HostCall::Open, -1, name); error != 0) {
+    return Refused<int>(error);
+  }
+  return mkdirat(folder, name, mode);
+}
+
+void WatchHostCalls(HostCallWatch watch) { hostCallWatch = watch; }
 
 }  // namespace quazmir

@@ -55,4 +55,15 @@ int HostFlock(int fd, int operation);
 // roads through the wrappers instead, so a test still reaches them.
 extern bool hostErrorsArmed;
 
+// The calls of folders reached one level at a time, each relative to the
+// descriptor of the level above. A made folder counts as an Open.
+int HostMkdirAt(int folder, const char* name, mode_t mode);
+
+// For tests: called just before each wrapped call runs (before an armed
+// error fires), with the name it is given (nullptr for a call on a
+// descriptor). A race test changes the disk there, between a check and
+// the use that follows it. An empty watch calls nothing.
+using HostCallWatch = void (*)(HostCall call, const char* name);
+void WatchHostCalls(HostCallWatch watch);
+
 }  // namespace quazmir

@@ -52,6 +52,11 @@ bool FillNewFile(int folder, const std::string& name, int fd, std::span<const ui
   return written;
 }
 
+// Writes the first free numbered name in the open folder.
+std::string WriteNumberedFileIn(int folder, const std::string& folderPath, std::string_view prefix,
+                                std::string_view suffix, std::span<const uint8_t> bytes,
+                                std::string& reason);
+
 }  // namespace
 
 bool WriteWholeFile(const std::string& hostPath, std::span<const uint8_t> bytes,
@@ -109,8 +114,22 @@ bool WriteWholeFile(const std::string& hostPath, std::span<const uint8_t> bytes,
 std::string WriteNumberedFile(const std::string& folderPath, std::string_view prefix,
                               std::string_view suffix, std::span<const uint8_t> bytes,
                               std::string& reason) {
-  const int folder = OpenFolder(folderPath, reason);
-  if (folder < 0) return "";
+  const Descriptor folder(OpenFolder(folderPath, reason));
+  if (!folder.valid()) return "";
+  return WriteNumberedFileIn(folder.fd(), folderPath, prefix, suffix, bytes, reason);
+}
+
+std::string WriteNumberedFile(const OwnFolder& folder, const std::string& folderPath,
+                              std::string_view prefix, std::string_view suffix,
+                              std::span<const uint8_t> bytes, std::string& reason) {
+  return WriteNumberedFileIn(folder.fd(), folderPath, prefix, suffix, bytes, reason);
+}
+
+namespace {
+
+std::string WriteNumberedFileIn(int folder, const std::string& folderPath, std::string_view prefix,
+                                std::string_view suffix, std::span<const uint8_t> bytes,
+                                std::string& reason) {
   std::string written;
   for (int number = 1; number <= kMaxNumber && written.empty(); ++number) {
     char digits[16];
@@ -126,9 +145,10 @@ std::string WriteNumberedFile(const std::string& folderPath, std::string_view pr
     written = folderPath + "/" + name;
   }
   if (written.empty() && reason.empty()) reason = "every number is taken";
-  HostClose(folder);
   return written;
 }
+
+}  // namespace
 
 GrowingFile::~GrowingFile() {
   if (fd_ >= 0) HostClose(fd_);
@@ -137,25 +157,34 @@ GrowingFile::~GrowingFile() {
 bool GrowingFile::Open(const std::string& hostPath, std::string& reason) {
   std::string ignored;
   if (fd_ >= 0) Close(ignored);
-  // Looked at first, so a device or a pipe is not even opened; the open
-  // itself follows no link, and the descriptor is checked once more.
+  std::string folderPath;
+  std::string name;
+  if (!SplitHostPath(hostPath, folderPath, name)) {
+    reason = "it names no file";
+    return false;
+  }
+  const Descriptor folder(OpenFolder(folderPath, reason));
+  if (!folder.valid()) return false;
+  // Looked at first, so a device or a pipe is not even opened. A regular
+  // file there goes as a name, so a hard link's other names keep their
+  // bytes, and the new file is made where nothing stands.
   struct stat info;
-  if (HostLstat(hostPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    reason = NotRegular(info);
-    return false;
+  if (HostFstatAt(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(info.st_mode)) {
+      reason = NotRegular(info);
+      return false;
+    }
+    if (HostUnlinkAt(folder.fd(), name.c_str(), 0) != 0) {
+      reason = HostReason(errno);
+      return false;
+    }
   }
-  const int fd =
-      HostOpen(hostPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd = HostOpenAt(folder.fd(), name.c_str(), kNewFileFlags, 0666);
   if (fd < 0) {
-    reason = errno == ELOOP ? "it is a symbolic link, not a regular file" : HostReason(errno);
+    reason = HostReason(errno);
     return false;
   }
-  if (HostFstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    reason = "it is not a regular file";
-    HostClose(fd);
-    return false;
-  }
-  if (HostFtruncate(fd, 0) != 0) {
+  if (HostFstat(fd, &info) != 0) {
     reason = HostReason(errno);
     HostClose(fd);
     return false;

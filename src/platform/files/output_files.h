@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/whole_folders.h"
+
 namespace quazmir {
 
 // Replaces hostPath with a file holding exactly bytes: written new beside
@@ -32,10 +34,17 @@ bool WriteWholeFile(const std::string& hostPath, std::span<const uint8_t> bytes,
 std::string WriteNumberedFile(const std::string& folder, std::string_view prefix,
                               std::string_view suffix, std::span<const uint8_t> bytes,
                               std::string& reason);
+// The same in a folder already open; folderPath names it in the path given
+// back.
+std::string WriteNumberedFile(const OwnFolder& folder, const std::string& folderPath,
+                              std::string_view prefix, std::string_view suffix,
+                              std::span<const uint8_t> bytes, std::string& reason);
 
-// A file written in place as it grows (the sound recording). Open creates
-// or empties a regular file, never following a link; a target of another
-// kind is refused untouched. Every call reports its failure with reason.
+// A file written in place as it grows (the sound recording). Open removes
+// a regular file at the name as a name (never emptying it, so a hard
+// link's other names keep their bytes) and creates a new one exclusively,
+// never following a link; a target of another kind is refused untouched. Every call reports its
+// failure with reason.
 class GrowingFile {
  public:
   GrowingFile() = default;

@@ -1,5 +1,6 @@
 // Whole folders: a new folder beside the old one, flushed, then swapped in
-// by one exchange of names (or by two renames where the host refuses it).
+// by one exchange of names (or by two renames where the host refuses it),
+// every step relative to the descriptor of the folder above.
 #include "platform/files/whole_folders.h"
 
 #include <dirent.h>
@@ -7,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "platform/files/host_calls.h"
 #include "platform/files/host_paths.h"
+#include "platform/host/host_folders.h"
 
 namespace quazmir {
 
@@ -21,19 +24,19 @@ constexpr const char* kNewSuffix = ".new";
 constexpr const char* kOldSuffix = ".old";
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+// Opened without waiting: a named pipe or a device opens at once and is
+// then refused as no regular file.
+constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr mode_t kFolderMode = 0777;
 constexpr mode_t kFileMode = 0666;
+// The marker's first line is looked for in its first bytes only.
+constexpr size_t kMarkerLineBytes = 64;
 
 std::function<void(int32_t)> folderWatch;
 int32_t folderSteps = 0;
 
 void Step() {
   if (folderWatch) folderWatch(++folderSteps);
-}
-
-// A folder's path cut into its parent and its name; "slot1/" names slot1.
-bool SplitPath(const std::string& hostPath, std::string& parent, std::string& name) {
-  return SplitHostPath(WithoutTrailingSlashes(hostPath), parent, name);
 }
 
 enum class EntryKind { Missing, Folder, Other };
@@ -48,37 +51,106 @@ EntryKind KindAt(int parent, const std::string& name, std::string* what = nullpt
   return EntryKind::Other;
 }
 
-// Removes a folder of plain entries and the folder itself; best effort.
-void RemoveFolder(int parent, const std::string& name) {
-  const int fd = HostOpenAt(parent, name.c_str(), kFolderFlags);
-  if (fd < 0) {
-    HostUnlinkAt(parent, name.c_str(), 0);  // a link or a file in the way goes as a name
-    return;
+// Why an open of the folder name in parent failed, in words.
+std::string FolderRefusal(int parent, const std::string& name, int error) {
+  if (error == ELOOP || error == ENOTDIR) {
+    std::string what = "not a folder";
+    KindAt(parent, name, &what);
+    return name + " is " + what;
   }
-  DIR* listing = fdopendir(fd);
-  if (listing == nullptr) {
-    HostClose(fd);
-    return;
-  }
-  while (const dirent* entry = readdir(listing)) {
-    const std::string entryName = entry->d_name;
-    if (entryName == "." || entryName == "..") continue;
-    HostUnlinkAt(dirfd(listing), entryName.c_str(), 0);
-  }
-  closedir(listing);
-  HostUnlinkAt(parent, name.c_str(), AT_REMOVEDIR);
+  if (error == ENOENT) return "there is no " + name;
+  return name + ": " + HostReason(error);
 }
 
-void Settle(int parent, const std::string& name) {
+// The names in an open folder, but for "." and ".."; false when it cannot
+// be listed. The listing works on a descriptor of its own.
+bool ListNames(int folder, std::vector<std::string>& names) {
+  const int listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (listed < 0) return false;
+  DIR* listing = fdopendir(listed);
+  if (listing == nullptr) {
+    HostClose(listed);
+    return false;
+  }
+  lseek(listed, 0, SEEK_SET);
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  return true;
+}
+
+// The first entry of the open folder that keeps it from being of kind, ""
+// when there is none.
+std::string StrayEntry(int folder, const FolderKind& kind) {
+  std::vector<std::string> names;
+  if (!ListNames(folder, names)) return ".";
+  for (const std::string& name : names) {
+    const bool named = std::find(kind.names.begin(), kind.names.end(), name) != kind.names.end();
+    if (!named || KindAt(folder, name) == EntryKind::Folder) return name;
+  }
+  return "";
+}
+
+// Whether the open folder's marker begins with a line its kind accepts.
+bool MarkerFits(int folder, const FolderKind& kind) {
+  if (kind.marker.empty()) return true;
+  const Descriptor marker(HostOpenAt(folder, kind.marker.c_str(), kReadFlags));
+  if (!marker.valid()) return false;
+  struct stat info;
+  if (HostFstat(marker.fd(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  std::string start(kMarkerLineBytes, '\0');
+  const int64_t got =
+      PreadAll(marker.fd(), reinterpret_cast<uint8_t*>(start.data()), start.size(), 0);
+  if (got <= 0) return false;
+  start.resize(static_cast<size_t>(got));
+  const size_t end = start.find('\n');
+  return end != std::string::npos && kind.markerFits &&
+         kind.markerFits(std::string_view(start).substr(0, end));
+}
+
+bool IsEmpty(int folder) {
+  std::vector<std::string> names;
+  return ListNames(folder, names) && names.empty();
+}
+
+// Removes a folder of kind and its entries, each as a name relative to the
+// folder's own descriptor; a link or a file in the way goes as a name, its
+// target untouched. False with the reason when the folder holds anything
+// else, which then stays as it is.
+bool RemoveFolder(int parent, const std::string& name, const FolderKind& kind,
+                  std::string& reason) {
+  const Descriptor folder(HostOpenAt(parent, name.c_str(), kFolderFlags));
+  if (!folder.valid()) {
+    if (errno == ENOENT) return true;
+    HostUnlinkAt(parent, name.c_str(), 0);
+    return true;
+  }
+  if (const std::string stray = StrayEntry(folder.fd(), kind); !stray.empty()) {
+    reason = name + " is in the way: it holds " + stray;
+    return false;
+  }
+  std::vector<std::string> names;
+  ListNames(folder.fd(), names);
+  for (const std::string& entry : names) HostUnlinkAt(folder.fd(), entry.c_str(), 0);
+  HostUnlinkAt(parent, name.c_str(), AT_REMOVEDIR);
+  return true;
+}
+
+bool SettleAt(int parent, const std::string& name, const FolderKind& kind, std::string& reason) {
   const std::string newName = name + kNewSuffix;
   const std::string oldName = name + kOldSuffix;
-  if (KindAt(parent, newName) != EntryKind::Missing) RemoveFolder(parent, newName);
-  if (KindAt(parent, oldName) != EntryKind::Folder) return;
+  if (KindAt(parent, newName) != EntryKind::Missing &&
+      !RemoveFolder(parent, newName, kind, reason)) {
+    return false;
+  }
+  if (KindAt(parent, oldName) != EntryKind::Folder) return true;
   if (KindAt(parent, name) == EntryKind::Missing) {
     HostRenameAt(parent, oldName.c_str(), parent, name.c_str());
-  } else {
-    RemoveFolder(parent, oldName);
+    return true;
   }
+  return RemoveFolder(parent, oldName, kind, reason);
 }
 
 bool WriteFile(int folder, const FolderFile& file, std::string& reason) {
@@ -97,7 +169,7 @@ bool WriteFile(int folder, const FolderFile& file, std::string& reason) {
 bool FillNewFolder(int parent, const std::string& newName, std::span<const FolderFile> files,
                    std::string& reason) {
   Step();
-  if (mkdirat(parent, newName.c_str(), kFolderMode) != 0) {
+  if (HostMkdirAt(parent, newName.c_str(), kFolderMode) != 0) {
     reason = HostReason(errno);
     return false;
   }
@@ -118,10 +190,12 @@ bool FillNewFolder(int parent, const std::string& newName, std::span<const Folde
 }
 
 // Puts the new folder in place of an old one.
-bool SwapIn(int parent, const std::string& newName, const std::string& name, std::string& reason) {
+bool SwapIn(int parent, const std::string& newName, const std::string& name, const FolderKind& kind,
+            std::string& reason) {
   Step();
+  std::string ignored;
   if (HostExchangeAt(parent, newName.c_str(), parent, name.c_str()) == 0) {
-    RemoveFolder(parent, newName);  // the old one now
+    RemoveFolder(parent, newName, kind, ignored);  // the old one now
     return true;
   }
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
@@ -139,87 +213,21 @@ bool SwapIn(int parent, const std::string& newName, const std::string& name, std
     HostRenameAt(parent, oldName.c_str(), parent, name.c_str());
     return false;
   }
-  RemoveFolder(parent, oldName);
+  RemoveFolder(parent, oldName, kind, ignored);
   return true;
 }
 
-}  // namespace
-
-bool WriteWholeFolder(const std::string& hostPath, std::span<const FolderFile> files,
-                      std::string& reason) {
-  std::string parentPath;
-  std::string name;
-  if (!SplitPath(hostPath, parentPath, name)) {
-    reason = "it names no folder";
-    return false;
-  }
-  const Descriptor parent(OpenHostFolder(parentPath));
-  if (parent.fd() < 0) {
-    reason = "its folder cannot be opened: " + HostReason(errno);
-    return false;
-  }
-  Settle(parent.fd(), name);
-  std::string what;
-  const EntryKind kind = KindAt(parent.fd(), name, &what);
-  if (kind == EntryKind::Other) {
-    reason = name + " is " + what;
-    return false;
-  }
-  const std::string newName = name + kNewSuffix;
-  bool done = FillNewFolder(parent.fd(), newName, files, reason);
-  if (done && kind == EntryKind::Folder) {
-    done = SwapIn(parent.fd(), newName, name, reason);
-  } else if (done) {
-    Step();
-    if (HostRenameAt(parent.fd(), newName.c_str(), parent.fd(), name.c_str()) != 0) {
-      reason = HostReason(errno);
-      done = false;
-    }
-  }
-  if (!done) {
-    RemoveFolder(parent.fd(), newName);
-    return false;
-  }
-  // The names reach the disk with the parent. One that cannot be flushed
-  // holds the whole folder, but a power cut may still take it back: the
-  // write is refused, in those words.
-  if (HostFsync(parent.fd()) != 0) {
-    reason = "it is written, but its folder cannot be flushed to the disk: " + HostReason(errno);
-    return false;
-  }
-  return true;
+// What keeps the entry at name from being replaced, "" when nothing does.
+std::string NotReplaceable(int parent, const std::string& name, EntryKind entry,
+                           const std::string& what, const FolderKind& kind) {
+  if (entry == EntryKind::Other) return name + " is " + what;
+  if (entry == EntryKind::Missing) return "";
+  const Descriptor folder(HostOpenAt(parent, name.c_str(), kFolderFlags));
+  if (!folder.valid()) return FolderRefusal(parent, name, errno);
+  if (IsEmpty(folder.fd())) return "";
+  if (StrayEntry(folder.fd(), kind).empty() && MarkerFits(folder.fd(), kind)) return "";
+  return name + " is not " + kind.what;
 }
-
-void SettleFolder(const std::string& hostPath) {
-  std::string parentPath;
-  std::string name;
-  SplitPath(hostPath, parentPath, name);
-  const Descriptor parent(OpenHostFolder(parentPath));
-  if (parent.fd() >= 0 && !name.empty()) Settle(parent.fd(), name);
-}
-
-bool IsFolder(const std::string& hostPath) {
-  struct stat info;
-  return HostLstat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string NotAFolder(const std::string& hostPath) {
-  struct stat info;
-  if (HostLstat(hostPath.c_str(), &info) != 0) return "does not exist";
-  if (S_ISLNK(info.st_mode)) return "is a symbolic link";
-  return S_ISDIR(info.st_mode) ? "" : "is not a folder";
-}
-
-bool HostEntryExists(const std::string& hostPath) {
-  struct stat info;
-  return HostLstat(hostPath.c_str(), &info) == 0;
-}
-
-namespace {
-
-// Opened without waiting: a named pipe or a device opens at once and is
-// then refused as no regular file.
-constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 // The size is checked from fstat before a byte is read, so a file of any
 // size is refused without its room being taken.
@@ -259,26 +267,69 @@ bool ReadAll(int fd, const std::string& name, const ReadSize& size, std::vector<
 
 }  // namespace
 
-bool ReadFolderFile(const std::string& hostPath, const std::string& name,
-                    std::vector<uint8_t>& bytes, std::string& reason, const ReadSize& size) {
-  std::string parentPath;
-  std::string folderName;
-  SplitPath(hostPath, parentPath, folderName);
-  SettleFolder(hostPath);
-  const Descriptor folder(HostOpen(hostPath.c_str(), kFolderFlags));
-  if (folder.fd() < 0) {
-    if (errno == ELOOP || errno == ENOTDIR) {
-      struct stat info;
-      const bool link = HostLstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-      reason = folderName + (link ? " is a symbolic link" : " is not a folder");
-    } else if (errno == ENOENT) {
-      reason = "there is no " + folderName;
-    } else {
-      reason = folderName + ": " + HostReason(errno);
+OwnFolder OwnFolder::Open(const std::string& hostPath, std::string& reason) {
+  OwnFolder folder(OpenHostFolder(hostPath));
+  if (!folder.valid()) {
+    const int error = errno;
+    reason = "its folder cannot be opened: " + HostReason(error);
+    errno = error;
+  }
+  return folder;
+}
+
+OwnFolder OwnFolder::Enter(const std::string& name, bool make, std::string& reason) const {
+  int fd = HostOpenAt(folder_.fd(), name.c_str(), kFolderFlags);
+  if (fd < 0 && errno == ENOENT && make) {
+    if (HostMkdirAt(folder_.fd(), name.c_str(), kFolderMode) != 0 && errno != EEXIST) {
+      reason = name + ": " + HostReason(errno);
+      return OwnFolder();
     }
+    fd = HostOpenAt(folder_.fd(), name.c_str(), kFolderFlags);
+  }
+  if (fd < 0) reason = FolderRefusal(folder_.fd(), name, errno);
+  return OwnFolder(fd);
+}
+
+bool OwnFolder::WriteWhole(const std::string& name, std::span<const FolderFile> files,
+                           const FolderKind& kind, std::string& reason) const {
+  const int parent = folder_.fd();
+  if (!SettleAt(parent, name, kind, reason)) return false;
+  std::string what;
+  const EntryKind entry = KindAt(parent, name, &what);
+  if (reason = NotReplaceable(parent, name, entry, what, kind); !reason.empty()) return false;
+  const std::string newName = name + kNewSuffix;
+  bool done = FillNewFolder(parent, newName, files, reason);
+  if (done && entry == EntryKind::Folder) {
+    done = SwapIn(parent, newName, name, kind, reason);
+  } else if (done) {
+    Step();
+    if (HostRenameAt(parent, newName.c_str(), parent, name.c_str()) != 0) {
+      reason = HostReason(errno);
+      done = false;
+    }
+  }
+  if (!done) {
+    std::string ignored;
+    RemoveFolder(parent, newName, kind, ignored);
     return false;
   }
-  const Descriptor file(HostOpenAt(folder.fd(), name.c_str(), kReadFlags));
+  // The names reach the disk with the parent. One that cannot be flushed
+  // holds the whole folder, but a power cut may still take it back: the
+  // write is refused, in those words.
+  if (HostFsync(parent) != 0) {
+    reason = "it is written, but its folder cannot be flushed to the disk: " + HostReason(errno);
+    return false;
+  }
+  return true;
+}
+
+bool OwnFolder::Settle(const std::string& name, const FolderKind& kind, std::string& reason) const {
+  return SettleAt(folder_.fd(), name, kind, reason);
+}
+
+bool OwnFolder::ReadFile(const std::string& name, std::vector<uint8_t>& bytes, std::string& reason,
+                         const ReadSize& size) const {
+  const Descriptor file(HostOpenAt(folder_.fd(), name.c_str(), kReadFlags));
   if (file.fd() < 0) {
     if (errno == ENOENT) {
       reason = "there is no " + name;
@@ -290,6 +341,50 @@ bool ReadFolderFile(const std::string& hostPath, const std::string& name,
     return false;
   }
   return ReadAll(file.fd(), name, size, bytes, reason);
+}
+
+bool OwnFolder::Has(const std::string& name) const {
+  return KindAt(folder_.fd(), name) != EntryKind::Missing;
+}
+
+OwnFolder OpenParent(const std::string& hostPath, std::string& name, std::string& reason) {
+  std::string parentPath;
+  if (!SplitHostPath(WithoutTrailingSlashes(hostPath), parentPath, name)) {
+    reason = "it names no folder";
+    return OwnFolder();
+  }
+  return OwnFolder::Open(parentPath, reason);
+}
+
+OwnFolder OpenFolderBelow(const std::string& base, const std::string& name, bool make,
+                          std::string& reason) {
+  if (make) MakeDirectories(base);
+  const OwnFolder folder = OwnFolder::Open(base, reason);
+  if (!folder.valid() && errno == ENOENT) reason = "there is no " + base;
+  if (!folder.valid()) return OwnFolder();
+  return folder.Enter(name, make, reason);
+}
+
+bool WriteWholeFolder(const std::string& hostPath, std::span<const FolderFile> files,
+                      const FolderKind& kind, std::string& reason) {
+  std::string name;
+  const OwnFolder parent = OpenParent(hostPath, name, reason);
+  return parent.valid() && parent.WriteWhole(name, files, kind, reason);
+}
+
+bool SettleFolder(const std::string& hostPath, const FolderKind& kind, std::string& reason) {
+  std::string name;
+  const OwnFolder parent = OpenParent(hostPath, name, reason);
+  return parent.valid() && parent.Settle(name, kind, reason);
+}
+
+bool ReadFolderFile(const std::string& hostPath, const std::string& name,
+                    std::vector<uint8_t>& bytes, std::string& reason, const ReadSize& size) {
+  std::string folderName;
+  const OwnFolder parent = OpenParent(hostPath, folderName, reason);
+  if (!parent.valid()) return false;
+  const OwnFolder folder = parent.Enter(folderName, false, reason);
+  return folder.valid() && folder.ReadFile(name, bytes, reason, size);
 }
 
 bool ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& reason,

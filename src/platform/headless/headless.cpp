@@ -528,9 +528,13 @@ int RunHeadlessScript(std::string_view script, ProgramMain program, std::string*
   } catch (const PowerCut&) {
     status = 0;
   } catch (const ScriptRanOut&) {
+    // Ends of the script other than stop are the program's end: its
+    // clean-up runs, as closing the window runs it.
+    RunCloseHandler();
     say(kScriptEndedMessage);
     status = kStatusScriptEnded;
   } catch (const StepFailed& failure) {
+    RunCloseHandler();
     say(failure.message);
     return kStatusBadScript;
   }
@@ -555,6 +559,7 @@ int RunHeadless(int argc, char** argv, ProgramMain program) {
   const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // A signal ends the run as closing the window does: the scratch files go.
   CatchEndSignals(EndSignals::All);
+  IgnoreWriteSignals();
   const int status = RunHeadlessScript(script, program, nullptr);
   ReleaseEndSignals();
   return status;

@@ -20,11 +20,16 @@ struct EndSignal {
   std::string_view name;
 };
 constexpr EndSignal kEndSignals[] = {
-    {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+    {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},
+    {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}};
+// Signals a failing write raises: ignored, the write reports its reason.
+constexpr int kWriteSignals[] = {SIGXFSZ, SIGPIPE};
 constexpr int kHangUpAndQuitCount = 2;  // the first two of kEndSignals
 
-// Which of kEndSignals have the note as their handler.
+// Which of kEndSignals have the note as their handler; whether the write
+// signals are ignored by IgnoreWriteSignals.
 bool caught[std::size(kEndSignals)] = {};
+bool writeSignalsIgnored = false;
 
 void NoteEndSignal(int number) { endSignal = number; }
 
@@ -87,11 +92,20 @@ void EndIfSignalled() {
   EndProgram(kStatusEndedBySignal);
 }
 
+void IgnoreWriteSignals() {
+  for (const int number : kWriteSignals) std::signal(number, SIG_IGN);
+  writeSignalsIgnored = true;
+}
+
 void ReleaseEndSignals() {
   for (size_t i = 0; i < std::size(kEndSignals); ++i) {
     if (caught[i]) SetHandling(kEndSignals[i], SIG_DFL);
     caught[i] = false;
   }
+  if (writeSignalsIgnored) {
+    for (const int number : kWriteSignals) std::signal(number, SIG_DFL);
+  }
+  writeSignalsIgnored = false;
   endSignal = 0;
 }
 

@@ -34,7 +34,7 @@ void RunCloseHandler();
 // close handler's clean-up and ends with kStatusEndedBySignal.
 enum class EndSignals {
   HangUpAndQuit,  // SIGHUP and SIGQUIT (the window has SIGINT and SIGTERM as quit events)
-  All,            // SIGHUP, SIGQUIT, SIGTERM and SIGINT
+  All,            // SIGHUP, SIGQUIT, SIGTERM, SIGINT, SIGUSR1, SIGUSR2 and SIGALRM
 };
 constexpr int kStatusEndedBySignal = 1;
 // A signal that was ignored when the program started stays ignored.
@@ -42,7 +42,12 @@ void CatchEndSignals(EndSignals which);
 // The name of the signal that came ("SIGHUP"), "" while none has.
 std::string_view EndSignalName();
 void EndIfSignalled();
-// Puts the signals' usual handling back and forgets a signal that came.
+// SIGXFSZ (a file-size limit) and SIGPIPE (a reader that has gone) are
+// ignored, so the write that raised one fails with its reason and the
+// program ends through its own clean-up.
+void IgnoreWriteSignals();
+// Puts the signals' usual handling back (the write signals' too) and
+// forgets a signal that came.
 void ReleaseEndSignals();
 
 // Says that the next wait for a key is the last thing the program does, so

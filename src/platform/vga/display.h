@@ -96,7 +96,10 @@ constexpr int kDacEntryCount = 256;
 // Every DAC entry as the picture shows it, 8 bits a component.
 void ShownColours(uint8_t (&rgb)[kDacEntryCount][3]);
 // The picture as the bytes of a PNG file; empty when it holds no picture.
-std::vector<uint8_t> EncodePng(const ShownPicture& picture);
+// Small compresses as far as libpng's defaults go (screenshots); Fast
+// spends a tenth of the time for a larger file (a save's picture).
+enum class PngEffort { Small, Fast };
+std::vector<uint8_t> EncodePng(const ShownPicture& picture, PngEffort effort = PngEffort::Small);
 // Saves it as hostPath whole or not at all (WriteWholeFile of
 // output_files.h); *reason, when given, says why it was not.
 bool SavePng(const ShownPicture& picture, const std::string& hostPath,

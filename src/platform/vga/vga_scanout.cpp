@@ -2,6 +2,7 @@
 // program has written (CRTC timing and addressing, the pixel format of the
 // mode, the DAC), and the picture written as a PNG file.
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -231,7 +232,7 @@ void FlushNothing(png_structp) {}
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const ShownPicture& picture) {
+std::vector<uint8_t> EncodePng(const ShownPicture& picture, PngEffort effort) {
   std::vector<uint8_t> out;
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.rgb.size() != static_cast<size_t>(picture.width) * picture.height * 3) {
@@ -242,6 +243,12 @@ std::vector<uint8_t> EncodePng(const ShownPicture& picture) {
   volatile bool encoded = false;  // survives the error jump of libpng
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
     png_set_write_fn(png, &out, AppendPngBytes, FlushNothing);
+    if (effort == PngEffort::Fast) {
+      // A picture of few colours compresses well enough in runs, unfiltered.
+      png_set_compression_level(png, 1);
+      png_set_compression_strategy(png, Z_RLE);
+      png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
     png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

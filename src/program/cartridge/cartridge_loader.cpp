@@ -3,6 +3,9 @@
 // board decides where each block goes.
 #include "program/cartridge/cartridge_loader.h"
 
+#include <nettle/base16.h>
+#include <nettle/sha2.h>
+
 #include <algorithm>
 #include <array>
 #include <span>
@@ -102,13 +105,32 @@ CartridgeHeader ReadHeader(const std::array<uint8_t, kMagicSize>& magic) {
   return ParseCartridgeHeader(bytes);
 }
 
-// The next block of the file. A file that ends early gives what it still
-// holds followed by zeros, so a cartridge with character RAM (no character
-// ROM in the file) or a cut-off image loads with zeroed memory.
-void ReadBlock(Block& block) {
+// The character ROM stands after every program bank the header counts, even
+// when only the first 32 KB of them are used; a count of 0 still takes the
+// 32 KB layout, so its character ROM follows those 32 KB.
+int32_t CharacterRomOffset(const CartridgeHeader& header) {
+  const int32_t trainer = header.trainer ? kTrainerSize : 0;
+  const int32_t programRom =
+      header.programRomSize == 0 ? 2 * kProgramBankSize : header.programRomSize;
+  return kCartridgeHeaderSize + trainer + programRom;
+}
+
+// The end of what the header claims: the header, the trainer, the program
+// ROM and the character ROM. Nothing past it is read; the cartridge's hash
+// covers exactly this much of the file (less when the file ends earlier).
+int64_t ClaimedEnd(const CartridgeHeader& header) {
+  return int64_t{CharacterRomOffset(header)} + header.characterRomSize;
+}
+
+// The next block of the file, never past what the header claims. A file
+// that ends early gives what it still holds followed by zeros, so a
+// cartridge with character RAM (no character ROM in the file) or a cut-off
+// image loads with zeroed memory.
+void ReadBlock(const CartridgeHeader& header, Block& block) {
   block.fill(0);
-  const int32_t left = FileLength(kCartridgeHandle) - LastReadPosition(kCartridgeHandle);
-  const int32_t count = std::clamp<int32_t>(left, 0, kBlockSize);
+  const int64_t end = std::min<int64_t>(ClaimedEnd(header), FileLength(kCartridgeHandle));
+  const int64_t left = end - LastReadPosition(kCartridgeHandle);
+  const auto count = static_cast<int32_t>(std::clamp<int64_t>(left, 0, kBlockSize));
   if (count > 0) ReadNext(kCartridgeHandle, std::span(block).first(count));
 }
 
@@ -121,20 +143,10 @@ void CopyProgramRom(const CartridgeHeader& header, Block& block) {
   int32_t blocks = board.programRomSize == kProgramBankSize ? kBlocksInBank : kBlocksInProgramRom;
   if (board.kind != kBoardFixed) blocks = BlocksOf(header.programRomSize);
   for (int32_t k = 0; k < blocks; ++k) {
-    ReadBlock(block);
+    ReadBlock(header, block);
     PlaceProgramRom(k * kBlockSize, block);
     ShowLoadProgress();
   }
-}
-
-// The character ROM stands after every program bank the header counts, even
-// when only the first 32 KB of them are used; a count of 0 still takes the
-// 32 KB layout, so its character ROM follows those 32 KB.
-int32_t CharacterRomOffset(const CartridgeHeader& header) {
-  const int32_t trainer = header.trainer ? kTrainerSize : 0;
-  const int32_t programRom =
-      header.programRomSize == 0 ? 2 * kProgramBankSize : header.programRomSize;
-  return kCartridgeHeaderSize + trainer + programRom;
 }
 
 // A file that ends before its character ROM is read from its end, so the
@@ -151,7 +163,7 @@ void CopyCharacterRom(const CartridgeHeader& header, Block& block) {
     if (characterRam) {
       block.fill(0);
     } else {
-      ReadBlock(block);
+      ReadBlock(header, block);
     }
     PlaceCharacterRom(k * kBlockSize, block);
     ShowLoadProgress();
@@ -231,6 +243,25 @@ void ClearWorkingMemory(const Block& zeros) {
   ClearCartridgeWorkRam(zeros);
 }
 
+// The SHA-256 of the claimed bytes in hex, read again in blocks from the
+// start, so a save or a load never reads the cartridge's file.
+std::string ClaimedBytesHash(const CartridgeHeader& header, Block& block) {
+  const int64_t end = std::min<int64_t>(ClaimedEnd(header), FileLength(kCartridgeHandle));
+  sha256_ctx context;
+  sha256_init(&context);
+  for (int64_t at = 0; at < end; at += kBlockSize) {
+    const auto count = static_cast<size_t>(std::min<int64_t>(kBlockSize, end - at));
+    const std::span<uint8_t> part = std::span(block).first(count);
+    if (!GetBytes(kCartridgeHandle, static_cast<int32_t>(at) + 1, part)) return "";
+    sha256_update(&context, part.size(), part.data());
+  }
+  uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&context, sizeof digest, digest);
+  std::string text(BASE16_ENCODE_LENGTH(sizeof digest), '\0');
+  base16_encode_update(text.data(), sizeof digest, digest);
+  return text;
+}
+
 // A missing cartridge gets the loader's own message, not the recovery's.
 bool OpenCartridgeFile(std::string_view fileName) {
   RecoveryContext context(&RecoveryState::openingCartridge);
@@ -278,6 +309,7 @@ void LoadCartridge(std::string_view fileName) {
   Block block{};
   CopyProgramRom(header, block);
   CopyCharacterRom(header, block);
+  loadedCartridgeHash = ClaimedBytesHash(header, block);
   block.fill(0);
   OpenBatteryFile(fileName, block);
   ClearWorkingMemory(block);

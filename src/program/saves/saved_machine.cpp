@@ -26,13 +26,13 @@
 #include "program/program_state.h"
 #include "program/run/run_loop.h"
 #include "program/run/wait_loop.h"
-#include "program/saves/sha256.h"
 
 namespace quazmir {
 
 namespace {
 
 constexpr size_t kFolderHashDigits = 8;
+constexpr const char* kSavesName = "saves";
 // MACHINE.TXT and BATTERY.SAV are far smaller; anything above this is no
 // save of ours and is refused before it is read.
 constexpr ReadSize kTextFileSize{1 << 20, -1};
@@ -145,6 +145,13 @@ std::string RangeText(const Range& range) {
   return text.str();
 }
 
+std::string SlotName(int32_t slot) { return "slot" + std::to_string(slot); }
+
+// <cartridge>-<8 hex digits of its hash>
+std::string CartridgeFolderName() {
+  return cartridgeName + "-" + CartridgeHash().substr(0, kFolderHashDigits);
+}
+
 bool Refuse(std::string& reason, const std::string& text) {
   reason = text;
   return false;
@@ -157,12 +164,44 @@ std::vector<std::string> Split(const std::string& line) {
   return words;
 }
 
-// The current contents of a store file, from the host, so the copy adds
-// nothing to the store's counted accesses.
+// The current contents of a store file, through the descriptor the store
+// holds open (never by its name, which may lead elsewhere by now), so the
+// copy adds nothing to the store's counted accesses.
 bool ReadStoreCopy(const StoreCopy& copy, std::vector<uint8_t>& bytes, std::string& reason) {
-  if (ReadHostFile(HostPath(copy.name), bytes, reason)) return true;
+  if (CopyOutFile(static_cast<int16_t>(copy.file), bytes, reason)) return true;
   reason = std::string(copy.name) + ": " + reason;
   return false;
+}
+
+// What a save's folder may hold, and the line a save's MACHINE.TXT begins
+// with: a folder of anything else is never replaced or removed.
+const FolderKind& SaveKind() {
+  static const FolderKind kind = [] {
+    FolderKind made{"a saved machine", {}, kMachineTextName, [](std::string_view line) {
+                      const std::string_view key = std::string_view(kVersionKey);
+                      if (line.size() <= key.size() + 1 || line.substr(0, key.size()) != key ||
+                          line[key.size()] != ' ') {
+                        return false;
+                      }
+                      const std::string_view number = line.substr(key.size() + 1);
+                      return number.find_first_not_of("0123456789") == std::string_view::npos;
+                    }};
+    for (const StoreCopy& copy : kStoreCopies) made.names.push_back(copy.name);
+    for (const char* name : {kBatteryName, kMachineTextName, kPictureName}) {
+      made.names.push_back(name);
+    }
+    return made;
+  }();
+  return kind;
+}
+
+// The slot's folders, each level opened below the one above and never
+// through a link: saves, the cartridge's folder, then the slot's name in
+// it. A save makes the levels that are missing.
+OwnFolder CartridgeFolder(bool make, std::string& reason) {
+  const OwnFolder saves = OpenFolderBelow(DataFolder(), kSavesName, make, reason);
+  if (!saves.valid()) return OwnFolder();
+  return saves.Enter(CartridgeFolderName(), make, reason);
 }
 
 // The slot's name in messages: "slot 3", or the folder as given.
@@ -196,47 +235,39 @@ ShownPicture HalfPicture(const ShownPicture& full) {
   return half;
 }
 
+bool SaveMachineInto(const OwnFolder& parent, const std::string& name, std::string& reason);
+bool LoadMachineFrom(const OwnFolder& parent, const std::string& name, std::string& reason);
+
 std::string CarryOut(const MachineRequest& request) {
   if (request.action == MachineAction::Reset) {
     ResetConsole();
     return "reset";
   }
   const std::string place = PlaceName(request);
-  const std::string hash = CartridgeHash();
-  if (hash.empty()) return Failure("cannot read the cartridge " + cartridgePath);
-  const std::string folder = request.slot > 0 ? SlotFolder(request.slot, hash) : request.folder;
+  if (CartridgeHash().empty()) return Failure("cannot read the cartridge " + cartridgePath);
+  const bool save = request.action == MachineAction::Save;
   std::string reason;
-  if (request.slot > 0) {
-    // The slots' own folders are made here and never taken through a link:
-    // each level is checked before anything is made below it, so a link
-    // in the way is refused before a folder appears at its target.
-    const std::string cartridgeFolder = folder.substr(0, folder.find_last_of('/'));
-    const std::string savesFolder = cartridgeFolder.substr(0, cartridgeFolder.find_last_of('/'));
-    for (const std::string& own : {savesFolder, cartridgeFolder}) {
-      std::string problem = NotAFolder(own);
-      if (problem == "does not exist" && request.action == MachineAction::Save) {
-        MakeDirectories(own);
-        problem = NotAFolder(own);
-      }
-      if (problem.empty()) continue;
-      if (problem == "does not exist" && request.action == MachineAction::Load) {
-        return Failure(place + " is empty");
-      }
-      const std::string verb = request.action == MachineAction::Save ? "save to " : "load ";
-      return Failure("cannot " + verb + place + ": " + own + " " + problem);
-    }
+  std::string name;
+  // The slots' own folders are made here and never taken through a link:
+  // each level is opened below the one above, so a link in the way is
+  // refused before a folder appears at its target, and one swapped in
+  // after the open leads nowhere.
+  const OwnFolder parent =
+      request.slot > 0 ? CartridgeFolder(save, reason) : OpenParent(request.folder, name, reason);
+  if (request.slot > 0) name = SlotName(request.slot);
+  if (!parent.valid() && request.slot > 0 && !save && reason.starts_with("there is no ")) {
+    return Failure(place + " is empty");
   }
-  if (request.action == MachineAction::Save) {
-    if (SaveMachine(folder, reason)) return "saved to " + place;
+  const std::string verb = save ? "save to " : "load ";
+  if (!parent.valid()) return Failure("cannot " + verb + place + ": " + reason);
+  if (save) {
+    if (SaveMachineInto(parent, name, reason)) return "saved to " + place;
     return Failure("cannot save to " + place + ": " + reason);
   }
-  if (request.slot > 0) {
-    SettleFolder(folder);
-    if (!HostEntryExists(folder)) {
-      return Failure(place + " is empty");
-    }
-  }
-  if (LoadMachine(folder, reason)) return "loaded " + place;
+  if (!parent.Settle(name, SaveKind(), reason))
+    return Failure("cannot load " + place + ": " + reason);
+  if (request.slot > 0 && !parent.Has(name)) return Failure(place + " is empty");
+  if (LoadMachineFrom(parent, name, reason)) return "loaded " + place;
   if (request.slot > 0 && reason == std::string(kMachineTextName) + ": " + kAnotherCartridge) {
     return Failure(place + " is from another cartridge");
   }
@@ -245,12 +276,7 @@ std::string CarryOut(const MachineRequest& request) {
 
 }  // namespace
 
-std::string CartridgeHash() {
-  std::vector<uint8_t> bytes;
-  std::string reason;
-  if (cartridgePath.empty() || !ReadHostFile(cartridgePath, bytes, reason)) return "";
-  return Sha256Hex(bytes);
-}
+std::string CartridgeHash() { return loadedCartridgeHash; }
 
 std::string MachineText(const std::string& cartridgeHash) {
   const MachineRecord record = CopyMachineOut();
@@ -344,7 +370,9 @@ bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
   return true;
 }
 
-bool SaveMachine(const std::string& folder, std::string& reason) {
+namespace {
+
+bool SaveMachineInto(const OwnFolder& parent, const std::string& name, std::string& reason) {
   const std::string hash = CartridgeHash();
   if (hash.empty()) return Refuse(reason, "the cartridge cannot be read");
   std::vector<FolderFile> files;
@@ -361,11 +389,9 @@ bool SaveMachine(const std::string& folder, std::string& reason) {
   }
   const std::string text = MachineText(hash);
   files.push_back({kMachineTextName, std::vector<uint8_t>(text.begin(), text.end())});
-  files.push_back({kPictureName, EncodePng(HalfPicture(CaptureShownPicture()))});
-  return WriteWholeFolder(folder, files, reason);
+  files.push_back({kPictureName, EncodePng(HalfPicture(CaptureShownPicture()), PngEffort::Fast)});
+  return parent.WriteWhole(name, files, SaveKind(), reason);
 }
-
-namespace {
 
 // Whether a checked MACHINE.TXT gives board.batteryFile as 1.
 bool SavedWithBatteryFile(const std::string& text) {
@@ -380,11 +406,12 @@ bool SavedWithBatteryFile(const std::string& text) {
   return false;
 }
 
-}  // namespace
-
-bool LoadMachine(const std::string& folder, std::string& reason) {
+bool LoadMachineFrom(const OwnFolder& parent, const std::string& name, std::string& reason) {
+  // Every file is read from the one folder opened here.
+  const OwnFolder folder = parent.Enter(name, false, reason);
+  if (!folder.valid()) return false;
   std::vector<uint8_t> textBytes;
-  if (!ReadFolderFile(folder, kMachineTextName, textBytes, reason, kTextFileSize)) return false;
+  if (!folder.ReadFile(kMachineTextName, textBytes, reason, kTextFileSize)) return false;
   MachineRecord record{};
   const std::string text(textBytes.begin(), textBytes.end());
   if (!ParseMachineText(text, CartridgeHash(), record, reason)) {
@@ -399,7 +426,7 @@ bool LoadMachine(const std::string& folder, std::string& reason) {
       return Refuse(reason,
                     "the save's work RAM is the cartridge's battery file, and none is open");
     }
-    if (!ReadFolderFile(folder, kBatteryName, batteryBytes, reason, kTextFileSize)) return false;
+    if (!folder.ReadFile(kBatteryName, batteryBytes, reason, kTextFileSize)) return false;
     if (batteryBytes.size() != static_cast<size_t>(board.workRamSize)) {
       return Refuse(reason, std::string(kBatteryName) + " holds " +
                                 std::to_string(batteryBytes.size()) + " bytes, not " +
@@ -409,11 +436,9 @@ bool LoadMachine(const std::string& folder, std::string& reason) {
   std::vector<std::vector<uint8_t>> copies;
   for (const StoreCopy& copy : kStoreCopies) {
     std::vector<uint8_t> saved;
-    std::vector<uint8_t> current;
     // Each copy must be exactly the running file's size.
-    if (!ReadStoreCopy(copy, current, reason)) return false;
-    const ReadSize size{INT64_MAX, static_cast<int64_t>(current.size())};
-    if (!ReadFolderFile(folder, copy.name, saved, reason, size)) return false;
+    const ReadSize size{INT64_MAX, FileLength(static_cast<int16_t>(copy.file))};
+    if (!folder.ReadFile(copy.name, saved, reason, size)) return false;
     copies.push_back(std::move(saved));
   }
   const auto fileBytes = [&copies](int16_t handle) -> int64_t {
@@ -449,6 +474,21 @@ bool LoadMachine(const std::string& folder, std::string& reason) {
   return true;
 }
 
+}  // namespace
+
+bool SaveMachine(const std::string& folder, std::string& reason) {
+  std::string name;
+  const OwnFolder parent = OpenParent(folder, name, reason);
+  return parent.valid() && SaveMachineInto(parent, name, reason);
+}
+
+bool LoadMachine(const std::string& folder, std::string& reason) {
+  std::string name;
+  const OwnFolder parent = OpenParent(folder, name, reason);
+  return parent.valid() && parent.Settle(name, SaveKind(), reason) &&
+         LoadMachineFrom(parent, name, reason);
+}
+
 void ResetConsole() {
   ppu = PpuState{};
   const bool listening = sound.listening;
@@ -460,19 +500,22 @@ void ResetConsole() {
 }
 
 std::string SlotFolder(int32_t slot, const std::string& cartridgeHash) {
-  return DataFolder() + "/saves/" + cartridgeName + "-" +
-         cartridgeHash.substr(0, kFolderHashDigits) + "/slot" + std::to_string(slot);
+  return DataFolder() + "/" + kSavesName + "/" + cartridgeName + "-" +
+         cartridgeHash.substr(0, kFolderHashDigits) + "/" + SlotName(slot);
 }
 
+const FolderKind& SavedMachineKind() { return SaveKind(); }
+
 void SettleSlots() {
-  const std::string hash = CartridgeHash();
-  if (hash.empty()) return;
-  const std::string slot1 = SlotFolder(1, hash);
-  const std::string cartridgeFolder = slot1.substr(0, slot1.rfind('/'));
-  const std::string savesFolder = cartridgeFolder.substr(0, cartridgeFolder.rfind('/'));
-  // Nothing is settled through a link, nor where there are no slots.
-  if (!NotAFolder(savesFolder).empty() || !NotAFolder(cartridgeFolder).empty()) return;
-  for (int32_t slot = 1; slot <= kSlotCount; ++slot) SettleFolder(SlotFolder(slot, hash));
+  if (CartridgeHash().empty()) return;
+  // Nothing is settled through a link, nor where there are no slots; a
+  // slot that holds what no save writes is left for its save or load to
+  // name.
+  std::string reason;
+  const OwnFolder folder = CartridgeFolder(false, reason);
+  if (!folder.valid()) return;
+  for (int32_t slot = 1; slot <= kSlotCount; ++slot)
+    folder.Settle(SlotName(slot), SaveKind(), reason);
 }
 
 void InstallSavedMachines() { InstallMachineRequestHandler(CarryOut); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/machine_state.h"
+#include "platform/files/whole_folders.h"
 
 namespace quazmir {
 
@@ -16,7 +17,8 @@ constexpr const char* kBatteryName = "BATTERY.SAV";
 constexpr const char* kPictureName = "PICTURE.PNG";
 constexpr int32_t kSlotCount = 9;  // slots 1 to 9
 
-// The SHA-256 of the loaded cartridge's file, "" when it cannot be read.
+// The loaded cartridge's SHA-256 (taken once as it loads, over its header
+// and the ROM the header claims), "" before one is loaded.
 std::string CartridgeHash();
 
 // MACHINE.TXT for the running machine: "name value" lines, the format
@@ -29,7 +31,8 @@ bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
                       MachineRecord& record, std::string& reason);
 
 // Saves the running machine into the host folder (its parent must exist),
-// whole or not at all; false with the reason.
+// whole or not at all; false with the reason. A folder there must be empty
+// or a save: anything else is refused ("DIR is not a saved machine").
 bool SaveMachine(const std::string& folder, std::string& reason);
 // Loads a saved machine after checking all of it; anything wrong leaves
 // the running machine as it was. False with the reason.
@@ -41,6 +44,9 @@ void ResetConsole();
 
 // ~/.local/share/quazmir/saves/<cartridge>-<8 hex digits of its hash>/slotN
 std::string SlotFolder(int32_t slot, const std::string& cartridgeHash);
+
+// What a save's folder holds: a folder of anything else is not replaced.
+const FolderKind& SavedMachineKind();
 
 // Finishes or undoes what a save stopped half way left in each of the
 // loaded cartridge's slots (see SettleFolder); a cartridge's start does it.

@@ -27,6 +27,8 @@ std::vector<FolderFile> Files(const std::string& text) {
           {"B.BIN", std::vector<uint8_t>(100, 7)}};
 }
 
+const FolderKind kKind{"a test folder", {"A.TXT", "B.BIN"}, "", nullptr};
+
 std::string Read(const fs::path& folder, const std::string& name) {
   std::vector<uint8_t> bytes;
   std::string reason;
@@ -38,7 +40,7 @@ class WholeFolderTest : public test::QuazmirTest {
  protected:
   fs::path Slot() const { return DrivePath("slot1"); }
   bool Write(const std::string& text, std::string& reason) {
-    return WriteWholeFolder(Slot().string(), Files(text), reason);
+    return WriteWholeFolder(Slot().string(), Files(text), kKind, reason);
   }
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;
@@ -103,11 +105,11 @@ TEST_F(WholeFolderTest, AParentThatCannotBeFlushedFailsTheWrite) {
 // alone names none.
 TEST_F(WholeFolderTest, TrailingSlashesNameTheFolderItself) {
   std::string reason;
-  ASSERT_TRUE(WriteWholeFolder(Slot().string() + "//", Files("slashed"), reason)) << reason;
+  ASSERT_TRUE(WriteWholeFolder(Slot().string() + "//", Files("slashed"), kKind, reason)) << reason;
   EXPECT_EQ(Read(Slot(), "A.TXT"), "slashed");
   EXPECT_EQ(Read(Slot().string() + "/", "A.TXT"), "slashed");
   EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
-  EXPECT_FALSE(WriteWholeFolder("/", Files("root"), reason));
+  EXPECT_FALSE(WriteWholeFolder("/", Files("root"), kKind, reason));
   EXPECT_EQ(reason, "it names no folder");
 }
 
@@ -154,13 +156,72 @@ TEST_F(WholeFolderTest, WhatAStopLeftIsFinishedOrUndone) {
   ASSERT_TRUE(Write("old", reason)) << reason;
   fs::rename(Slot(), DrivePath("slot1.old"));
   fs::create_directory(DrivePath("slot1.new"));
+  EXPECT_TRUE(SettleFolder(Slot().string(), kKind, reason)) << reason;
   EXPECT_EQ(Read(Slot(), "A.TXT"), "old");
   EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
   // Stopped after the swap: the old one, left beside it, goes.
   fs::copy(Slot(), DrivePath("slot1.old"));
-  SettleFolder(Slot().string());
+  EXPECT_TRUE(SettleFolder(Slot().string(), kKind, reason)) << reason;
   EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
   EXPECT_EQ(Read(Slot(), "A.TXT"), "old");
+}
+
+// Only an absent folder, an empty one or one of the kind with its marker
+// is replaced; anything else is refused with nothing in it changed.
+TEST_F(WholeFolderTest, OnlyAFolderOfItsKindIsReplaced) {
+  const FolderKind kind{
+      "a saved thing", {"MARK.TXT", "DATA.BIN"}, "MARK.TXT", [](std::string_view line) {
+        return line == "mark 1";
+      }};
+  const std::vector<FolderFile> files = {{"MARK.TXT", {'m', 'a', 'r', 'k', ' ', '1', '\n'}},
+                                         {"DATA.BIN", {1, 2, 3}}};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> held;  // a name, its bytes ("/" a folder)
+    const char* refusal;                                    // "" when it is replaced
+  };
+  const Case cases[] = {
+      {"absent", {}, ""},
+      {"a save", {{"MARK.TXT", "mark 1\nmore"}, {"DATA.BIN", "x"}}, ""},
+      {"a file of the user's",
+       {{"MARK.TXT", "mark 1\n"}, {"notes.txt", "mine"}},
+       "slot1 is not a saved thing"},
+      {"no marker", {{"DATA.BIN", "x"}}, "slot1 is not a saved thing"},
+      {"another first line", {{"MARK.TXT", "mark 2\n"}}, "slot1 is not a saved thing"},
+      {"a marker without its line end", {{"MARK.TXT", "mark 1"}}, "slot1 is not a saved thing"},
+      {"a folder of a kind's name",
+       {{"MARK.TXT", "mark 1\n"}, {"DATA.BIN", "/"}},
+       "slot1 is not a saved thing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Slot());
+    if (std::string(c.name) != "absent") fs::create_directory(Slot());
+    for (const auto& [name, bytes] : c.held) {
+      if (bytes == "/") {
+        fs::create_directory(Slot() / name);
+      } else {
+        std::ofstream(Slot() / name, std::ios::binary) << bytes;
+      }
+    }
+    std::string reason;
+    const bool written = WriteWholeFolder(Slot().string(), files, kind, reason);
+    EXPECT_EQ(reason, c.refusal);
+    EXPECT_EQ(written, std::string(c.refusal).empty());
+    if (!written) {
+      for (const auto& [name, bytes] : c.held) {
+        EXPECT_EQ(bytes == "/" ? "/" : Read(Slot(), name), bytes) << name;
+      }
+    } else {
+      EXPECT_EQ(Read(Slot(), "DATA.BIN"), "\x01\x02\x03");
+    }
+    EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+  }
+  // An empty folder is replaced too.
+  fs::remove_all(Slot());
+  fs::create_directory(Slot());
+  std::string reason;
+  EXPECT_TRUE(WriteWholeFolder(Slot().string(), files, kind, reason)) << reason;
 }
 
 }  // namespace

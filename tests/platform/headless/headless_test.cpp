@@ -320,7 +320,8 @@ TEST_F(HeadlessTest, AudioRecordsEveryFrameFromItsLineIntoTheLatestFile) {
 TEST_F(HeadlessTest, AnAudioFileThatCannotBeWrittenEndsWithTwo) {
   EXPECT_EQ(Run("audio /nonexistent-folder/x.wav\n", WaitForever), 2);
   EXPECT_EQ(messages,
-            "script line 1: cannot write /nonexistent-folder/x.wav: No such file or directory\n");
+            "script line 1: cannot write /nonexistent-folder/x.wav: its folder cannot be opened: "
+            "No such file or directory\n");
 }
 
 // The output steps on a disk that fills up: status 2 with the reason, the
@@ -448,6 +449,25 @@ TEST_F(HeadlessTest, AnOutputThatIsNoRegularFileIsRefusedUntouched) {
   EXPECT_TRUE(std::filesystem::is_fifo(DrivePath("pipe")));
   EXPECT_TRUE(std::filesystem::is_symlink(DrivePath("link")));
   EXPECT_EQ(ReadHostFile(victim), "the user's own text");
+}
+
+// An output target that is a hard link to another file: its name is
+// replaced by a new file, and the other name keeps its bytes.
+TEST_F(HeadlessTest, AnOutputAtAHardLinkReplacesTheNameOnly) {
+  const std::filesystem::path victim = DrivePath("victim.txt");
+  for (const char* command : {"screenshot", "stats", "audio"}) {
+    SCOPED_TRACE(command);
+    std::filesystem::remove(victim);
+    std::ofstream(victim, std::ios::binary) << "the user's own text";
+    const std::filesystem::path target = DrivePath(std::string(command) + ".out");
+    std::filesystem::create_hard_link(victim, target);
+    EXPECT_EQ(Run(std::string(command) + " " + target.string() + "\npolls 1\nstop\n", DrawAndWait),
+              0)
+        << messages;
+    EXPECT_EQ(ReadHostFile(victim), "the user's own text");
+    EXPECT_EQ(std::filesystem::hard_link_count(victim), 1u);
+    EXPECT_GT(std::filesystem::file_size(target), 0u);
+  }
 }
 
 TEST_F(HeadlessTest, RunHeadlessReadsTheScriptFile) {

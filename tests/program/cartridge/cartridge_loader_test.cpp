@@ -1,5 +1,7 @@
 #include "program/cartridge/cartridge_loader.h"
 
+#include <nettle/base16.h>
+#include <nettle/sha2.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "machine/bus/address_space.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/file_faults.h"
 #include "platform/host/program_end.h"
 #include "platform/vga/display.h"
 #include "program/error_recovery.h"
@@ -100,6 +103,71 @@ class CartridgeLoaderTest : public test::QuazmirTest {
     return false;
   }
 };
+
+std::string Sha256Hex(const Bytes& bytes) {
+  sha256_ctx context;
+  sha256_init(&context);
+  sha256_update(&context, bytes.size(), bytes.data());
+  uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&context, sizeof digest, digest);
+  std::string text(BASE16_ENCODE_LENGTH(sizeof digest), '\0');
+  base16_encode_update(text.data(), sizeof digest, digest);
+  return text;
+}
+
+// Bytes past what the header claims are never read: a file padded with a
+// megabyte more is read exactly as much as the file without it, loads the
+// same store and has the same hash, the SHA-256 of the unpadded file.
+TEST_F(CartridgeLoaderTest, NothingPastTheHeadersClaimIsRead) {
+  struct Case {
+    const char* name;
+    uint8_t programBanks;
+    uint8_t characterBanks;
+    uint8_t flags6;
+  };
+  const Case cases[] = {
+      {"a fixed board of 32 KB", 2, 1, 0x01},
+      {"a fixed board of 16 KB", 1, 1, 0x00},
+      {"a fixed board without character ROM", 2, 0, 0x00},
+      {"a switching board", 8, 2, 0x10},
+      {"a trainer", 2, 1, 0x04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int trainer = (c.flags6 & 0x04) != 0 ? 512 : 0;
+    Bytes exact = Cartridge(c.programBanks, c.flags6,
+                            trainer + c.programBanks * kBank + c.characterBanks * kCharacterRom);
+    exact[5] = c.characterBanks;
+    Bytes padded = exact;
+    padded.resize(exact.size() + (1 << 20), 0xEE);
+    std::vector<Bytes> stores;
+    std::vector<size_t> reads;
+    std::vector<std::string> hashes;
+    for (const Bytes* image : {&exact, &padded}) {
+      SetUp();  // a fresh drive C and state for each image
+      WriteFile("GAME.NES", *image);
+      size_t read = 0;
+      WatchFileOperations([&read](const FileOperationNote& note) {
+        if (note.operation == FileOperation::Read && note.handle == kCartridgeHandle) {
+          read += note.bytes;
+        }
+      });
+      ASSERT_EQ(Load("GAME.NES"), -1);
+      WatchFileOperations(nullptr);
+      CloseStoreFiles();
+      reads.push_back(read);
+      stores.push_back(ReadFile("PRGROM.tmp"));
+      const Bytes picture = ReadFile("PPU-MEM.tmp");
+      stores.back().insert(stores.back().end(), picture.begin(), picture.end());
+      hashes.push_back(loadedCartridgeHash);
+    }
+    EXPECT_EQ(reads[1], reads[0]);
+    EXPECT_LE(reads[0], 2 * exact.size());  // the copy, then the hash
+    EXPECT_EQ(stores[1], stores[0]);
+    EXPECT_EQ(hashes[0], Sha256Hex(exact));
+    EXPECT_EQ(hashes[1], hashes[0]);
+  }
+}
 
 TEST_F(CartridgeLoaderTest, ThirtyTwoKilobyteCartridgeFillsTheWholeStore) {
   const Bytes image = Cartridge(2, 0x01, 2 * kBank + kCharacterRom);
