@@ -261,8 +261,12 @@ std::string BoardProblem(const BoardState& candidate,
       return "board.programFile " + std::to_string(file) + " is no store file";
     }
     const int64_t end = int64_t{offset} + kProgramSlotSize;
-    if (offset < 0 || end > bytes || (file == kProgramRomFile && end > programBytes)) {
+    if (offset < 0 || end > bytes) {
       return "board.programOffset " + std::to_string(offset) + " is outside its file";
+    }
+    // The file may be longer, left behind by a larger cartridge.
+    if (file == kProgramRomFile && end > programBytes) {
+      return "board.programOffset " + std::to_string(offset) + " is outside the program ROM";
     }
   }
   const int64_t patternBytes = fileBytes(static_cast<int16_t>(StoreFile::PictureMemory));
