@@ -200,8 +200,8 @@ bool CheckVersion(const Lines& lines, std::string& reason) {
   double number = 0;
   if (ReadNumber(*version, FieldType::Int32, number) && number >= kOldestMachineTextVersion &&
       number < kMachineTextVersion) {
-    return Refuse(reason, "format " + *version + " is an older format: only format " + current +
-                              " loads");
+    return Refuse(reason,
+                  "format " + *version + " is an older format: only format " + current + " loads");
   }
   return Refuse(reason, "format " + *version + " is not format " + current);
 }
