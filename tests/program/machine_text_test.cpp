@@ -86,13 +86,19 @@ TEST_F(MachineTextTest, EveryFieldAtEitherEndOfItsRangeReadsBackAsItWas) {
 
 TEST_F(MachineTextTest, EveryDoubleReadsBackBitForBit) {
   const double values[] = {
-      Limits::denorm_min(),      -Limits::denorm_min(),
+      Limits::denorm_min(),
+      -Limits::denorm_min(),
       -4.4465908125712189e-323,  // a filter's state in a silence, as once refused
-      Limits::min(),             std::nextafter(Limits::min(), 0.0),
-      -0.0,                      0.0,
-      0.1 + 0.2,                 1.0 / 3.0,
-      std::nextafter(1.0, 2.0),  Limits::max(),
-      -Limits::max(),            12345.678901234567,
+      Limits::min(),
+      std::nextafter(Limits::min(), 0.0),
+      -0.0,
+      0.0,
+      0.1 + 0.2,
+      1.0 / 3.0,
+      std::nextafter(1.0, 2.0),
+      Limits::max(),
+      -Limits::max(),
+      12345.678901234567,
   };
   // The other fields within their ranges.
   for (const MachineField& field : MachineFields()) SetField(field, field.range.low);
