@@ -30,6 +30,7 @@
 #include "platform/host/host.h"
 #include "platform/host/machine_requests.h"
 #include "program/main_sequence.h"
+#include "program/run/wait_loop.h"
 #include "support/platform/fixture.h"
 
 namespace quazmir {
@@ -488,6 +489,54 @@ TEST_F(SavedMachineTest, ASaveTakenInASilenceLoads) {
     const double value = std::strtod(text.c_str() + at + name.size(), nullptr);
     EXPECT_TRUE(value == 0 || std::fabs(value) >= 1e-30) << filter << " " << value;
   }
+}
+
+// The lines of MACHINE.TXT but the clock reading of the frame's start.
+std::string MachineLines(const fs::path& save) {
+  std::string text = ReadText(save / kMachineTextName);
+  const size_t at = text.find("\ncpu.frameStartTime ");
+  if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
+  return text;
+}
+
+// After a load the display shows the loaded machine's picture at once, not
+// the one drawn before the load.
+TEST_F(SavedMachineTest, TheLoadedPictureShowsAtOnce) {
+  const std::string shot = Folder("shot.png");
+  const RunEnd saving = Run(ToCartridge("DEMO.NES") + "polls 100\nsave " + Folder("s") +
+                            "\npolls 1\nscreenshot " + shot + "\nstop\n");
+  ASSERT_EQ(saving.status, 0) << saving.messages << saving.errors;
+  const Bytes saved = ReadAll(shot);
+  ASSERT_EQ(Run(ToCartridge("DEMO.NES") + "polls 7\nscreenshot " + shot + "\nstop\n").status, 0);
+  ASSERT_NE(ReadAll(shot), saved) << "the pictures of the two frames differ";
+  const RunEnd loading = Run(ToCartridge("DEMO.NES") + "polls 7\nload " + Folder("s") +
+                             "\npolls 1\nscreenshot " + shot + "\nstop\n");
+  ASSERT_EQ(loading.errors, "");
+  EXPECT_EQ(ReadAll(shot), saved);
+}
+
+// `stop` right after `save` or `load`, and Esc after `save`: the request is
+// carried out at its frame end first, then the run ends as it would have.
+TEST_F(SavedMachineTest, ASaveOrLoadPendingAtTheEndIsCarriedOutFirst) {
+  const std::string demo = ToCartridge("DEMO.NES");
+  ASSERT_EQ(Run(demo + "polls 30\nsave " + Folder("later") + "\npolls 1\nstop\n").status, 0);
+  const RunEnd stopped = Run(demo + "polls 30\nsave " + Folder("s") + "\nstop\n");
+  EXPECT_EQ(stopped.status, 0) << stopped.messages << stopped.errors;
+  EXPECT_EQ(MachineLines(DrivePath("s")), MachineLines(DrivePath("later")));
+
+  const RunEnd escaped = Run(demo + "polls 30\nsave " + Folder("e") + "\nkey ESC\nkey SPACE\n");
+  EXPECT_EQ(escaped.status, 0) << escaped.messages << escaped.errors;
+  EXPECT_EQ(MachineLines(DrivePath("e")), MachineLines(DrivePath("later")));
+
+  // The load leaves the machine as saved, with no waiting loop of the machine
+  // before it still watched (one is watched at nearly every frame end).
+  ASSERT_EQ(Run(demo + "polls 50\nstop\n").status, 0);
+  ASSERT_TRUE(waitLoopWatch.armed);
+  const RunEnd loaded = Run(demo + "polls 50\nload " + Folder("s") + "\nstop\n");
+  EXPECT_EQ(loaded.errors, "");
+  EXPECT_FALSE(waitLoopWatch.armed);
+  EXPECT_EQ(loaded.store, stopped.store);
+  EXPECT_EQ(DifferentFields(loaded.record, stopped.record), "");
 }
 
 TEST_F(SavedMachineTest, AHandEditWithinTheRangesLoads) {

@@ -20,6 +20,7 @@
 #include "platform/vga/display.h"
 #include "program/cartridge/cartridge_loader.h"
 #include "program/program_state.h"
+#include "program/run/frame_step.h"
 #include "program/run/run_loop.h"
 #include "program/run/wait_loop.h"
 #include "program/saves/sha256.h"
@@ -237,6 +238,7 @@ bool LoadMachine(const std::string& folder, std::string& reason) {
   cpu.frameStartTime = frameStartTime;
   // A waiting loop watched before the load is not the loaded machine's.
   waitLoopWatch.armed = false;
+  ShowMachinePicture();
   return true;
 }
 
