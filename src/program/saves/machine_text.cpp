@@ -45,6 +45,13 @@ void Store(T value, uint8_t* at) {
   std::memcpy(at, &value, sizeof value);
 }
 
+// The shortest form that reads back as the same double.
+std::string NumberText(double value) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
+}
+
 // One value of a field in place, as text.
 std::string ValueText(FieldType type, const uint8_t* at) {
   switch (type) {
@@ -58,12 +65,8 @@ std::string ValueText(FieldType type, const uint8_t* at) {
       return std::to_string(Load<uint16_t>(at));
     case FieldType::Int32:
       return std::to_string(Load<int32_t>(at));
-    case FieldType::Double: {
-      // The shortest form that reads back as the same double.
-      char text[32];
-      const auto written = std::to_chars(text, text + sizeof text, Load<double>(at));
-      return std::string(text, written.ptr);
-    }
+    case FieldType::Double:
+      return NumberText(Load<double>(at));
   }
   return "";
 }
@@ -108,12 +111,6 @@ void PutValue(FieldType type, double value, uint8_t* at) {
       Store(value, at);
       break;
   }
-}
-
-std::string NumberText(double value) {
-  char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, written.ptr);
 }
 
 std::string RangeText(const FieldRange& range) {
