@@ -8,7 +8,7 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #   scripts/fuzz.sh --long SECONDS [TARGET...]
-#   targets: cartridge picture font datafile script processor
+#   targets: cartridge picture font datafile script processor save
 #
 # The short mode (CI, default 25 s) runs every target at the same time, one
 # process each; any crash, hang (10 s per input), sanitizer report or leak
@@ -31,7 +31,7 @@ fi
 seconds=${1:-25}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(cartridge picture font datafile script processor)
+[ ${#targets[@]} -gt 0 ] || targets=(cartridge picture font datafile script processor save)
 build=${FUZZ_BUILD:-build-fuzz}
 jobs=${JOBS:-4}
 
@@ -83,7 +83,7 @@ fi
 # target's corpus folder and counts what they ran.
 cores=${CORES:-$(nproc)}
 count=${#targets[@]}
-slowest_first=(processor cartridge font datafile picture script)
+slowest_first=(processor save cartridge font datafile picture script)
 declare -A workers
 for target in "${targets[@]}"; do workers[$target]=$((cores / count > 0 ? cores / count : 1)); done
 left=$((cores > count ? cores % count : 0))

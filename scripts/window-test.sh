@@ -25,7 +25,9 @@
 # wait's title also show on the strip below the picture (no window manager
 # runs, so no title bar shows). `quazmir DEMO.NES` shows the name in the
 # title screen's field, then the controls screen; and a test cartridge of
-# ours reads Right and A held together in at least 95% of its frames.
+# ours reads Right and A held together in at least 95% of its frames. A
+# save of a sound cartridge of ours after 12 s of silence loads, and F5
+# just before the window's close or Esc is saved before the end.
 # Last, scripts/signal-test.sh sends SIGHUP, SIGQUIT, SIGTERM and SIGINT
 # to the window while the demo plays, and takes its X server away: no
 # scratch file may be left.
@@ -407,14 +409,20 @@ echo "window test: the last key wait's message shows below the picture too"
 # ours counts, in work RAM, the frames (bytes 0-1) and the frames in which it
 # read both Right and A on joypad 1 (bytes 2-3). Held for 1.5 s, at least 95%
 # of the frames counted meanwhile must have had both.
+# Starts the window on a cartridge of ours (CARTRIDGE LOG), past its
+# controls screen.
+start_cartridge() {
+  SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} HOME="$work/home" QUAZMIR_DRIVE_C="$window_drive" \
+    "$build/bin/quazmir" "$1" >"$work/$2.log" 2>"$work/$2.err" &
+  app=$!
+  pids+=($app)
+  window=$(timeout 20 xdotool search --sync --all --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "$2: no window"
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 3
+  xdotool key Return
+}
 cp "$build/roms/held_buttons.nes" "$window_drive/QUAZMIR/HELDBTNS.NES"
-HOME="$work/home" QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" HELDBTNS.NES >"$work/held.log" 2>&1 &
-app=$!
-pids+=($app)
-window=$(timeout 20 xdotool search --sync --all --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "held: no window"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 3
-xdotool key Return
+start_cartridge HELDBTNS.NES held
 sleep 0.5
 counters() { od -An -tu2 -j0 -N4 "$window_drive/QUAZMIR/NES-RAM.tmp"; }
 xdotool keydown Right m
@@ -432,5 +440,44 @@ sleep 1
 xdotool key space
 ended held
 [ "$status" = 0 ] || fail "held: the program ended with status $status, not 0"
+
+# A save taken after a long silence of a sound cartridge of ours loads
+# (its filters once held subnormal numbers that a load refused), and a
+# save asked for just before the window is closed, or before Esc, is
+# written before the program ends.
+cp "$build/roms/sound_silence.nes" "$window_drive/QUAZMIR/SILENCE.NES"
+silent_slot() { ls -d "$saves"/SILENCE.NES-*/slot"$1" 2>/dev/null | head -n 1; }
+start_cartridge SILENCE.NES silence
+sleep 12
+xdotool key F5
+sleep 0.5
+[ "$(title)" = "QUAZMIR - saved to slot 1" ] || fail "silence: after F5 the window is titled '$(title)'"
+xdotool key F7
+sleep 0.5
+[ "$(title)" = "QUAZMIR - loaded slot 1" ] ||
+  fail "silence: after F7 the window is titled '$(title)': $(cat "$work/silence.err")"
+xdotool key F6
+sleep 0.3
+xdotool key F5
+"$work/close_window" "$window"
+ended silence
+[ "$status" = 0 ] || fail "silence: closed, the program ended with status $status"
+[ -n "$(silent_slot 2)" ] && grep -q '^cpu.pc ' "$(silent_slot 2)/MACHINE.TXT" ||
+  fail "F5 right before the window's close saved no slot 2"
+start_cartridge SILENCE.NES silence-escape
+sleep 1
+xdotool key F6 F6 F6
+sleep 0.3
+xdotool key F5 Escape
+sleep 0.5
+[ "$(title)" = "QUAZMIR - saved to slot 4" ] || fail "silence: after F5 and Esc the window is titled '$(title)'"
+sleep 2  # the save's message, then the last key wait's title
+[ "$(title)" = "$closing_title" ] || fail "silence: after F5 and Esc the window is titled '$(title)'"
+xdotool key space
+ended silence-escape
+[ "$status" = 0 ] || fail "silence: after Esc the program ended with status $status"
+[ -n "$(silent_slot 4)" ] && grep -q '^cpu.pc ' "$(silent_slot 4)/MACHINE.TXT" ||
+  fail "F5 right before Esc saved no slot 4"
+echo "window test: a save after 12 s of silence loads; F5 right before the close or Esc is saved"
 
 scripts/signal-test.sh window "$build"

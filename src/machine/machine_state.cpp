@@ -62,9 +62,20 @@ constexpr FieldRange kPatternOffset{
 // The most cycles one step adds past the frame's end: the longest
 // instruction, an interrupt and a sprite copy, with room to spare.
 constexpr int32_t kLongestStepCycles = 1024;
-// One below the largest count, so the next frame end cannot overflow it.
-constexpr int32_t kMaxFrameCount = 0x7FFFFFFE;
 constexpr int32_t kLongestSequence = 37282;  // the five-step sequence's last event
+// The output stage, from the mixer on: the mixer's output (0 to about 1),
+// a sample's sum of it over its 37 or 38 cycles, and each filter's state.
+// Each range holds every value the ranges before it can lead to, so a
+// loaded state stays within them as it runs on: the slow high-pass filter
+// takes the sample's mean (at most 80 / 37), the fast one the slow one's
+// output, the low-pass filter the fast one's.
+constexpr FieldRange kMixOutput{0, 2};
+constexpr FieldRange kSampleSum{0, 80};
+constexpr FieldRange kSlowFilterIn{0, 4};
+constexpr FieldRange kSlowFilterOut{-512, 512};
+constexpr FieldRange kFastFilterOut{-32768, 32768};
+// Where a flag of $2002 is due this frame, or kNoPictureFlag.
+constexpr FieldRange kPictureFlagCycle{0, kNoPictureFlag};
 constexpr int32_t kSequencerEvents = 5;
 
 class FieldList {
@@ -108,7 +119,7 @@ void AddProcessor(FieldList& list) {
   list.Add("cpu.operation", cpu.operation, kByte);
   list.Add("cpu.opcodeGroup", cpu.opcodeGroup, {0, kGroupCount - 1});
   list.Add("cpu.previousPc", cpu.previousPc, kAddress);
-  list.Add("cpu.frameCount", cpu.frameCount, {0, kMaxFrameCount});
+  list.Add("cpu.frameCount", cpu.frameCount, {0, std::numeric_limits<int32_t>::max()});
   list.Add("cpu.frameStartTime", cpu.frameStartTime);
 }
 
@@ -210,15 +221,15 @@ void AddSoundUnit(FieldList& list) {
   list.Add("sound.position", sound.position, {0, 29830});
   list.Add("sound.listening", sound.listening);
   list.Add("sound.sampleIndex", sound.sampleIndex, {0, kSoundFrameSamples - 1});
-  list.Add("sound.sampleSum", sound.sampleSum);
+  list.Add("sound.sampleSum", sound.sampleSum, kSampleSum);
   list.Add("sound.samples", sound.samples);
-  list.Add("sound.mix", sound.mix);
+  list.Add("sound.mix", sound.mix, kMixOutput);
   list.Add("sound.levels", sound.levels, {0, 127});
-  list.Add("sound.filters.highPassSlowIn", sound.filters.highPassSlowIn);
-  list.Add("sound.filters.highPassSlowOut", sound.filters.highPassSlowOut);
-  list.Add("sound.filters.highPassFastIn", sound.filters.highPassFastIn);
-  list.Add("sound.filters.highPassFastOut", sound.filters.highPassFastOut);
-  list.Add("sound.filters.lowPassOut", sound.filters.lowPassOut);
+  list.Add("sound.filters.highPassSlowIn", sound.filters.highPassSlowIn, kSlowFilterIn);
+  list.Add("sound.filters.highPassSlowOut", sound.filters.highPassSlowOut, kSlowFilterOut);
+  list.Add("sound.filters.highPassFastIn", sound.filters.highPassFastIn, kSlowFilterOut);
+  list.Add("sound.filters.highPassFastOut", sound.filters.highPassFastOut, kFastFilterOut);
+  list.Add("sound.filters.lowPassOut", sound.filters.lowPassOut, kFastFilterOut);
 }
 
 void AddBoardAndPages(FieldList& list) {
@@ -262,8 +273,8 @@ void AddPictureFrame(FieldList& list) {
   list.Add("picture.changeSetsV", frame.changeSetsV);
   list.Add("picture.changeMirroring", frame.changeMirroring, kMirroring);
   list.Add("picture.changePatternOffsets", frame.changePatternOffsets, kPatternOffset);
-  list.Add("picture.spriteZeroCycle", frame.spriteZeroCycle);
-  list.Add("picture.overflowCycle", frame.overflowCycle);
+  list.Add("picture.spriteZeroCycle", frame.spriteZeroCycle, kPictureFlagCycle);
+  list.Add("picture.overflowCycle", frame.overflowCycle, kPictureFlagCycle);
 }
 
 std::vector<MachineField> BuildFields() {
@@ -331,23 +342,41 @@ FieldRange TypeRange(FieldType type) {
   return {0, 0};
 }
 
-std::string MachineRecordProblem(const MachineRecord& record,
-                                 const std::function<int64_t(int16_t handle)>& fileBytes) {
-  // The board's fields of the record, laid over a copy of the running board.
-  BoardState candidate = board;
-  const auto* boardStart = reinterpret_cast<const uint8_t*>(&board);
+namespace {
+
+// The record's fields that lie in a live record, laid over a copy of it;
+// false when the record is too short for the list.
+template <typename T>
+bool Overlay(const MachineRecord& record, const T& live, T& candidate) {
+  candidate = live;
+  const auto* start = reinterpret_cast<const uint8_t*>(&live);
   size_t offset = 0;
   for (const MachineField& field : MachineFields()) {
     const auto size = static_cast<size_t>(FieldBytes(field));
     const auto* at = static_cast<const uint8_t*>(field.at);
-    if (offset + size > record.bytes.size()) return "it does not fit the machine";
-    if (at >= boardStart && at < boardStart + sizeof(BoardState)) {
-      std::memcpy(reinterpret_cast<uint8_t*>(&candidate) + (at - boardStart),
+    if (offset + size > record.bytes.size()) return false;
+    if (at >= start && at < start + sizeof(T)) {
+      std::memcpy(reinterpret_cast<uint8_t*>(&candidate) + (at - start),
                   record.bytes.data() + offset, size);
     }
     offset += size;
   }
-  return BoardProblem(candidate, fileBytes);
+  return true;
+}
+
+}  // namespace
+
+std::string MachineRecordProblem(const MachineRecord& record,
+                                 const std::function<int64_t(int16_t handle)>& fileBytes) {
+  BoardState boardCandidate{};
+  SoundState soundCandidate{};
+  if (!Overlay(record, board, boardCandidate) || !Overlay(record, sound, soundCandidate)) {
+    return "it does not fit the machine";
+  }
+  if (std::string problem = BoardProblem(boardCandidate, fileBytes); !problem.empty()) {
+    return problem;
+  }
+  return SoundStateProblem(soundCandidate);
 }
 
 MachineRecord CopyMachineOut() {

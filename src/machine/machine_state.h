@@ -54,8 +54,9 @@ MachineRecord CopyMachineOut();
 bool CopyMachineIn(const MachineRecord& record);
 
 // What is wrong with a record that no single field's range can say (the
-// board's store files and offsets against the files' sizes), "" when
-// nothing is. fileBytes gives a store file's size by its handle, -1 for a
+// board's registers by its kind, its store files and offsets against the
+// files' sizes and the cartridge's, the sound unit's frame position), ""
+// when nothing is. fileBytes gives a store file's size by its handle, -1 for a
 // handle that is no store file.
 std::string MachineRecordProblem(const MachineRecord& record,
                                  const std::function<int64_t(int16_t handle)>& fileBytes);

@@ -202,6 +202,12 @@ void WindowHost::Close() {
   if (!window_.Stop()) EndWithoutDisplay();
 }
 
+// The window closed: the program's clean-up, then its end.
+[[noreturn]] void CloseAndEnd() {
+  RunCloseHandler();
+  EndProgram(0);
+}
+
 // The display's connection is lost (the X server has gone), or the display
 // reported an error that ended the window: the scratch files are deleted,
 // and the process ends at once, with the status of an end after an error,
@@ -306,9 +312,11 @@ void WindowHost::HandleInput(const WindowInput& input) {
   const SDL_Event& event = input.event;
   switch (event.type) {
     case SDL_QUIT:
-      // The program's clean-up runs, then it ends at once: no key is awaited.
-      RunCloseHandler();
-      EndProgram(0);
+      // The program's clean-up runs, then it ends: no key is awaited. A
+      // save or load asked for comes first, at the frame end, which a pause
+      // no longer holds back.
+      paused_ = false;
+      EndAfterRequests(CloseAndEnd);
       break;
     case SDL_KEYDOWN:
       HandleKey(event.key);

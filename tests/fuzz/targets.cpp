@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,12 @@
 #include "program/cartridge/cartridge_loader.h"
 #include "program/error_recovery.h"
 #include "program/installation.h"
+#include "program/main_sequence.h"
 #include "program/program_hooks.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
 #include "program/run/run_loop.h"
+#include "program/saves/saved_machine.h"
 #include "toolkit/fonts.h"
 #include "toolkit/interface_palette.h"
 #include "toolkit/picture.h"
@@ -412,10 +415,144 @@ Outcome FuzzProcessor(const uint8_t* data, size_t size) {
       });
 }
 
-const NamedTarget kTargets[6] = {
+namespace {
+
+// The saved machine's target: an MMC1 cartridge with its battery file plays
+// on the console picture, and a good save of it is kept as the base of
+// every input's folder and to put the machine back after each load.
+constexpr const char* kSaveCartridge = "MMC1.NES";
+constexpr std::string_view kHashWord = "RUNNING";  // the running cartridge's hash in an input
+constexpr int kFramesAfterLoad = 2;
+
+struct SaveSetUp {
+  fs::path driveC;
+  fs::path good;   // the good save
+  fs::path input;  // each input's folder
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> goodFiles;
+};
+
+std::vector<uint8_t> HostBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The whole program up to the cartridge's 20th frame, saved there and
+// stopped as a power cut stops it: the store files stay open.
+void StartCartridge(SaveSetUp& setUp) {
+  ResetAllState();
+  SetDriveCRoot(setUp.driveC.string());
+  const fs::path home = setUp.driveC / "QUAZMIR";
+  fs::create_directories(home);
+  for (const char* name : {"FONT0000.DSF", "FONT0001.DSF", "QUAZMIR.BMP"}) {
+    fs::copy_file(fs::path(QUAZMIR_COMPANION_DIR) / name, home / name,
+                  fs::copy_options::overwrite_existing);
+  }
+  fs::copy_file(fs::path(QUAZMIR_ROM_DIR) / "mmc1_banks.nes", home / kSaveCartridge,
+                fs::copy_options::overwrite_existing);
+  const std::vector<uint8_t> battery(8192, 0x55);
+  WriteHostFile(home / "MMC1.SAV", battery.data(), battery.size());
+  fs::remove(setUp.driveC / "QUAZMIR.DAT", ignoredError);
+  fs::remove_all(setUp.good, ignoredError);
+  const std::string script = "type C:\\QUAZMIR\nkey ENTER\ntype " + std::string(kSaveCartridge) +
+                             "\nkey ENTER\nkey F2\npolls 20\nsave " + setUp.good.string() +
+                             "\npolls 1\nstop\n";
+  RunHeadlessScript(script, RunMainSequence, nullptr);
+  setUp.goodFiles.clear();
+  for (const auto& entry : fs::directory_iterator(setUp.good)) {
+    setUp.goodFiles.emplace_back(entry.path().filename().string(), HostBytes(entry.path()));
+  }
+  std::sort(setUp.goodFiles.begin(), setUp.goodFiles.end());
+  // Every input starts from the machine as saved.
+  std::string ignored;
+  LoadMachine(setUp.good.string(), ignored);
+}
+
+// The input's folder: MACHINE.TXT up to the first NUL (the hash written as
+// RUNNING), then changes to the good save's other files, each a file byte
+// (its low bits pick the file; bit 7 cuts the file to the offset instead),
+// a three-byte offset, a length byte and that many bytes.
+void WriteInputFolder(const SaveSetUp& setUp, const uint8_t* data, size_t size) {
+  fs::remove_all(setUp.input, ignoredError);
+  fs::create_directories(setUp.input);
+  const auto* text = reinterpret_cast<const char*>(data);
+  const size_t textSize = std::find(data, data + size, 0) - data;
+  std::string machineText(text, textSize);
+  const std::string hash = CartridgeHash();
+  for (size_t at = machineText.find(kHashWord); at != std::string::npos;
+       at = machineText.find(kHashWord, at + hash.size())) {
+    machineText.replace(at, kHashWord.size(), hash);
+  }
+  std::vector<std::vector<uint8_t>> files;
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : setUp.goodFiles) {
+    if (name == kMachineTextName || name == kPictureName) continue;  // the picture is not read
+    names.push_back(name);
+    files.push_back(bytes);
+  }
+  for (size_t at = textSize + 1; at + 5 <= size;) {
+    const uint8_t which = data[at];
+    const size_t offset = data[at + 1] | data[at + 2] << 8 | data[at + 3] << 16;
+    const size_t length = data[at + 4];
+    at += 5;
+    std::vector<uint8_t>& file = files[(which & 0x7F) % files.size()];
+    if ((which & 0x80) != 0) {
+      file.resize(std::min<size_t>(offset, 2 * file.size() + 1));
+      continue;
+    }
+    for (size_t k = 0; k < length && at < size; ++k, ++at) {
+      if (!file.empty()) file[(offset + k) % file.size()] = data[at];
+    }
+  }
+  WriteHostFile(setUp.input / kMachineTextName,
+                reinterpret_cast<const uint8_t*>(machineText.data()), machineText.size());
+  for (size_t k = 0; k < files.size(); ++k) {
+    WriteHostFile(setUp.input / names[k], files[k].data(), files[k].size());
+  }
+}
+
+}  // namespace
+
+Outcome FuzzSavedMachine(const uint8_t* data, size_t size) {
+  static SaveSetUp setUp = [] {
+    SaveSetUp made;
+    made.driveC = DriveC("save");
+    made.good = made.driveC / "good";
+    made.input = made.driveC / "input";
+    return made;
+  }();
+  if (!StillSetUp(setUp.driveC, VideoMode::Mode13h) || !memoryStore.open) StartCartridge(setUp);
+  StartInput();
+  WriteInputFolder(setUp, data, size);
+  std::string reason;
+  bool loaded = false;
+  Outcome outcome = Run(
+      [&] {
+        loaded = LoadMachine(setUp.input.string(), reason);
+        // The loaded machine runs on: what its fields let it do shows there.
+        for (int frame = 0; loaded && frame < kFramesAfterLoad; ++frame) RunProcessorFrame();
+      },
+      [&](Digest& digest) {
+        digest.Add(reason);
+        for (int32_t value : {int32_t{cpu.a}, int32_t{cpu.x}, int32_t{cpu.y}, int32_t{cpu.s},
+                              int32_t{cpu.p}, cpu.pc, machineClock.cycles, cpu.frameCount}) {
+          digest.Add(static_cast<uint64_t>(value));
+        }
+        for (int16_t value : board.registers) digest.Add(static_cast<uint64_t>(value));
+      });
+  if (!loaded) outcome.status = outcome.ended ? outcome.status : 1;
+  // The machine as the good save has it, for the next input.
+  if (loaded && !outcome.ended) {
+    std::string ignored;
+    LoadMachine(setUp.good.string(), ignored);
+  }
+  return outcome;
+}
+
+const NamedTarget kTargets[7] = {
     {"cartridge", FuzzCartridgeLoader}, {"picture", FuzzPicture},
     {"font", FuzzFontGlyphs},           {"datafile", FuzzDataFile},
     {"script", FuzzHeadlessScript},     {"processor", FuzzProcessor},
+    {"save", FuzzSavedMachine},
 };
 
 }  // namespace quazmir::fuzz

@@ -39,6 +39,11 @@ Outcome FuzzHeadlessScript(const uint8_t* data, size_t size);
 // bounded number of instructions and frames.
 Outcome FuzzProcessor(const uint8_t* data, size_t size);
 
+// A save folder of an MMC1 cartridge with a battery file (see targets.cpp
+// for how an input becomes its files), loaded into the running cartridge,
+// which then runs on two frames.
+Outcome FuzzSavedMachine(const uint8_t* data, size_t size);
+
 constexpr int kProcessorPasses = 1500;
 constexpr int kProcessorFrames = 2;
 constexpr int16_t kLargestPicture = 1024;
@@ -48,6 +53,6 @@ struct NamedTarget {
   std::string_view name;  // also the corpus folder name
   Target run;
 };
-extern const NamedTarget kTargets[6];
+extern const NamedTarget kTargets[7];
 
 }  // namespace quazmir::fuzz

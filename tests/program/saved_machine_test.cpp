@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "platform/host/host.h"
 #include "platform/host/machine_requests.h"
 #include "program/main_sequence.h"
+#include "program/run/wait_loop.h"
 #include "support/platform/fixture.h"
 
 namespace quazmir {
@@ -86,6 +89,13 @@ std::string DifferentFields(const MachineRecord& one, const MachineRecord& other
 // kill.
 struct Killed {};
 
+// Each damage to a good save, and the words that say what is wrong.
+struct Damage {
+  const char* name;
+  std::function<void(const fs::path& save)> apply;
+  const char* reason;
+};
+
 class SavedMachineTest : public test::QuazmirTest {
  protected:
   void SetUp() override {
@@ -113,6 +123,9 @@ class SavedMachineTest : public test::QuazmirTest {
     end.record = CopyMachineOut();
     return end;
   }
+
+  void ExpectEachRefused(const std::string& cartridge, std::span<const Damage> damages,
+                         const std::function<void()>& beforeRun);
 
   // A good save of the demo at frame 30 in the folder name.
   void SaveDemo(const std::string& name) {
@@ -200,7 +213,7 @@ TEST_F(SavedMachineTest, TheFolderHoldsTheStoreFilesAndEveryField) {
   for (const char* name : kStoreNames) EXPECT_TRUE(fs::is_regular_file(save / name)) << name;
   EXPECT_TRUE(fs::is_regular_file(save / kPictureName));
   const std::string text = ReadText(save / kMachineTextName);
-  EXPECT_EQ(text.rfind("format 1\ncartridge ", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("format 2\ncartridge ", 0), 0u) << text;
   for (const MachineField& field : MachineFields()) {
     EXPECT_NE(text.find("\n" + field.name + " "), std::string::npos) << field.name;
   }
@@ -215,13 +228,6 @@ void MakePipe(const fs::path& path) {
   fs::remove(path);
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
 }
-
-// Each damage to a good save, and the words that say what is wrong.
-struct Damage {
-  const char* name;
-  std::function<void(const fs::path& save)> apply;
-  const char* reason;
-};
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   text.replace(text.find(from), from.size(), to);
@@ -238,6 +244,46 @@ void SetLine(const fs::path& save, const std::string& name, const std::string& v
   WriteAll(file, text);
 }
 
+// The damage of one line set to a value.
+std::function<void(const fs::path&)> Setting(const std::string& name, const std::string& value) {
+  return [name, value](const fs::path& s) { SetLine(s, name, value); };
+}
+
+// Adds a line at the end of MACHINE.TXT.
+void AppendLine(const fs::path& save, const std::string& line) {
+  const fs::path file = save / kMachineTextName;
+  WriteAll(file, ReadText(file) + line + "\n");
+}
+
+void EditText(const fs::path& save, const std::function<std::string(std::string)>& edit) {
+  const fs::path file = save / kMachineTextName;
+  WriteAll(file, edit(ReadText(file)));
+}
+
+// Each damage applied to a copy of the good save in "good" is refused with
+// its reason, and a run that loads it ends as the same run without the load.
+void SavedMachineTest::ExpectEachRefused(const std::string& cartridge,
+                                         std::span<const Damage> damages,
+                                         const std::function<void()>& beforeRun) {
+  const std::string tail = "polls 5\nstop\n";
+  beforeRun();
+  const RunEnd plain = Run(ToCartridge(cartridge) + "polls 5\n" + tail);
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    fs::remove_all(DrivePath("bad"));
+    fs::remove_all(DrivePath("bad-real"));
+    fs::copy(DrivePath("good"), DrivePath("bad"));
+    damage.apply(DrivePath("bad"));
+    beforeRun();
+    const RunEnd refused =
+        Run(ToCartridge(cartridge) + "polls 5\nload " + Folder("bad") + "\n" + tail);
+    EXPECT_EQ(refused.status, 0) << refused.messages;
+    EXPECT_NE(refused.errors.find(damage.reason), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.store, plain.store);
+    EXPECT_EQ(DifferentFields(refused.record, plain.record), "");
+  }
+}
+
 TEST_F(SavedMachineTest, ADamagedSaveIsRefusedAndTheMachineRunsOnUntouched) {
   SaveDemo("good");
   const Damage damages[] = {
@@ -245,23 +291,77 @@ TEST_F(SavedMachineTest, ADamagedSaveIsRefusedAndTheMachineRunsOnUntouched) {
        "there is no NES-RAM.tmp"},
       {"a short file", [](const fs::path& s) { fs::resize_file(s / "PPU-MEM.tmp", 100); },
        "PPU-MEM.tmp holds 100 bytes, not 16384"},
-      {"a wrong version", [](const fs::path& s) { SetLine(s, "format", "7"); },
-       "format 7 is not format 1"},
+      {"a wrong version", Setting("format", "7"), "format 7 is not format 2"},
       {"another cartridge's hash",
        [](const fs::path& s) { SetLine(s, "cartridge", std::string(64, 'a')); },
        "it is from another cartridge"},
-      {"a field out of range", [](const fs::path& s) { SetLine(s, "cpu.a", "256"); },
-       "cpu.a 256 is out of range (0 to 255)"},
+      {"a field out of range", Setting("cpu.a", "256"), "cpu.a 256 is out of range (0 to 255)"},
       {"a field missing",
        [](const fs::path& s) {
          const fs::path file = s / kMachineTextName;
          WriteAll(file, Replaced(ReadText(file), "\nppu.mask ", "\nppu.nask "));
        },
        "there is no ppu.mask"},
-      {"garbage", [](const fs::path& s) { WriteAll(s / kMachineTextName, "\x01\x02garbage\n"); },
+      {"an older format", Setting("format", "1"),
+       "format 1 is an older format: only format 2 loads"},
+      {"garbage", [](const fs::path& s) { WriteAll(s / kMachineTextName, "garbage\n"); },
        "line 1 is not a name and a value"},
-      {"a value that is no number", [](const fs::path& s) { SetLine(s, "cpu.pc", "0x8000"); },
-       "cpu.pc 0x8000 is not a number"},
+      {"a NUL inside a line",
+       [](const fs::path& s) { SetLine(s, "cpu.a", std::string("7\0junk", 6)); },
+       "line 4 holds the byte 0x00, which is no printable ASCII character"},
+      {"a line ended by a carriage return",
+       [](const fs::path& s) {
+         EditText(s, [](std::string t) { return Replaced(t, "\ncpu.x ", "\r\ncpu.x "); });
+       },
+       "line 4 holds the byte 0x0D, which is no printable ASCII character"},
+      {"a tab between name and value",
+       [](const fs::path& s) {
+         EditText(s, [](std::string t) { return Replaced(t, "\ncpu.y ", "\ncpu.y\t"); });
+       },
+       "line 6 holds the byte 0x09"},
+      {"a byte above ASCII", [](const fs::path& s) { SetLine(s, "cpu.s", "25\xC3\xA9"); },
+       "line 7 holds the byte 0xC3"},
+      {"the last line cut short",
+       [](const fs::path& s) {
+         EditText(s, [](std::string t) { return t.substr(0, t.size() - 1); });
+       },
+       "has no line end"},
+      {"a field below its range", Setting("sound.noise.period", "3"),
+       "sound.noise.period 3 is out of range (4 to 4068)"},
+      {"a field of no machine", [](const fs::path& s) { AppendLine(s, "cpu.q 1"); },
+       "there is no field cpu.q"},
+      {"a field given twice", [](const fs::path& s) { AppendLine(s, "ppu.mask 0"); },
+       "ppu.mask is given twice"},
+      {"a field short of values", Setting("cpu.instructionBytes", "1 2"),
+       "cpu.instructionBytes needs 3 values"},
+      {"a hex double", Setting("sound.mix", "0x1p-3"), "sound.mix 0x1p-3 is not a number"},
+      {"a number with junk after it", Setting("cpu.a", "7junk"), "cpu.a 7junk is not a number"},
+      {"a plus sign", Setting("cpu.a", "+7"), "cpu.a +7 is not a number"},
+      {"a double that is no finite number", Setting("sound.sampleSum", "inf"),
+       "sound.sampleSum inf is not a number"},
+      {"a double beyond a double's range", Setting("sound.sampleSum", "1e400"),
+       "sound.sampleSum 1e400 is not a number"},
+      {"a filter state past its range", Setting("sound.filters.lowPassOut", "1e300"),
+       "sound.filters.lowPassOut 1e300 is out of range (-32768 to 32768)"},
+      {"a flag cycle before the frame", Setting("picture.spriteZeroCycle", "-1"),
+       "picture.spriteZeroCycle -1 is out of range (0 to 2147483647)"},
+      {"a frame length of no frame", Setting("sound.frameCycles", "1"),
+       "sound.frameCycles 1 is no frame's length"},
+      {"a sound position past the frame",
+       [](const fs::path& s) {
+         SetLine(s, "sound.frameCycles", "29829");
+         SetLine(s, "sound.position", "29830");
+       },
+       "sound.position 29830 is past the frame's end"},
+      {"a listened sample that is not the position's",
+       [](const fs::path& s) {
+         SetLine(s, "sound.listening", "1");
+         SetLine(s, "sound.sampleIndex", "5");
+       },
+       "sound.sampleIndex 5 is not the sample of sound.position"},
+      {"a register the board does not have", Setting("board.registers", "0 0 0 0 0 0 0 1"),
+       "board.registers 1 is out of range (0 to 0)"},
+      {"a value that is no number", Setting("cpu.pc", "0x8000"), "cpu.pc 0x8000 is not a number"},
       {"a link for the folder",
        [](const fs::path& s) {
          fs::rename(s, s.string() + "-real");
@@ -272,36 +372,34 @@ TEST_F(SavedMachineTest, ADamagedSaveIsRefusedAndTheMachineRunsOnUntouched) {
        "MACHINE.TXT: it is not a regular file"},
       {"a named pipe for a memory file", [](const fs::path& s) { MakePipe(s / "NES-RAM.tmp"); },
        "NES-RAM.tmp: it is not a regular file"},
-      {"a sequencer step past its events",
-       [](const fs::path& s) { SetLine(s, "sound.sequencerStep", "30000"); },
+      {"a sequencer step past its events", Setting("sound.sequencerStep", "30000"),
        "sound.sequencerStep 30000 is out of range (0 to 4)"},
-      {"a cycle count past the frame",
-       [](const fs::path& s) { SetLine(s, "cpu.cycles", "2147483647"); },
+      {"a cycle count past the frame", Setting("cpu.cycles", "2147483647"),
        "cpu.cycles 2147483647 is out of range (0 to 30630)"},
-      {"a duty past the table", [](const fs::path& s) { SetLine(s, "sound.pulse[0].duty", "4"); },
+      {"a duty past the table", Setting("sound.pulse[0].duty", "4"),
        "sound.pulse[0].duty 4 is out of range (0 to 3)"},
-      {"a triangle step past the table",
-       [](const fs::path& s) { SetLine(s, "sound.triangle.step", "32"); },
+      {"a triangle step past the table", Setting("sound.triangle.step", "32"),
        "sound.triangle.step 32 is out of range (0 to 31)"},
-      {"an operation past the table",
-       [](const fs::path& s) { SetLine(s, "cpu.opcodeGroup", "37"); },
+      {"an operation past the table", Setting("cpu.opcodeGroup", "37"),
        "cpu.opcodeGroup 37 is out of range (0 to 36)"},
-      {"a change count past the list",
-       [](const fs::path& s) { SetLine(s, "picture.changeCount", "129"); },
+      {"a change count past the list", Setting("picture.changeCount", "129"),
        "picture.changeCount 129 is out of range (0 to 128)"},
-      {"no such board", [](const fs::path& s) { SetLine(s, "board.kind", "99"); },
-       "MACHINE.TXT: board.kind 99 is no board"},
-      {"another cartridge's board",
-       [](const fs::path& s) { SetLine(s, "board.programRomSize", "1"); },
+      {"no such board", Setting("board.kind", "99"), "MACHINE.TXT: board.kind 99 is no board"},
+      {"another cartridge's board", Setting("board.programRomSize", "1"),
        "the board's kind, mapper, sizes or battery are not the running cartridge's"},
-      {"no such arrangement", [](const fs::path& s) { SetLine(s, "board.mirroring", "9"); },
+      {"no such arrangement", Setting("board.mirroring", "9"),
        "board.mirroring 9 is out of range (0 to 4)"},
-      {"a slot in no store file",
-       [](const fs::path& s) { SetLine(s, "board.programFile", "0 99 99 99 99"); },
+      {"a slot in no store file", Setting("board.programFile", "0 99 99 99 99"),
        "board.programFile 99 is no store file"},
-      {"a slot past its file",
-       [](const fs::path& s) { SetLine(s, "board.programOffset", "0 0 8192 16384 1000000"); },
+      {"a slot past its file", Setting("board.programOffset", "0 0 8192 16384 1000000"),
        "board.programOffset 1000000 is outside its file"},
+      {"a slot before its file", Setting("board.programOffset", "0 -8192 8192 16384 24576"),
+       "board.programOffset -8192 is outside its file"},
+      {"a pattern slot on the name tables",
+       [](const fs::path& s) {
+         SetLine(s, "board.patternOffset", "0 1024 2048 3072 4096 5120 6144 8192");
+       },
+       "board.patternOffset 8192 is outside the character memory"},
       {"a pattern slot past its file",
        [](const fs::path& s) {
          SetLine(s, "board.patternOffset", "0 1024 2048 3072 4096 5120 6144 16000");
@@ -314,21 +412,115 @@ TEST_F(SavedMachineTest, ADamagedSaveIsRefusedAndTheMachineRunsOnUntouched) {
        [](const fs::path& s) { fs::resize_file(s / "PPU-MEM.tmp", kHugeFile); },
        "PPU-MEM.tmp holds 53687091200 bytes, not 16384"},
   };
-  const std::string tail = "polls 5\nstop\n";
-  const RunEnd plain = Run(ToCartridge("DEMO.NES") + "polls 5\n" + tail);
-  for (const Damage& damage : damages) {
-    SCOPED_TRACE(damage.name);
-    fs::remove_all(DrivePath("bad"));
-    fs::remove_all(DrivePath("bad-real"));
-    fs::copy(DrivePath("good"), DrivePath("bad"));
-    damage.apply(DrivePath("bad"));
-    const RunEnd refused =
-        Run(ToCartridge("DEMO.NES") + "polls 5\nload " + Folder("bad") + "\n" + tail);
-    EXPECT_EQ(refused.status, 0) << refused.messages;
-    EXPECT_NE(refused.errors.find(damage.reason), std::string::npos) << refused.errors;
-    EXPECT_EQ(refused.store, plain.store);
-    EXPECT_EQ(DifferentFields(refused.record, plain.record), "");
+  ExpectEachRefused("DEMO.NES", damages, [] {});
+}
+
+// The MMC1 board checks its own registers and the battery file's size.
+TEST_F(SavedMachineTest, ADamagedSaveOfTheMmc1BoardIsRefused) {
+  fs::copy_file(test::RomPath("mmc1_banks"), DrivePath("QUAZMIR/MMC1.NES"));
+  const fs::path battery = DrivePath("QUAZMIR/MMC1.SAV");
+  // The same .SAV before every run, and a program ROM file left behind by a
+  // larger cartridge, which the loader keeps as it is.
+  const fs::path rom = DrivePath("QUAZMIR/PRGROM.tmp");
+  const auto sameBattery = [&battery, &rom] {
+    WriteAll(battery, std::string(8192, '\x55'));
+    if (!fs::exists(rom)) WriteAll(rom, "");
+    fs::resize_file(rom, 2 << 20);
+  };
+  sameBattery();
+  const RunEnd saving =
+      Run(ToCartridge("MMC1.NES") + "polls 20\nsave " + Folder("good") + "\npolls 1\nstop\n");
+  ASSERT_EQ(saving.status, 0) << saving.messages << saving.errors;
+  const Damage damages[] = {
+      {"a shift count past the fifth bit", Setting("board.registers", "0 30000 12 0 0 0 0 0"),
+       "board.registers 30000 is out of range (0 to 4)"},
+      {"a shift count of five", Setting("board.registers", "0 5 12 0 0 0 0 0"),
+       "board.registers 5 is out of range (0 to 4)"},
+      {"a negative bank", Setting("board.registers", "0 0 12 -1 0 0 0 0"),
+       "board.registers -1 is out of range (0 to 31)"},
+      {"a bank past five bits", Setting("board.registers", "0 0 12 0 0 32 0 0"),
+       "board.registers 32 is out of range (0 to 31)"},
+      {"a battery file of another size",
+       [](const fs::path& s) { fs::resize_file(s / "BATTERY.SAV", 100); },
+       "BATTERY.SAV holds 100 bytes, not 8192"},
+      {"a slot past the program ROM",
+       [](const fs::path& s) {
+         const std::string text = ReadText(s / kMachineTextName);
+         const size_t line = text.find("\nboard.programOffset ");
+         const std::string first = text.substr(line + 21, text.find(' ', line + 21) - line - 21);
+         SetLine(s, "board.programOffset", first + " 0 8192 16384 1048576");
+       },
+       "board.programOffset 1048576 is outside the program ROM"},
+  };
+  ExpectEachRefused("MMC1.NES", damages, sameBattery);
+}
+
+// Listened to through a silence, the output filters decay towards zero,
+// none of them into the subnormal numbers, and the save loads.
+TEST_F(SavedMachineTest, ASaveTakenInASilenceLoads) {
+  fs::copy_file(test::RomPath("sound_silence"), DrivePath("QUAZMIR/SILENCE.NES"));
+  const RunEnd end =
+      Run(ToCartridge("SILENCE.NES") + "audio " + Folder("w.wav") + "\npolls 400\nsave " +
+          Folder("s") + "\npolls 2\nload " + Folder("s") + "\npolls 1\nstop\n");
+  ASSERT_EQ(end.status, 0) << end.messages;
+  EXPECT_EQ(end.errors, "");
+  const std::string text = ReadText(DrivePath("s") / kMachineTextName);
+  for (const char* filter :
+       {"highPassSlowIn", "highPassSlowOut", "highPassFastIn", "highPassFastOut", "lowPassOut"}) {
+    const std::string name = std::string("\nsound.filters.") + filter + " ";
+    const size_t at = text.find(name);
+    ASSERT_NE(at, std::string::npos) << filter;
+    const double value = std::strtod(text.c_str() + at + name.size(), nullptr);
+    EXPECT_TRUE(value == 0 || std::fabs(value) >= 1e-30) << filter << " " << value;
   }
+}
+
+// The lines of MACHINE.TXT but the clock reading of the frame's start.
+std::string MachineLines(const fs::path& save) {
+  std::string text = ReadText(save / kMachineTextName);
+  const size_t at = text.find("\ncpu.frameStartTime ");
+  if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
+  return text;
+}
+
+// After a load the display shows the loaded machine's picture at once, not
+// the one drawn before the load.
+TEST_F(SavedMachineTest, TheLoadedPictureShowsAtOnce) {
+  const std::string shot = Folder("shot.png");
+  const RunEnd saving = Run(ToCartridge("DEMO.NES") + "polls 100\nsave " + Folder("s") +
+                            "\npolls 1\nscreenshot " + shot + "\nstop\n");
+  ASSERT_EQ(saving.status, 0) << saving.messages << saving.errors;
+  const Bytes saved = ReadAll(shot);
+  ASSERT_EQ(Run(ToCartridge("DEMO.NES") + "polls 7\nscreenshot " + shot + "\nstop\n").status, 0);
+  ASSERT_NE(ReadAll(shot), saved) << "the pictures of the two frames differ";
+  const RunEnd loading = Run(ToCartridge("DEMO.NES") + "polls 7\nload " + Folder("s") +
+                             "\npolls 1\nscreenshot " + shot + "\nstop\n");
+  ASSERT_EQ(loading.errors, "");
+  EXPECT_EQ(ReadAll(shot), saved);
+}
+
+// `stop` right after `save` or `load`, and Esc after `save`: the request is
+// carried out at its frame end first, then the run ends as it would have.
+TEST_F(SavedMachineTest, ASaveOrLoadPendingAtTheEndIsCarriedOutFirst) {
+  const std::string demo = ToCartridge("DEMO.NES");
+  ASSERT_EQ(Run(demo + "polls 30\nsave " + Folder("later") + "\npolls 1\nstop\n").status, 0);
+  const RunEnd stopped = Run(demo + "polls 30\nsave " + Folder("s") + "\nstop\n");
+  EXPECT_EQ(stopped.status, 0) << stopped.messages << stopped.errors;
+  EXPECT_EQ(MachineLines(DrivePath("s")), MachineLines(DrivePath("later")));
+
+  const RunEnd escaped = Run(demo + "polls 30\nsave " + Folder("e") + "\nkey ESC\nkey SPACE\n");
+  EXPECT_EQ(escaped.status, 0) << escaped.messages << escaped.errors;
+  EXPECT_EQ(MachineLines(DrivePath("e")), MachineLines(DrivePath("later")));
+
+  // The load leaves the machine as saved, with no waiting loop of the machine
+  // before it still watched (one is watched at nearly every frame end).
+  ASSERT_EQ(Run(demo + "polls 50\nstop\n").status, 0);
+  ASSERT_TRUE(waitLoopWatch.armed);
+  const RunEnd loaded = Run(demo + "polls 50\nload " + Folder("s") + "\nstop\n");
+  EXPECT_EQ(loaded.errors, "");
+  EXPECT_FALSE(waitLoopWatch.armed);
+  EXPECT_EQ(loaded.store, stopped.store);
+  EXPECT_EQ(DifferentFields(loaded.record, stopped.record), "");
 }
 
 TEST_F(SavedMachineTest, AHandEditWithinTheRangesLoads) {

@@ -48,6 +48,20 @@ BoardKind KindOf(int16_t mapper) {
 // The bank count of a memory, at least one, so a bank number always wraps.
 int32_t BankCount(int32_t size, int32_t bankSize) { return std::max(1, size / bankSize); }
 
+// Where the pattern slots can point in the picture memory: switched
+// character ROM from offset 16384, else the first 8 KB.
+struct CharacterWindow {
+  int32_t base;
+  int32_t size;
+};
+
+CharacterWindow CharacterWindowOf(const BoardWiring& wiring, const BoardState& state) {
+  if (wiring.switchesCharacterRom && state.characterRomSize > 0) {
+    return {kSwitchedCharacterBase, state.characterRomSize};
+  }
+  return {0, kCharacterBankSize};
+}
+
 // Whether the bytes past the end of a spot's slot follow it in its file.
 bool ContinuesInFile(int32_t address, const CartridgeSpot& where) {
   const int32_t next = address + where.run;
@@ -190,9 +204,7 @@ void PointWorkRam(bool enabled) {
 }
 
 void PointCharacterBank(int32_t address, int32_t bank, int32_t bankSize) {
-  const bool switched = Wiring().switchesCharacterRom && board.characterRomSize > 0;
-  const int32_t size = switched ? board.characterRomSize : kCharacterBankSize;
-  const int32_t base = switched ? kSwitchedCharacterBase : 0;
+  const auto [base, size] = CharacterWindowOf(Wiring(), board);
   const int32_t wrapped = bank % BankCount(size, bankSize);
   for (int32_t inBank = 0; inBank < bankSize; inBank += kPatternSlotSize) {
     const auto slot = static_cast<size_t>((address + inBank) / kPatternSlotSize);
@@ -205,21 +217,25 @@ void PlaceWholeProgramRom(int32_t romOffset, std::span<const uint8_t> bytes) {
 }
 
 void PlaceBankedCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
-  const bool switched = Wiring().switchesCharacterRom && board.characterRomSize > 0;
-  WriteStoreAt({StoreFile::PictureMemory, (switched ? kSwitchedCharacterBase : 0) + romOffset},
+  WriteStoreAt({StoreFile::PictureMemory, CharacterWindowOf(Wiring(), board).base + romOffset},
                bytes);
+}
+
+// The count is only ever compared for a change, so it wraps round.
+void CountBankChange() {
+  board.bankChanges = static_cast<int32_t>(static_cast<uint32_t>(board.bankChanges) + 1);
 }
 
 void LoadBankRegister(int16_t& reg, int16_t value) {
   if (reg == value) return;
   reg = value;
-  ++board.bankChanges;
+  CountBankChange();
 }
 
 void SelectMirroring(int16_t mirroring) {
   if (board.mirroring == mirroring) return;
   board.mirroring = mirroring;
-  ++board.bankChanges;
+  CountBankChange();
 }
 
 void NoPowerOnState() {}
@@ -241,6 +257,17 @@ std::string BoardProblem(const BoardState& candidate,
   if (candidate.mirroring < kMirrorHorizontal || candidate.mirroring > kMirrorSingleUpper) {
     return "board.mirroring " + std::to_string(candidate.mirroring) + " is no arrangement";
   }
+  const BoardWiring& wiring = *kWirings[candidate.kind];
+  for (int k = 0; k < kBoardRegisters; ++k) {
+    const int16_t value = candidate.registers[k];
+    if (value < 0 || value > wiring.registerHighs[k]) {
+      return "board.registers " + std::to_string(value) + " is out of range (0 to " +
+             std::to_string(wiring.registerHighs[k]) + ")";
+    }
+  }
+  // The program ROM's part of its file: the fixed board keeps $8000-$FFFF.
+  const int32_t programBytes =
+      candidate.kind == kBoardFixed ? kAddressEnd - kProgramRomBase : candidate.programRomSize;
   for (int slot = 0; slot < kProgramSlots; ++slot) {
     const int16_t file = candidate.programFile[slot];
     const int32_t offset = candidate.programOffset[slot];
@@ -249,14 +276,23 @@ std::string BoardProblem(const BoardState& candidate,
     if (bytes < 0) {
       return "board.programFile " + std::to_string(file) + " is no store file";
     }
-    if (offset < 0 || int64_t{offset} + kProgramSlotSize > bytes) {
+    const int64_t end = int64_t{offset} + kProgramSlotSize;
+    if (offset < 0 || end > bytes) {
       return "board.programOffset " + std::to_string(offset) + " is outside its file";
+    }
+    // The file may be longer, left behind by a larger cartridge.
+    if (file == kProgramRomFile && end > programBytes) {
+      return "board.programOffset " + std::to_string(offset) + " is outside the program ROM";
     }
   }
   const int64_t patternBytes = fileBytes(static_cast<int16_t>(StoreFile::PictureMemory));
+  const CharacterWindow window = CharacterWindowOf(wiring, candidate);
   for (const int32_t offset : candidate.patternOffset) {
     if (offset < 0 || int64_t{offset} + kPatternSlotSize > patternBytes) {
       return "board.patternOffset " + std::to_string(offset) + " is outside its file";
+    }
+    if (offset < window.base || offset + kPatternSlotSize > window.base + window.size) {
+      return "board.patternOffset " + std::to_string(offset) + " is outside the character memory";
     }
   }
   return "";

@@ -16,6 +16,7 @@
 // NES-RAM.tmp from offset 2048, or the battery file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -38,6 +39,7 @@ constexpr int kPatternSlots = 8;
 constexpr int32_t kPatternSlotSize = 0x0400;
 constexpr int16_t kNoSlotFile = 0;  // a program slot with nothing behind it
 constexpr int16_t kProgramRomFile = static_cast<int16_t>(StoreFile::ProgramRom);
+constexpr int kBoardRegisters = 8;  // BoardState::registers
 
 // Where a processor address of the cartridge is kept: the store byte, and
 // how many bytes from it on follow in the same file before the end of its
@@ -66,6 +68,10 @@ struct BoardWiring {
   void (*placeSlots)();
   bool switchesCharacterRom;  // its character ROM is kept from offset 16384
   bool alwaysWorkRam;         // 8 KB at $6000 whatever the header says
+  // The highest value each of BoardState::registers holds as the board's
+  // writes leave it (the lowest is 0; a register the board does not use
+  // stays 0). Its bank numbers are wrapped into the cartridge by the slots.
+  std::array<int16_t, kBoardRegisters> registerHighs;
 };
 
 // The board kinds, by BoardState::kind.
@@ -94,7 +100,7 @@ struct BoardState {
   bool batteryFile;        // the work RAM is the battery file, not NES-RAM.tmp
   bool batteryWritten;     // the battery file was written since it was last synced
   int32_t bankChanges;     // how many writes have changed a bank or the arrangement
-  int16_t registers[8];    // the board's own registers, by its wiring's meaning
+  int16_t registers[kBoardRegisters];  // the board's own registers, by its wiring's meaning
   // Each program slot's store file (its handle, 0 for none) and offset.
   int16_t programFile[kProgramSlots] = {kNoSlotFile, kProgramRomFile, kProgramRomFile,
                                         kProgramRomFile, kProgramRomFile};
@@ -117,9 +123,10 @@ const char* BuiltMapperList();
 int32_t BoardChangeCount();
 
 // What is wrong with a board's state read from outside ("board.kind 3 is
-// no board"), "" when nothing is: its kind, its mirroring, each program
-// slot's file (one of the store files, or none) and every slot within its
-// file. fileBytes gives a store file's size by its handle, -1 for a handle
+// no board"), "" when nothing is: its kind, its mirroring, each register
+// within the board's own range, each program slot's file (one of the store
+// files, or none) and every slot within its file and within the
+// cartridge's memory there. fileBytes gives a store file's size by its handle, -1 for a handle
 // that is no store file.
 std::string BoardProblem(const BoardState& candidate,
                          const std::function<int64_t(int16_t handle)>& fileBytes);

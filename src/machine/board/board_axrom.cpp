@@ -33,6 +33,7 @@ const BoardWiring kAxromWiring = {
     AxromPlaceSlots,
     false,
     false,
+    {0xFF},  // the byte written last
 };
 
 }  // namespace quazmir

@@ -28,6 +28,7 @@ const BoardWiring kBnromWiring = {
     BnromPlaceSlots,
     false,
     false,
+    {0xFF},  // the byte written last
 };
 
 }  // namespace quazmir

@@ -29,6 +29,7 @@ const BoardWiring kCnromWiring = {
     CnromPlaceSlots,
     true,
     false,
+    {0xFF},  // the byte written last
 };
 
 }  // namespace quazmir

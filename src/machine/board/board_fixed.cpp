@@ -38,6 +38,7 @@ const BoardWiring kFixedWiring = {
     FixedPlaceSlots,
     false,
     false,
+    {},  // no registers
 };
 
 }  // namespace quazmir

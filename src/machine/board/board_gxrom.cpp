@@ -28,6 +28,7 @@ const BoardWiring kGxromWiring = {
     GxromPlaceSlots,
     true,
     false,
+    {0xFF},  // the byte written last
 };
 
 }  // namespace quazmir

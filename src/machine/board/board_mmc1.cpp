@@ -121,6 +121,9 @@ const BoardWiring kMmc1Wiring = {
     Mmc1PlaceSlots,
     true,
     true,
+    // The shift's four bits and their count before the fifth write loads
+    // a register, then the four five-bit registers.
+    {0x0F, 4, 0x1F, 0x1F, 0x1F, 0x1F},
 };
 
 }  // namespace quazmir

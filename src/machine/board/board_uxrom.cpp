@@ -29,6 +29,7 @@ const BoardWiring kUxromWiring = {
     UxromPlaceSlots,
     false,
     false,
+    {0xFF},  // the byte written last
 };
 
 }  // namespace quazmir

@@ -262,6 +262,9 @@ double FilterFactor(double cornerHz) {
   return rc / (rc + dt);
 }
 
+// Below this a filter's state is taken as zero: 1e-30 of full scale.
+constexpr double kFilterFloor = 1e-30;
+
 // First-order high-pass filters at about 90 Hz and 440 Hz, then a
 // first-order low-pass at about 14 kHz, as the console's output stage has.
 double FilterSample(double input) {
@@ -274,13 +277,21 @@ double FilterSample(double input) {
   f.highPassFastOut = fast * (f.highPassFastOut + f.highPassSlowOut - f.highPassFastIn);
   f.highPassFastIn = f.highPassSlowOut;
   f.lowPassOut += smooth * (f.highPassFastOut - f.lowPassOut);
+  // Through a silence the states decay towards zero without ever reaching
+  // it, down into the subnormal numbers; far below anything audible they
+  // are zero, a plain +0.0.
+  for (double* state : {&f.highPassSlowIn, &f.highPassSlowOut, &f.highPassFastIn,
+                        &f.highPassFastOut, &f.lowPassOut}) {
+    if (std::fabs(*state) < kFilterFloor) *state = 0.0;
+  }
   return f.lowPassOut;
 }
 
-int32_t SampleEnd(int32_t index) {
-  return static_cast<int32_t>(static_cast<int64_t>(index + 1) * sound.frameCycles /
-                              kSoundFrameSamples);
+int32_t SampleEndIn(int32_t frameCycles, int32_t index) {
+  return static_cast<int32_t>(static_cast<int64_t>(index + 1) * frameCycles / kSoundFrameSamples);
 }
+
+int32_t SampleEnd(int32_t index) { return SampleEndIn(sound.frameCycles, index); }
 
 void FinishSample() {
   const int32_t start = sound.sampleIndex == 0 ? 0 : SampleEnd(sound.sampleIndex - 1);
@@ -547,5 +558,25 @@ void EndSoundFrame() {
 }
 
 void ResetSoundUnit() { sound = SoundState{}; }
+
+std::string SoundStateProblem(const SoundState& state) {
+  constexpr int32_t kShortFrame = kSoundClockHz / kSoundFramesPerSecond;
+  const int32_t cycles = state.frameCycles;
+  if (cycles != 0 && cycles != kShortFrame && cycles != kShortFrame + 1) {
+    return "sound.frameCycles " + std::to_string(cycles) + " is no frame's length";
+  }
+  if (state.position > cycles) {
+    return "sound.position " + std::to_string(state.position) + " is past the frame's end";
+  }
+  // A listened frame's position lies within the sample being summed.
+  if (state.listening && cycles > 0) {
+    const int32_t index = state.sampleIndex;
+    const int32_t start = index == 0 ? 0 : SampleEndIn(cycles, index - 1);
+    if (state.position < start || state.position > SampleEndIn(cycles, index)) {
+      return "sound.sampleIndex " + std::to_string(index) + " is not the sample of sound.position";
+    }
+  }
+  return "";
+}
 
 }  // namespace quazmir

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "machine/clock/clock_state.h"
 #include "platform/sound/sound_output.h"
@@ -126,6 +127,12 @@ void WriteSoundRegister(int32_t address, int16_t value, FramePosition at);
 // Runs the unit to the end of the emulated frame, hands the frame's
 // samples to the sink when one listens, and starts the next frame.
 void EndSoundFrame();
+
+// What is wrong with a sound unit's state read from outside, "" when
+// nothing is: the frame's length one of the two a frame has (or 0 before
+// the first), the position within it, and while listening the sample being
+// summed the one the position is in.
+std::string SoundStateProblem(const SoundState& state);
 
 // The console's non-linear mixer, from the channels' levels (pulses and
 // noise 0-15, triangle 0-15, delta modulation 0-127) to 0 .. about 1.

@@ -384,6 +384,7 @@ class HeadlessHost : public VirtualHost {
   // has taken every key and found the keyboard empty as often as asked does
   // the script go on.
   void Advance() {
+    if (stopped_) return;
     for (;;) {
       while (!queued_.empty() && PushKey(queued_.front())) queued_.pop_front();
       if (!queued_.empty() || KeyBufferCount() > 0) return;
@@ -393,6 +394,7 @@ class HeadlessHost : public VirtualHost {
       }
       if (next_ == steps_.size()) throw ScriptRanOut{};
       RunStep(steps_[next_++]);
+      if (stopped_) return;
     }
   }
 
@@ -435,9 +437,15 @@ class HeadlessHost : public VirtualHost {
         AskMachine(step, MachineAction::Reset);
         break;
       case StepKind::Stop:
-        throw PowerCut{};
+        // A save or load asked for before comes first: the program runs on
+        // to its frame end, finding no more keys, and the cut comes there.
+        EndAfterRequests(CutPower);
+        stopped_ = true;
+        break;
     }
   }
+
+  [[noreturn]] static void CutPower() { throw PowerCut{}; }
 
   // Carried out at the frame end that follows this key read; a load the
   // program refuses says why on standard error and the run goes on.
@@ -489,6 +497,7 @@ class HeadlessHost : public VirtualHost {
   size_t next_ = 0;
   std::deque<std::string> queued_;
   int64_t pollsLeft_ = 0;
+  bool stopped_ = false;  // `stop` waits for the requests before it
   std::chrono::steady_clock::time_point started_;
   std::unique_ptr<WavRecorder> recorder_;
 };

@@ -1,5 +1,6 @@
 #include "platform/host/machine_requests.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -16,9 +17,10 @@ struct MachineRequests {
   bool running;
   int32_t slot;
   std::vector<MachineRequest> queued;
+  EndAction endAfter;  // kept by EndAfterRequests
 };
 
-MachineRequests requests{nullptr, false, 1, {}};
+MachineRequests requests{nullptr, false, 1, {}, nullptr};
 
 }  // namespace
 
@@ -37,13 +39,27 @@ bool RequestMachine(const MachineRequest& request) {
 }
 
 void RunMachineRequests() {
-  if (requests.queued.empty()) return;
   std::vector<MachineRequest> queued;
   queued.swap(requests.queued);
   for (const MachineRequest& request : queued) {
     if (requests.handler == nullptr) break;
     CurrentHost().ShowMessage(requests.handler(request));
   }
+  if (const EndAction end = std::exchange(requests.endAfter, nullptr); end != nullptr) end();
+}
+
+void EndAfterRequests(EndAction end) {
+  if (requests.queued.empty()) {
+    end();
+    return;
+  }
+  if (MachineKeysOpen()) {
+    requests.endAfter = end;
+    return;
+  }
+  requests.endAfter = nullptr;
+  RunMachineRequests();
+  end();
 }
 
 int32_t CurrentSlot() { return requests.slot; }
@@ -53,6 +69,6 @@ int32_t NextSlot() {
   return requests.slot;
 }
 
-void ResetMachineRequests() { requests = MachineRequests{nullptr, false, 1, {}}; }
+void ResetMachineRequests() { requests = MachineRequests{nullptr, false, 1, {}, nullptr}; }
 
 }  // namespace quazmir

@@ -36,6 +36,15 @@ bool RequestMachine(const MachineRequest& request);
 // and shows each outcome through the front end.
 void RunMachineRequests();
 
+// An end of the program (a script's stop, Esc, the window closed) that
+// comes while requests are queued waits for them: on the console picture,
+// where the frame end comes within a frame, it is kept and carried out right
+// after them there; elsewhere they are carried out at once and it follows.
+// With nothing queued it comes at once. An end given later replaces one
+// kept.
+using EndAction = void (*)();
+void EndAfterRequests(EndAction end);
+
 // The slot the window's keys save to and load from, 1 to 9.
 int32_t CurrentSlot();
 int32_t NextSlot();  // moves on, after 9 back to 1, and gives the new one

@@ -14,6 +14,7 @@
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/ppu_state.h"
 #include "machine/picture/renderer.h"
 #include "machine/picture/true_picture.h"
 #include "platform/host/ascii.h"
@@ -72,7 +73,9 @@ void CarryOut(KeyAction action, const std::string& key) {
       break;
     }
     case KeyAction::Escape:
-      Shutdown();  // the program ends here
+      // The program ends here, or after a save or load asked for before at
+      // this frame's end.
+      EndAfterRequests(Shutdown);
       break;
     case KeyAction::Debugger:
       debuggerMode = DebuggerMode::BuildScreen;
@@ -167,6 +170,18 @@ bool ReadJoypadKeys() {
   return false;
 }
 
+namespace {
+
+void DrawFrameRateText() {
+  std::string text = FrameRateText(frameRate);
+  DrawText(kFont1OnConsole, text, 1, 223, kRateShadowColour);
+  DrawText(kFont1OnConsole, text, 0, 224, kRateColour);
+  if ((cpu.p & kFlagD) != 0)
+    DrawText(kFont1OnConsole, "Warning: decimal mode is set", 0, 208, kWarningColour);
+}
+
+}  // namespace
+
 void DrawFrameRate() {
   double interval = ClockSeconds() - cpu.frameStartTime;
   // A zero interval (within one clock tick) or a negative one (midnight)
@@ -175,11 +190,24 @@ void DrawFrameRate() {
     frameRate = static_cast<float>(1.0 / interval);
     frameRate = std::floor(frameRate * 100.0f) / 100.0f;
   }
-  std::string text = FrameRateText(frameRate);
-  DrawText(kFont1OnConsole, text, 1, 223, kRateShadowColour);
-  DrawText(kFont1OnConsole, text, 0, 224, kRateColour);
-  if ((cpu.p & kFlagD) != 0)
-    DrawText(kFont1OnConsole, "Warning: decimal mode is set", 0, 208, kWarningColour);
+  DrawFrameRateText();
+}
+
+void ShowMachinePicture() {
+  if (debuggerMode != DebuggerMode::ConsolePicture) return;
+  // Drawing the sprites raises the sprite-0 flag, which the frame end has
+  // raised already; it is kept as it was all the same.
+  const auto status = ppu.status;
+  const uint16_t drawing = drawingPage;
+  drawingPage = drawing == kPage0Segment ? kPage1Segment : kPage0Segment;
+  if (truePicture) {
+    RenderTrueConsoleFrame();
+  } else {
+    RenderConsoleFrame();
+  }
+  if (showFrameRate != 0) DrawFrameRateText();
+  drawingPage = drawing;
+  ppu.status = status;
 }
 
 void FrameStep() {

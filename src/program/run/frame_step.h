@@ -13,6 +13,10 @@ void FrameStep();
 // released.
 bool ReadJoypadKeys();
 void DrawFrameRate();
+// Draws the machine's picture as it stands again, on the page the display
+// shows, with the frame rate where it is shown: after a load the loaded
+// machine's picture shows at once. Nothing of the machine changes.
+void ShowMachinePicture();
 // "Watch ZEBU go!", the rate in its shortest form with at most seven
 // significant digits (a blank for its sign, no zero before the point) and
 // "/60 fps".

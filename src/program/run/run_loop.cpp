@@ -1,5 +1,6 @@
 #include "program/run/run_loop.h"
 
+#include <limits>
 #include <span>
 
 #include "machine/board/board.h"
@@ -50,13 +51,19 @@ void FetchOutsideProgramRom() {
 // bank of the board.
 void FetchFromCartridge() { ReadCartridgeRun(cpu.pc, std::span<uint8_t>(cpu.instructionBytes, 3)); }
 
+// After the largest count the frames count from 0 again, some 414 days of
+// play on.
+int32_t NextFrameCount(int32_t count) {
+  return count == std::numeric_limits<int32_t>::max() ? 0 : count + 1;
+}
+
 void EndFrame() {
   if (debuggerMode != DebuggerMode::ConsolePicture) debuggerMode = DebuggerMode::Stepping;
   ppu.status &= ~kVblankFlag;
   ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
   // The true picture's flags are cleared by the next frame's start instead.
   if (!truePicture) ppu.status |= kSpriteZeroFlag;
-  cpu.frameCount += 1;
+  cpu.frameCount = NextFrameCount(cpu.frameCount);
   // The frame's sound is handed on before the frame step, which may wait
   // for the wall clock.
   EndSoundFrame();

@@ -24,6 +24,7 @@
 #include "platform/vga/display.h"
 #include "program/cartridge/cartridge_loader.h"
 #include "program/program_state.h"
+#include "program/run/frame_step.h"
 #include "program/run/run_loop.h"
 #include "program/run/wait_loop.h"
 
@@ -41,110 +42,6 @@ constexpr ReadSize kTextFileSize{1 << 20, -1};
 using StoreCopy = StoreFileName;
 constexpr auto& kStoreCopies = kStoreFiles;
 
-// The lines before the fields.
-constexpr const char* kVersionKey = "format";
-constexpr const char* kHashKey = "cartridge";
-constexpr const char* kFrameKey = "frame";
-constexpr const char* kShownPageKey = "display.shownPage";
-
-using Range = FieldRange;
-
-Range RangeOf(const MachineField& field) { return field.range; }
-
-// One value of a field in place, as text.
-std::string ValueText(FieldType type, const uint8_t* at) {
-  switch (type) {
-    case FieldType::Bool: {
-      bool value = false;
-      std::memcpy(&value, at, sizeof value);
-      return value ? "1" : "0";
-    }
-    case FieldType::UInt8:
-      return std::to_string(*at);
-    case FieldType::Int16: {
-      int16_t value = 0;
-      std::memcpy(&value, at, sizeof value);
-      return std::to_string(value);
-    }
-    case FieldType::UInt16: {
-      uint16_t value = 0;
-      std::memcpy(&value, at, sizeof value);
-      return std::to_string(value);
-    }
-    case FieldType::Int32: {
-      int32_t value = 0;
-      std::memcpy(&value, at, sizeof value);
-      return std::to_string(value);
-    }
-    case FieldType::Double: {
-      double value = 0;
-      std::memcpy(&value, at, sizeof value);
-      char text[40];
-      std::snprintf(text, sizeof text, "%.17g", value);
-      return text;
-    }
-  }
-  return "";
-}
-
-// Puts a value read from text into place; the range has been checked.
-void PutValue(FieldType type, double value, uint8_t* at) {
-  switch (type) {
-    case FieldType::Bool: {
-      const bool flag = value != 0;
-      std::memcpy(at, &flag, sizeof flag);
-      break;
-    }
-    case FieldType::UInt8:
-      *at = static_cast<uint8_t>(value);
-      break;
-    case FieldType::Int16: {
-      const auto number = static_cast<int16_t>(value);
-      std::memcpy(at, &number, sizeof number);
-      break;
-    }
-    case FieldType::UInt16: {
-      const auto number = static_cast<uint16_t>(value);
-      std::memcpy(at, &number, sizeof number);
-      break;
-    }
-    case FieldType::Int32: {
-      const auto number = static_cast<int32_t>(value);
-      std::memcpy(at, &number, sizeof number);
-      break;
-    }
-    case FieldType::Double:
-      std::memcpy(at, &value, sizeof value);
-      break;
-  }
-}
-
-int32_t TypeBytes(FieldType type) {
-  const MachineField one{"", type, nullptr, 1, TypeRange(type)};
-  return FieldBytes(one);
-}
-
-// A number as written: a whole number for every type but Double.
-bool ReadNumber(const std::string& word, FieldType type, double& value) {
-  if (word.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  if (type == FieldType::Double) {
-    value = std::strtod(word.c_str(), &end);
-    return *end == '\0' && errno == 0 && std::isfinite(value);
-  }
-  const long long whole = std::strtoll(word.c_str(), &end, 10);
-  value = static_cast<double>(whole);
-  return *end == '\0' && errno == 0;
-}
-
-std::string RangeText(const Range& range) {
-  std::ostringstream text;
-  text.precision(17);
-  text << "(" << range.low << " to " << range.high << ")";
-  return text.str();
-}
-
 std::string SlotName(int32_t slot) { return "slot" + std::to_string(slot); }
 
 // <cartridge>-<8 hex digits of its hash>
@@ -155,13 +52,6 @@ std::string CartridgeFolderName() {
 bool Refuse(std::string& reason, const std::string& text) {
   reason = text;
   return false;
-}
-
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
 }
 
 // The current contents of a store file, through the descriptor the store
@@ -213,8 +103,6 @@ std::string Failure(const std::string& message) {
   WriteErrorLine(message);
   return message;
 }
-
-constexpr const char* kAnotherCartridge = "it is from another cartridge";
 
 // The shown picture at half its size, every second pixel of every second
 // row: the console picture's 320 by 240.
@@ -277,98 +165,6 @@ std::string CarryOut(const MachineRequest& request) {
 }  // namespace
 
 std::string CartridgeHash() { return loadedCartridgeHash; }
-
-std::string MachineText(const std::string& cartridgeHash) {
-  const MachineRecord record = CopyMachineOut();
-  std::string text;
-  text += std::string(kVersionKey) + " " + std::to_string(kMachineTextVersion) + "\n";
-  text += std::string(kHashKey) + " " + cartridgeHash + "\n";
-  text += std::string(kFrameKey) + " " + std::to_string(cpu.frameCount) + "\n";
-  size_t offset = 0;
-  for (const MachineField& field : MachineFields()) {
-    text += field.name;
-    const int32_t size = TypeBytes(field.type);
-    for (int32_t k = 0; k < field.count; ++k) {
-      text += " " + ValueText(field.type, record.bytes.data() + offset);
-      offset += static_cast<size_t>(size);
-    }
-    text += "\n";
-  }
-  text += std::string(kShownPageKey) + " " + std::to_string(record.shownPage) + "\n";
-  return text;
-}
-
-bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
-                      MachineRecord& record, std::string& reason) {
-  std::map<std::string, std::vector<std::string>> lines;
-  std::istringstream in(text);
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> words = Split(line);
-    if (words.empty()) continue;
-    if (words.size() < 2) {
-      return Refuse(reason, "line " + std::to_string(number) + " is not a name and a value");
-    }
-    const std::string name = words.front();
-    words.erase(words.begin());
-    if (!lines.emplace(name, std::move(words)).second) {
-      return Refuse(reason, name + " is given twice");
-    }
-  }
-  const auto single = [&lines](const char* key) -> const std::string* {
-    const auto found = lines.find(key);
-    return found == lines.end() || found->second.size() != 1 ? nullptr : &found->second.front();
-  };
-  const std::string* version = single(kVersionKey);
-  if (version == nullptr) return Refuse(reason, "it names no format");
-  if (*version != std::to_string(kMachineTextVersion)) {
-    return Refuse(reason,
-                  "format " + *version + " is not format " + std::to_string(kMachineTextVersion));
-  }
-  const std::string* hash = single(kHashKey);
-  if (hash == nullptr || *hash != cartridgeHash) return Refuse(reason, kAnotherCartridge);
-  lines.erase(kVersionKey);
-  lines.erase(kHashKey);
-  lines.erase(kFrameKey);  // the frame count is cpu.frameCount's, for people reading
-
-  MachineRecord read{};
-  for (const MachineField& field : MachineFields()) {
-    const auto found = lines.find(field.name);
-    if (found == lines.end()) return Refuse(reason, "there is no " + field.name);
-    const std::vector<std::string>& words = found->second;
-    if (static_cast<int32_t>(words.size()) != field.count) {
-      return Refuse(reason, field.name + " needs " + std::to_string(field.count) +
-                                (field.count == 1 ? " value" : " values"));
-    }
-    const Range range = RangeOf(field);
-    for (const std::string& word : words) {
-      double value = 0;
-      if (!ReadNumber(word, field.type, value)) {
-        return Refuse(reason, field.name + " " + word + " is not a number");
-      }
-      if (value < range.low || value > range.high) {
-        return Refuse(reason, field.name + " " + word + " is out of range " + RangeText(range));
-      }
-      const size_t at = read.bytes.size();
-      read.bytes.resize(at + static_cast<size_t>(TypeBytes(field.type)));
-      PutValue(field.type, value, read.bytes.data() + at);
-    }
-    lines.erase(found);
-  }
-  const std::string* page = single(kShownPageKey);
-  double pageValue = 0;
-  if (page == nullptr || !ReadNumber(*page, FieldType::UInt8, pageValue) || pageValue < 0 ||
-      pageValue > 255) {
-    return Refuse(reason, std::string(kShownPageKey) + " needs a value from 0 to 255");
-  }
-  lines.erase(kShownPageKey);
-  read.shownPage = static_cast<uint8_t>(pageValue);
-  if (!lines.empty()) return Refuse(reason, "there is no field " + lines.begin()->first);
-  record = std::move(read);
-  return true;
-}
 
 namespace {
 
@@ -471,6 +267,7 @@ bool LoadMachineFrom(const OwnFolder& parent, const std::string& name, std::stri
   cpu.frameStartTime = frameStartTime;
   // A waiting loop watched before the load is not the loaded machine's.
   waitLoopWatch.armed = false;
+  ShowMachinePicture();
   return true;
 }
 

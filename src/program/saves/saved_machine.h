@@ -11,11 +11,18 @@
 
 namespace quazmir {
 
-constexpr int32_t kMachineTextVersion = 1;
+// The format of MACHINE.TXT, moved on whenever a field's meaning changes;
+// a save of an older one is refused with a reason that says so.
+constexpr int32_t kMachineTextVersion = 2;
+constexpr int32_t kOldestMachineTextVersion = 1;
+// MACHINE.TXT's first line: this key and the format's number.
+constexpr const char* kVersionKey = "format";
 constexpr const char* kMachineTextName = "MACHINE.TXT";
 constexpr const char* kBatteryName = "BATTERY.SAV";
 constexpr const char* kPictureName = "PICTURE.PNG";
 constexpr int32_t kSlotCount = 9;  // slots 1 to 9
+// The refusal of a save whose cartridge hash is not the running one's.
+constexpr const char* kAnotherCartridge = "it is from another cartridge";
 
 // The loaded cartridge's SHA-256 (taken once as it loads, over its header
 // and the ROM the header claims), "" before one is loaded.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "machine/clock/clock_state.h"
@@ -75,6 +77,25 @@ TEST_F(SoundUnitTest, EveryFrameHandsExactly800SamplesToTheSink) {
     for (size_t i = 1; i < frame.size(); ++i) changes += (frame[i] > 0) != (frame[i - 1] > 0);
     EXPECT_NEAR(changes, 2 * 440.4 / 60, 2) << "a 440 Hz tone changes sign about 15 times";
   }
+}
+
+// Through a silence a filter's state would sit on a subnormal number for
+// ever; after each sample anything below 1e-30 is a plain +0.0.
+TEST_F(SoundUnitTest, FilterStatesFarBelowHearingBecomeZero) {
+  FrameCollector sink;
+  SetSoundSink(&sink);
+  EndSoundFrame();  // listening, the filters settled on the silent mix
+  sound.filters.highPassFastOut = -std::numeric_limits<double>::denorm_min();
+  sound.filters.lowPassOut = -1e-31;
+  EndSoundFrame();
+  const OutputFilters& f = sound.filters;
+  for (const double state :
+       {f.highPassSlowOut, f.highPassFastIn, f.highPassFastOut, f.lowPassOut}) {
+    EXPECT_EQ(state, 0.0);
+    EXPECT_FALSE(std::signbit(state));
+  }
+  EXPECT_TRUE(std::all_of(sink.frames[1].begin(), sink.frames[1].end(),
+                          [](int16_t sample) { return sample == 0; }));
 }
 
 TEST_F(SoundUnitTest, AWriteTakesEffectWhereTheProcessorStandsInItsFrame) {
