@@ -9,6 +9,7 @@
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/picture_hint.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
@@ -24,6 +25,7 @@ void ResetMachine() {
   ResetSoundUnit();
   ResetConsoleScreen();
   ResetTruePicture();
+  ResetPictureHint();
 }
 
 namespace {

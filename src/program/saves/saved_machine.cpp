@@ -23,6 +23,7 @@
 #include "platform/host/program_end.h"
 #include "platform/vga/display.h"
 #include "program/cartridge/cartridge_loader.h"
+#include "program/picture_choice.h"
 #include "program/program_state.h"
 #include "program/run/run_loop.h"
 #include "program/run/wait_loop.h"
@@ -197,6 +198,8 @@ ShownPicture HalfPicture(const ShownPicture& full) {
 }
 
 std::string CarryOut(const MachineRequest& request) {
+  if (request.action == MachineAction::ConsolePicture) return SwitchPicture(true);
+  if (request.action == MachineAction::DesignedPicture) return SwitchPicture(false);
   if (request.action == MachineAction::Reset) {
     ResetConsole();
     return "reset";
@@ -459,9 +462,12 @@ void ResetConsole() {
   waitLoopWatch.armed = false;
 }
 
+std::string CartridgeKey(const std::string& cartridgeHash) {
+  return cartridgeName + "-" + cartridgeHash.substr(0, kFolderHashDigits);
+}
+
 std::string SlotFolder(int32_t slot, const std::string& cartridgeHash) {
-  return DataFolder() + "/saves/" + cartridgeName + "-" +
-         cartridgeHash.substr(0, kFolderHashDigits) + "/slot" + std::to_string(slot);
+  return DataFolder() + "/saves/" + CartridgeKey(cartridgeHash) + "/slot" + std::to_string(slot);
 }
 
 void SettleSlots() {
