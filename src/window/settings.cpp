@@ -15,6 +15,7 @@
 #include "platform/files/whole_folders.h"
 #include "platform/host/host_folders.h"
 #include "platform/host/program_end.h"
+#include "window/strip_messages.h"
 
 namespace quazmir {
 
@@ -422,6 +423,29 @@ EffectiveSettings ResolveSettings(const SettingsFile& file, const std::string& c
 
 const char* JoypadButtonName(int bit) { return kButtonNames[bit]; }
 
+std::vector<std::string> GivenKeysText(const EffectiveSettings& settings) {
+  std::vector<std::string> lines;
+  for (int joypad = 0; joypad < kJoypads; ++joypad) {
+    std::string keys;
+    std::string pads;
+    for (int bit = 0; bit < kJoypadButtons; ++bit) {
+      const std::string button = std::string(keys.empty() ? "" : ", ") + kButtonNames[bit] + " ";
+      if (const auto& key = settings.keys[joypad][bit]) {
+        keys += button + (*key == SDLK_UNKNOWN ? "none" : SDL_GetKeyName(*key));
+      }
+      if (const auto& pad = settings.padButtons[joypad][bit]) {
+        const char* name = SDL_GameControllerGetStringForButton(*pad);
+        pads += std::string(pads.empty() ? "" : ", ") + kButtonNames[bit] + " " +
+                (name != nullptr ? name : "none");
+      }
+    }
+    const std::string number = std::to_string(joypad + 1);
+    if (!keys.empty()) lines.push_back("joypad " + number + ": " + keys);
+    if (!pads.empty()) lines.push_back("gamepad " + number + ": " + pads);
+  }
+  return lines;
+}
+
 std::string SkippedText(const SkippedLine& skipped) {
   return std::string(kFileName) + " line " + std::to_string(skipped.line) + ": " + skipped.reason +
          ", skipped";
@@ -436,10 +460,13 @@ void LoadPlayerSettings(const CommandLineSettings& commandLine) {
   if (HostEntryExists(playerSettings.path) &&
       !ReadHostFile(playerSettings.path, bytes, reason, ReadSize{kLargestFile, -1})) {
     WriteErrorLine("cannot read " + playerSettings.path + ": " + reason);
+    QueueNotice("cannot read " + playerSettings.path + ": " + reason);
   }
   playerSettings.file = ParseSettings(std::string(bytes.begin(), bytes.end()));
+  // Said on standard error now, and in the window once it is open.
   for (const SkippedLine& skipped : playerSettings.file.skipped) {
     WriteErrorLine(SkippedText(skipped));
+    QueueNotice(SkippedText(skipped));
   }
   playerSettings.now = ResolveSettings(playerSettings.file, "", commandLine);
 }
@@ -469,6 +496,9 @@ bool ChangeSetting(bool cartridgeSection, const std::string& name, const std::st
   return true;
 }
 
-void ResetPlayerSettings() { playerSettings = PlayerSettings{}; }
+void ResetPlayerSettings() {
+  playerSettings = PlayerSettings{};
+  ResetNotices();
+}
 
 }  // namespace quazmir

@@ -92,6 +92,9 @@ EffectiveSettings ResolveSettings(const SettingsFile& file, const std::string& c
 
 // The joypad buttons' names in the file, by bit ("a", "b", "select", ...).
 const char* JoypadButtonName(int bit);
+// The keys and pad buttons the settings give, a line a joypad and kind
+// ("joypad 1: a Z, up Keypad 8"); none for the designed ones.
+std::vector<std::string> GivenKeysText(const EffectiveSettings& settings);
 
 // The player's settings file, read once at the start: its path, what it
 // says, and the command line's part.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/vga/display.h"
+#include "window/settings.h"
 #include "window/sound_sdl.h"
 
 namespace quazmir {
@@ -286,11 +287,13 @@ bool WindowThread::Open() {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  // Twice the size when the desktop has room for it.
+  // The settings' size, else twice the size when the desktop has room for it.
   int scale = 1;
   SDL_Rect desktop;
-  if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w >= 2 * kLogicalWidth &&
-      desktop.h >= 2 * kLogicalHeight) {
+  if (playerSettings.now.scale) {
+    scale = *playerSettings.now.scale;
+  } else if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w >= 2 * kLogicalWidth &&
+             desktop.h >= 2 * kLogicalHeight) {
     scale = 2;
   }
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -309,10 +312,12 @@ bool WindowThread::Open() {
   HookLostDisplay(window_);
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  if (playerSettings.now.fullscreen)
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   UpdateLayout();
   // Without a title bar the window grows by the strip, so the picture keeps
   // its size.
-  if (strip_) {
+  if (strip_ && !playerSettings.now.fullscreen) {
     grownBy_ = kStripHeight * scale;
     SDL_SetWindowSize(window_, kLogicalWidth * scale, kLogicalHeight * scale + grownBy_);
   }
