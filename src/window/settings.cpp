@@ -477,6 +477,14 @@ void StartCartridgeSettings(const std::string& cartridgeKey) {
       ResolveSettings(playerSettings.file, cartridgeKey, playerSettings.commandLine);
 }
 
+bool CartridgeShapesWindow() {
+  const auto section = playerSettings.file.cartridges.find(playerSettings.cartridgeKey);
+  if (playerSettings.cartridgeKey.empty() || section == playerSettings.file.cartridges.end()) {
+    return false;
+  }
+  return section->second.scale.has_value() || section->second.fullscreen.has_value();
+}
+
 bool ChangeSetting(bool cartridgeSection, const std::string& name, const std::string& value,
                    std::string& reason) {
   if (cartridgeSection && playerSettings.cartridgeKey.empty()) {

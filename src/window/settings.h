@@ -112,6 +112,9 @@ extern PlayerSettings playerSettings;
 void LoadPlayerSettings(const CommandLineSettings& commandLine);
 // A cartridge has started: the settings in force become its own.
 void StartCartridgeSettings(const std::string& cartridgeKey);
+// Whether the running cartridge's own section gives the window's scale or
+// full screen, which the window then takes.
+bool CartridgeShapesWindow();
 // Sets a setting in the running cartridge's section (or the common lines)
 // and writes the whole file anew; false with the reason.
 bool ChangeSetting(bool cartridgeSection, const std::string& name, const std::string& value,

@@ -287,9 +287,13 @@ void WindowHost::ShowNextNotice() {
     ShowTimedMessage(kMessagePrefix + notice, kNoticeTime);
 }
 
+// The cartridge's own section may ask for another volume, window or picture.
 PictureChoice WindowHost::CartridgeStarted(const std::string& cartridgeKey) {
   StartCartridgeSettings(cartridgeKey);
   ApplyVolume();
+  if (CartridgeShapesWindow()) {
+    window_.SetWindowShape(playerSettings.now.fullscreen, playerSettings.now.scale);
+  }
   return StartingPicture();
 }
 
