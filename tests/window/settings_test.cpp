@@ -144,38 +144,31 @@ TEST(Settings, ARewriteKeepsEveryOtherLine) {
       "\n"
       "[OTHER.NES-00000000]\n"
       "scale = 2\n";
+  // Each rewrite is the text with one part changed: from becomes to.
   const struct {
     const char* what;
     const char* section;
     const char* name;
     const char* value;
-    std::string expected;
+    std::string from;
+    std::string to;
   } cases[] = {
-      {"a common line replaced", "", "volume", "70",
-       "# my settings\nvolume = 70\nmy own line the program does not know\nunknown = kept\n\n"
-       "[DEMO.NES-f53ce472]\n; the demo\npicture = designed\n\n[OTHER.NES-00000000]\nscale = "
-       "2\n"},
-      {"a common line added after the last one", "", "scale", "3",
-       "# my settings\nvolume = 50   ; quiet at night\nmy own line the program does not know\n"
-       "unknown = kept\nscale = 3\n\n[DEMO.NES-f53ce472]\n; the demo\npicture = designed\n\n"
-       "[OTHER.NES-00000000]\nscale = 2\n"},
+      {"a common line replaced", "", "volume", "70", "volume = 50   ; quiet at night\n",
+       "volume = 70\n"},
+      {"a common line added after the last one", "", "scale", "3", "unknown = kept\n",
+       "unknown = kept\nscale = 3\n"},
       {"a section's line replaced", "DEMO.NES-f53ce472", "picture", "console",
-       "# my settings\nvolume = 50   ; quiet at night\nmy own line the program does not know\n"
-       "unknown = kept\n\n[DEMO.NES-f53ce472]\n; the demo\npicture = console\n\n"
-       "[OTHER.NES-00000000]\nscale = 2\n"},
-      {"a line added to a section", "OTHER.NES-00000000", "picture", "console",
-       "# my settings\nvolume = 50   ; quiet at night\nmy own line the program does not know\n"
-       "unknown = kept\n\n[DEMO.NES-f53ce472]\n; the demo\npicture = designed\n\n"
-       "[OTHER.NES-00000000]\nscale = 2\npicture = console\n"},
-      {"a new section at the end", "NEW.NES-12345678", "picture", "console",
-       "# my settings\nvolume = 50   ; quiet at night\nmy own line the program does not know\n"
-       "unknown = kept\n\n[DEMO.NES-f53ce472]\n; the demo\npicture = designed\n\n"
-       "[OTHER.NES-00000000]\nscale = 2\n\n[NEW.NES-12345678]\npicture = console\n"},
+       "picture = designed\n", "picture = console\n"},
+      {"a line added to a section", "OTHER.NES-00000000", "picture", "console", "scale = 2\n",
+       "scale = 2\npicture = console\n"},
+      {"a new section at the end", "NEW.NES-12345678", "picture", "console", "scale = 2\n",
+       "scale = 2\n\n[NEW.NES-12345678]\npicture = console\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string rewritten = RewriteSetting(text, c.section, c.name, c.value);
-    EXPECT_EQ(rewritten, c.expected);
+    std::string expected = text;
+    expected.replace(expected.find(c.from), c.from.size(), c.to);
+    EXPECT_EQ(RewriteSetting(text, c.section, c.name, c.value), expected);
   }
   EXPECT_EQ(RewriteSetting("", "", "volume", "10"), "volume = 10\n");
   EXPECT_EQ(RewriteSetting("[A.NES-00000000]\nscale = 1\n", "", "volume", "10"),
