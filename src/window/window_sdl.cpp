@@ -386,9 +386,10 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 // On the console picture F5 saves, F7 loads, F6 picks the next slot, F3
-// resets and Pause pauses: the front end's keys, like F11 and F12, never put
-// into the keyboard buffer. Elsewhere (the debugger's watch slots) and with
-// Alt or Ctrl they are the program's keys.
+// resets, Pause pauses, F9 switches the picture and - and = step the volume:
+// the front end's keys, like F11 and F12, never put into the keyboard
+// buffer. Elsewhere (the debugger's watch slots, a typed name) and with Alt
+// or Ctrl they are the program's keys.
 bool WindowHost::HandleMachineKey(const SDL_KeyboardEvent& key) {
   if (!MachineKeysOpen() || (key.keysym.mod & (KMOD_ALT | KMOD_CTRL)) != 0) return false;
   MachineAction action = MachineAction::Save;
@@ -404,7 +405,7 @@ bool WindowHost::HandleMachineKey(const SDL_KeyboardEvent& key) {
       return true;
     case SDLK_MINUS:
     case SDLK_EQUALS:
-      // Their text input (a "-", "=" or "+") is no key of the game's.
+      // Their text input, which follows, is no key of the game's.
       droppedText_ = TextOfKey(key.keysym.sym);
       if (key.repeat == 0) ShowMessage(StepVolume(key.keysym.sym == SDLK_MINUS ? -1 : 1));
       return true;
