@@ -268,7 +268,14 @@ void NoteUnreadLines(Reading& reading) {
     if (end == std::string::npos) end = reading.text.size();
     const std::string content = Trimmed(reading.text.substr(at, end - at));
     at = end + 1;
-    if (content.empty() || content[0] == ';' || content[0] == '#' || content[0] == '[') continue;
+    if (content.empty() || content[0] == ';' || content[0] == '#') continue;
+    if (content[0] == '[') {
+      // Without its "]" the parser keeps the section before.
+      if (content.find(']') == std::string::npos) {
+        reading.file.skipped.push_back(SkippedLine{line, "it is no [section]"});
+      }
+      continue;
+    }
     if (reading.taken.count(line) != 0) continue;
     reading.file.skipped.push_back(SkippedLine{line, "it is no name = value"});
   }

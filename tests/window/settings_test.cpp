@@ -74,6 +74,7 @@ TEST(Settings, BadLinesAreNamedAndSkipped) {
       {"joypad1.select = =", "joypad1.select: = is a key of the window's own"},
       {"gamepad1.a = trigger", "gamepad1.a: no gamepad button is named trigger"},
       {"just some words", "it is no name = value"},
+      {"[GAME.NES-00000000", "it is no [section]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
