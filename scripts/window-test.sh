@@ -28,6 +28,13 @@
 # ours reads Right and A held together in at least 95% of its frames. A
 # save of a sound cartridge of ours after 12 s of silence loads, and F5
 # just before the window's close or Esc is saved before the end.
+# The player's settings: a key of one's own moves the demo's face and the
+# designed key it replaced does not, a bad line is named on standard error
+# and in the window, - and = step the volume and show it on the strip, F9
+# switches the picture and the next start of the cartridge remembers it,
+# the hint to press F9 comes for a cartridge of ours with 8x16 sprites and
+# not for the demo, and the warning for a mapper that is not built shows on
+# the strip.
 # Last, scripts/signal-test.sh sends SIGHUP, SIGQUIT, SIGTERM and SIGINT
 # to the window while the demo plays, and takes its X server away: no
 # scratch file may be left.
@@ -41,6 +48,8 @@ for tool in Xvfb xdotool import compare identify cc; do
 done
 
 work=$(mktemp -d /tmp/quazmir-window.XXXXXX)
+# The settings are the test's own, never the user's.
+export XDG_CONFIG_HOME="$work/config"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -479,5 +488,104 @@ ended silence-escape
 [ -n "$(silent_slot 4)" ] && grep -q '^cpu.pc ' "$(silent_slot 4)/MACHINE.TXT" ||
   fail "F5 right before Esc saved no slot 4"
 echo "window test: a save after 12 s of silence loads; F5 right before the close or Esc is saved"
+# The player's settings, in the test's own $XDG_CONFIG_HOME.
+settings="$XDG_CONFIG_HOME/quazmir/quazmir.conf"
+mkdir -p "$(dirname "$settings")"
+printf '%s\n' "# the window test's own" 'joypad1.left = J' 'volume = 150' >"$settings"
+# Starts the window on a cartridge named on the command line.
+start_named() {  # NAME CARTRIDGE
+  SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} HOME="$work/home" QUAZMIR_DRIVE_C="$window_drive" \
+    "$build/bin/quazmir" "$2" >"$work/$1.log" 2>"$work/$1.err" &
+  app=$!
+  pids+=($app)
+  window=$(timeout 20 xdotool search --sync --all --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "$1: no window"
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+# Waits up to 4 s for the title to read TEXT (a pattern: * for any text).
+wait_title() {
+  for _ in $(seq 40); do [[ "$(title)" == $1 ]] && return 0; sleep 0.1; done
+  return 1
+}
+# Ends the program with Esc and the last key.
+end_with_escape() {
+  xdotool key Escape
+  sleep 1
+  xdotool key space
+  ended "$1"
+  [ "$status" = 0 ] || fail "$1: the program ended with status $status, not 0"
+}
+hint='QUAZMIR - this game draws best with the console'"'"'s own picture: F9'
+
+start_named keys DEMO.NES
+skipped='quazmir.conf line 3: volume 150 is not 0 to 100, skipped'
+wait_title "QUAZMIR - $skipped" || fail "settings: the bad line is not shown; the window is titled '$(title)'"
+[ "$(strip_pixels)" -gt 0 ] || fail "settings: the bad line does not show on the strip"
+grep -qxF "quazmir: $skipped" "$work/keys.err" || fail "settings: standard error says '$(cat "$work/keys.err")'"
+sleep 3
+xdotool key Return
+sleep 0.5
+x=$(face_x)
+xdotool keydown Left
+sleep 0.5
+xdotool keyup Left
+sleep 0.2
+[ "$(face_x)" = "$x" ] || fail "Left, whose button the settings gave to J, moved the face from $x to $(face_x)"
+xdotool keydown j
+sleep 0.5
+xdotool keyup j
+sleep 0.2
+[ "$(face_x)" -lt $((x - 40)) ] || fail "J, given joypad 1 Left, held for 0.5 s moved the face from $x to $(face_x)"
+echo "window test: J given joypad 1's Left moves the demo's face, and Left no longer does"
+for _ in $(seq 10); do [ "$(title)" != "$hint" ] || fail "the hint to press F9 came for the demo"; sleep 0.1; done
+xdotool key minus
+sleep 0.3
+[ "$(title)" = "QUAZMIR - volume 90" ] || fail "after - the window is titled '$(title)'"
+[ "$(strip_pixels)" -gt 0 ] || fail "after - the strip below the picture is empty"
+xdotool key minus
+xdotool key equal
+sleep 0.3
+[ "$(title)" = "QUAZMIR - volume 90" ] || fail "after - and = the window is titled '$(title)'"
+grep -qx 'volume = 90' "$settings" && grep -qx "# the window test's own" "$settings" &&
+  grep -qx 'joypad1.left = J' "$settings" || fail "the volume is not kept as the only change: $(cat "$settings")"
+echo "window test: - and = step the volume by 10, shown on the strip and kept in the settings"
+xdotool key F9
+sleep 0.5
+[ "$(title)" = "QUAZMIR - the console's own picture" ] || fail "after F9 the window is titled '$(title)'"
+grep -A1 -F '[DEMO.NES-' "$settings" | grep -qx 'picture = console' ||
+  fail "F9 kept no picture in the demo's section: $(cat "$settings")"
+end_with_escape keys
+start_named remember DEMO.NES
+sleep 3
+xdotool key Return
+sleep 0.5
+xdotool key F9
+sleep 0.5
+[ "$(title)" = "QUAZMIR - the designed picture" ] ||
+  fail "F9 at the next start of the demo: the window is titled '$(title)'"
+end_with_escape remember
+echo "window test: F9 switches the picture, and the next start of the cartridge remembers it"
+
+cp "$build/roms/true_picture_scenes.nes" "$window_drive/QUAZMIR/TALL.NES"
+start_named tall TALL.NES
+sleep 3
+xdotool key Return
+wait_title "$hint" || fail "8x16 sprites: no hint to press F9; the window is titled '$(title)'"
+[ "$(strip_pixels)" -gt 0 ] || fail "8x16 sprites: the hint does not show on the strip"
+end_with_escape tall
+echo "window test: a cartridge with 8x16 sprites brings the hint to press F9"
+
+# Mapper 5: the demo's header with a board that is not built.
+cp "$window_drive/QUAZMIR/DEMO.NES" "$window_drive/QUAZMIR/MAPPER5.NES"
+printf '\x51' | dd of="$window_drive/QUAZMIR/MAPPER5.NES" bs=1 seek=6 conv=notrunc status=none
+start_named mapper MAPPER5.NES
+wait_title 'QUAZMIR - this cartridge uses mapper 5; *' ||
+  fail "mapper 5: the window is titled '$(title)' ($(cat "$work/mapper.err"))"
+grep -q 'this cartridge uses mapper 5' "$work/mapper.err" || fail "mapper 5: standard error says '$(cat "$work/mapper.err")'"
+[ "$(strip_pixels)" -gt 0 ] || fail "mapper 5: the warning does not show on the strip"
+xdotool key Escape
+sleep 1
+xdotool key space
+ended mapper
+echo "window test: a mapper that is not built is warned of on the strip"
 
 scripts/signal-test.sh window "$build"

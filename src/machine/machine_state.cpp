@@ -10,6 +10,7 @@
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/picture_hint.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
@@ -27,6 +28,7 @@ void ResetMachine() {
   ResetSoundUnit();
   ResetConsoleScreen();
   ResetTruePicture();
+  ResetPictureHint();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "program/command_line.h"
 #include "program/main_sequence.h"
 #include "program/program_state.h"
+#include "window/settings.h"
 #include "window/window.h"
 
 namespace {
@@ -63,7 +64,20 @@ void PrintUsage() {
             << "  Esc           end (one more key closes the window)\n"
             << "  Alt+Enter     full screen;  F12  screenshot;  F11  sound off and on\n"
             << "  F5 F7 F6      save, load the machine; the next slot (1 to 9)\n"
-            << "  F3  Pause     reset; pause and resume\n";
+            << "  F3  Pause     reset; pause and resume\n"
+            << "  F9            the console's own picture on and off (kept for the cartridge)\n"
+            << "  -  =          volume down and up, in steps of 10\n"
+            << "\n"
+            << "Settings (the machine, the picture, the volume, the window's scale and full\n"
+            << "screen, the joypads' keys and gamepad buttons, also for one cartridge):\n"
+            << "  " << quazmir::playerSettings.path << "\n";
+  const std::vector<std::string> given = quazmir::GivenKeysText(quazmir::playerSettings.now);
+  if (given.empty()) {
+    std::cout << "  (the joypads have the keys above)\n";
+  } else {
+    std::cout << "  the keys set there, on the console picture:\n";
+    for (const std::string& line : given) std::cout << "    " << line << "\n";
+  }
 }
 
 }  // namespace
@@ -71,6 +85,12 @@ void PrintUsage() {
 int main(int argc, char** argv) {
   const quazmir::CommandLineRequest request =
       quazmir::ReadWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (request.action == quazmir::CommandLineAction::Help ||
+      request.action == quazmir::CommandLineAction::Run) {
+    quazmir::CommandLineSettings commandLine;
+    if (request.truePicture) commandLine.machine = quazmir::MachineSetting::TruePicture;
+    quazmir::LoadPlayerSettings(commandLine);
+  }
   switch (request.action) {
     case quazmir::CommandLineAction::Help:
       PrintUsage();

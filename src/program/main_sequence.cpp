@@ -14,6 +14,7 @@
 #include "program/companion_copy.h"
 #include "program/error_recovery.h"
 #include "program/installation.h"
+#include "program/picture_choice.h"
 #include "program/program_hooks.h"
 #include "program/program_state.h"
 #include "program/run/run_loop.h"
@@ -87,6 +88,7 @@ void WaitForStartingKey() {
   cartridgeName = NameWithoutDirectory(name);
   LoadCartridge(name);
   SettleSlots();
+  StartCartridgePicture();
 
   DrawControlsScreen();
   WaitForStartingKey();

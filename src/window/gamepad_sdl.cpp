@@ -2,71 +2,57 @@
 // the joypads, as the keyboard's keys do.
 #include "window/gamepad_sdl.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/keyboard/keyboard.h"
+#include "window/settings.h"
 
 namespace quazmir {
 
 namespace {
 
-// Which console button each control is, by the button's bit in the
-// console's report; the key that holds it comes from the program
-// (JoypadButtonKey).
-struct PadControl {
-  SDL_GameControllerButton button;
-  int bit;
+// The designed layout, by place as on the console's pad: the east face
+// button is the console's A, the south one its B. The player's settings
+// may give each button another; the key that holds a button comes from the
+// program (JoypadButtonKey).
+constexpr SDL_GameControllerButton kDesignedButtons[kJoypadButtons] = {
+    SDL_CONTROLLER_BUTTON_B,          // A
+    SDL_CONTROLLER_BUTTON_A,          // B
+    SDL_CONTROLLER_BUTTON_BACK,       // Select
+    SDL_CONTROLLER_BUTTON_START,      // Start
+    SDL_CONTROLLER_BUTTON_DPAD_UP,    // Up
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,  // Down
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT,  // Left
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT  // Right
 };
-
-// By place, as on the console's pad: the east face button is the console's
-// A, the south one its B.
-constexpr PadControl kPadLayout[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, 4},     // Up
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 5},   // Down
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 6},   // Left
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 7},  // Right
-    {SDL_CONTROLLER_BUTTON_B, 0},           // A
-    {SDL_CONTROLLER_BUTTON_A, 1},           // B
-    {SDL_CONTROLLER_BUTTON_START, 3},       // Start
-    {SDL_CONTROLLER_BUTTON_BACK, 2},        // Select
-};
-constexpr int kControls = kPadControls;
-static_assert(sizeof kPadLayout / sizeof kPadLayout[0] == kControls);
+constexpr int kControls = SDL_CONTROLLER_BUTTON_MAX;
 
 // The left stick holds a direction once it is past half way, and lets go
 // when it comes back within a quarter, so a stick near the edge does not
-// flutter.
+// flutter. Its directions are the D-pad's buttons.
 constexpr int kStickPress = 16384;
 constexpr int kStickRelease = 8192;
-
-// The stick's directions share the first four rows with the D-pad.
 enum StickDirection { kStickUp, kStickDown, kStickLeft, kStickRight, kStickDirections };
-static_assert(kPadLayout[kStickUp].button == SDL_CONTROLLER_BUTTON_DPAD_UP &&
-              kPadLayout[kStickDown].button == SDL_CONTROLLER_BUTTON_DPAD_DOWN &&
-              kPadLayout[kStickLeft].button == SDL_CONTROLLER_BUTTON_DPAD_LEFT &&
-              kPadLayout[kStickRight].button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+constexpr SDL_GameControllerButton kStickButtons[kStickDirections] = {
+    SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
 
 struct Pad {
   SDL_GameController* controller = nullptr;
   SDL_JoystickID id = -1;
-  bool buttons[kControls] = {};       // by kPadLayout's rows
+  bool buttons[kControls] = {};       // by SDL's button
   bool stick[kStickDirections] = {};  // the stick's directions
-  bool down[kControls] = {};          // each row as last reported
+  bool down[kControls] = {};          // each button as last reported
 };
 
 Pad pads[kGamepadCount];
 bool opened = false;
-// On the program's thread: the key each row of each pad holds down, or "".
+// On the program's thread: the key each button of each pad holds down, or "".
 // CloseGamepads clears it on the window's thread, while the program's thread
 // waits for that thread to end.
 std::string heldKeys[kGamepadCount][kControls];
-
-int RowOf(SDL_GameControllerButton button) {
-  for (int row = 0; row < kControls; ++row) {
-    if (kPadLayout[row].button == button) return row;
-  }
-  return -1;
-}
 
 Pad* PadOf(SDL_JoystickID id) {
   for (Pad& pad : pads) {
@@ -75,16 +61,32 @@ Pad* PadOf(SDL_JoystickID id) {
   return nullptr;
 }
 
-// Reports each row whose controls have changed.
+// Reports each button whose controls have changed.
 void UpdateKeys(Pad& pad, std::vector<PadChange>& changes) {
   const int joypad = static_cast<int>(&pad - pads) + 1;
-  for (int row = 0; row < kControls; ++row) {
-    bool down = pad.buttons[row];
-    if (row < kStickDirections) down = down || pad.stick[row];
-    if (down == pad.down[row]) continue;
-    pad.down[row] = down;
-    changes.push_back(PadChange{joypad, row, kPadLayout[row].bit, down});
+  bool down[kControls];
+  std::copy(std::begin(pad.buttons), std::end(pad.buttons), down);
+  for (int direction = 0; direction < kStickDirections; ++direction) {
+    down[kStickButtons[direction]] = down[kStickButtons[direction]] || pad.stick[direction];
   }
+  for (int button = 0; button < kControls; ++button) {
+    if (down[button] == pad.down[button]) continue;
+    pad.down[button] = down[button];
+    changes.push_back(PadChange{joypad, button, down[button]});
+  }
+}
+
+// The console button a pad's button holds: the player's own, else the
+// designed one unless the player gave that to another; -1 for none.
+int BitOf(int joypad, int button) {
+  const auto& given = playerSettings.now.padButtons[joypad - 1];
+  for (int bit = 0; bit < kJoypadButtons; ++bit) {
+    if (given[bit] == button) return bit;
+  }
+  for (int bit = 0; bit < kJoypadButtons; ++bit) {
+    if (!given[bit] && kDesignedButtons[bit] == button) return bit;
+  }
+  return -1;
 }
 
 void LetGo(Pad& pad, std::vector<PadChange>& changes) {
@@ -170,9 +172,9 @@ bool HandleGamepadEvent(const SDL_Event& event, std::vector<PadChange>& changes)
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       Pad* pad = PadOf(event.cbutton.which);
-      const int row = RowOf(static_cast<SDL_GameControllerButton>(event.cbutton.button));
-      if (pad != nullptr && row >= 0) {
-        pad->buttons[row] = event.cbutton.state == SDL_PRESSED;
+      const int button = event.cbutton.button;
+      if (pad != nullptr && button >= 0 && button < kControls) {
+        pad->buttons[button] = event.cbutton.state == SDL_PRESSED;
         UpdateKeys(*pad, changes);
       }
       return true;
@@ -189,14 +191,17 @@ bool HandleGamepadEvent(const SDL_Event& event, std::vector<PadChange>& changes)
 }
 
 void ApplyPadChange(const PadChange& change) {
-  if (change.joypad < 1 || change.joypad > kGamepadCount || change.row < 0 ||
-      change.row >= kControls) {
+  if (change.joypad < 1 || change.joypad > kGamepadCount || change.button < 0 ||
+      change.button >= kControls) {
     return;
   }
-  std::string& held = heldKeys[change.joypad - 1][change.row];
+  std::string& held = heldKeys[change.joypad - 1][change.button];
   if (change.down == !held.empty()) return;
   if (change.down) {
-    held = JoypadButtonKey(change.joypad, change.bit);
+    const int bit = BitOf(change.joypad, change.button);
+    if (bit < 0) return;
+    held = JoypadButtonKey(change.joypad, bit);
+    if (held.empty()) return;
     HoldKey(held);
     if (ConsolePictureShown()) PushKey(held);
   } else {

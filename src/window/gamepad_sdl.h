@@ -1,6 +1,7 @@
 // Gamepads through SDL's game-controller support, plugged in and out at any
 // time. The first pad stands for the joypad 1 keys and the second for the
-// joypad 2 keys, each control by its place on the console's pad; a control
+// joypad 2 keys, each control by its place on the console's pad unless the
+// player's settings give another (gamepad1.a = x); a control
 // held down is a held key (keyboard.h), so it reaches the program only while
 // the console picture is shown.
 //
@@ -17,14 +18,13 @@
 namespace quazmir {
 
 constexpr int kGamepadCount = 2;
-constexpr int kPadControls = 8;
 
-// A control of a pad that went down or up: pad 1 or 2, the control's row
-// (0 to kPadControls - 1) and the console button's bit in its report.
+// A button of a pad that went down or up (the left stick's directions are
+// the D-pad's): pad 1 or 2 and SDL's button. The program's thread finds
+// the console button it stands for, by the player's settings.
 struct PadChange {
   int joypad = 1;
-  int row = 0;
-  int bit = 0;
+  int button = 0;
   bool down = false;
 };
 

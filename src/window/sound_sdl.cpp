@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <iostream>
+#include <vector>
 
 #include "platform/host/frame_timing.h"
 #include "platform/sound/sound_output.h"
@@ -16,6 +17,7 @@ namespace {
 // SDL's buffer: 10 ms, a whole number of milliseconds, so that the drivers
 // paced by a timer (SDL's disk and dummy devices) keep the true rate.
 constexpr int kDeviceSamples = kSoundSampleRate / 100;
+constexpr int kFullVolume = 100;
 
 class SdlSound : public SoundSink {
  public:
@@ -47,11 +49,22 @@ class SdlSound : public SoundSink {
 
   bool IsOpen() const { return device_ != 0; }
 
+  // The volume scales the samples as they are queued, so a change is heard
+  // once what is queued has played (some 50 ms).
   void PlaySoundFrame(std::span<const int16_t> samples) override {
+    if (volume_ != kFullVolume) {
+      scaled_.assign(samples.begin(), samples.end());
+      for (int16_t& sample : scaled_) {
+        sample = static_cast<int16_t>(sample * volume_ / kFullVolume);
+      }
+      samples = scaled_;
+    }
     SDL_LockAudioDevice(device_);
     queue_.Push(samples);
     SDL_UnlockAudioDevice(device_);
   }
+
+  void SetVolume(int percent) { volume_ = percent; }
 
   void Silence() {
     SDL_LockAudioDevice(device_);
@@ -69,6 +82,8 @@ class SdlSound : public SoundSink {
 
   SDL_AudioDeviceID device_ = 0;
   SoundQueue queue_;
+  int volume_ = kFullVolume;     // percent, set and used on the program's thread
+  std::vector<int16_t> scaled_;  // a frame's samples at the volume
 };
 
 SdlSound windowSound;
@@ -91,6 +106,8 @@ void CloseWindowSound() {
 }
 
 bool WindowSoundOpen() { return windowSound.IsOpen(); }
+
+void SetWindowVolume(int percent) { windowSound.SetVolume(percent); }
 
 // Off: nothing is mixed any more and what is queued fades out.
 bool ToggleWindowSound() {

@@ -13,5 +13,8 @@ void CloseWindowSound();
 bool ToggleWindowSound();
 // Whether the window has a sound device to play on.
 bool WindowSoundOpen();
+// The volume, 0 to 100 percent of the console's own, from the frames
+// queued next on.
+void SetWindowVolume(int percent);
 
 }  // namespace quazmir

@@ -34,7 +34,12 @@
 #include "platform/vga/shown_frame.h"
 #include "window/gamepad_sdl.h"
 #include "window/key_translation.h"
+#include "window/picture_switch.h"
+#include "window/player_keys.h"
+#include "window/settings.h"
 #include "window/sound_sdl.h"
+#include "window/strip_messages.h"
+#include "window/volume.h"
 #include "window/window.h"
 #include "window/window_thread.h"
 
@@ -121,6 +126,8 @@ class WindowHost : public Host {
   void ShowMessage(const std::string& message) override {
     ShowTimedMessage(kMessagePrefix + message);
   }
+  void ShowNotice(const std::string& notice) override { QueueNotice(notice); }
+  PictureChoice CartridgeStarted(const std::string& cartridgeKey) override;
 
   // After an end without a key wait: the last picture stays up, titled, until
   // a key is pressed or the window is closed.
@@ -129,8 +136,10 @@ class WindowHost : public Host {
  private:
   void SetBaseTitle(const char* title);
   void ShowTitle();
-  void ShowTimedMessage(const std::string& message);
+  void ShowTimedMessage(const std::string& message, Clock::duration time = kMessageTime);
   void EndTimedMessage();
+  void ShowNextNotice();
+  bool HandlePlayerKey(const SDL_KeyboardEvent& key);
   double SecondsSinceOpen(Clock::time_point when) const;
   void AdvanceRetrace(double seconds);
   void Service(bool emulating = false);
@@ -261,6 +270,7 @@ void WindowHost::Service(bool emulating) {
   HandleEvents();
   const Clock::time_point now = Clock::now();
   if (titleTimed_ && now >= titleUntil_) EndTimedMessage();
+  if (!titleTimed_) ShowNextNotice();
   if (PictureDue(now, emulating)) CaptureAndPresent();
 }
 
@@ -271,13 +281,28 @@ void WindowHost::SetBaseTitle(const char* title) {
 
 void WindowHost::ShowTitle() { window_.SetTitle(baseTitle_); }
 
-// A message in the title (and on the strip) for two seconds; then the title
-// goes back to what it was.
-void WindowHost::ShowTimedMessage(const std::string& message) {
+// A message in the title (and on the strip) for two seconds, a notice for
+// five; then the title goes back to what it was.
+void WindowHost::ShowTimedMessage(const std::string& message, Clock::duration time) {
   title_ = message;
   window_.SetTitle(title_);
-  titleUntil_ = Clock::now() + kMessageTime;
+  titleUntil_ = Clock::now() + time;
   titleTimed_ = true;
+}
+
+void WindowHost::ShowNextNotice() {
+  if (std::string notice; TakeNotice(notice))
+    ShowTimedMessage(kMessagePrefix + notice, kNoticeTime);
+}
+
+// The cartridge's own section may ask for another volume, window or picture.
+PictureChoice WindowHost::CartridgeStarted(const std::string& cartridgeKey) {
+  StartCartridgeSettings(cartridgeKey);
+  ApplyVolume();
+  if (CartridgeShapesWindow()) {
+    window_.SetWindowShape(playerSettings.now.fullscreen, playerSettings.now.scale);
+  }
+  return StartingPicture();
 }
 
 void WindowHost::EndTimedMessage() {
@@ -351,7 +376,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     }
     return;
   }
-  if (HandleMachineKey(key)) return;
+  if (HandleMachineKey(key) || HandlePlayerKey(key)) return;
   // On the console picture a held joypad key holds its button on every
   // frame by itself, so the system's repeat of it is dropped there.
   droppedText_ = 0;
@@ -371,9 +396,10 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 // On the console picture F5 saves, F7 loads, F6 picks the next slot, F3
-// resets and Pause pauses: the front end's keys, like F11 and F12, never put
-// into the keyboard buffer. Elsewhere (the debugger's watch slots) and with
-// Alt or Ctrl they are the program's keys.
+// resets, Pause pauses, F9 switches the picture and - and = step the volume:
+// the front end's keys, like F11 and F12, never put into the keyboard
+// buffer. Elsewhere (the debugger's watch slots, a typed name) and with Alt
+// or Ctrl they are the program's keys.
 bool WindowHost::HandleMachineKey(const SDL_KeyboardEvent& key) {
   if (!MachineKeysOpen() || (key.keysym.mod & (KMOD_ALT | KMOD_CTRL)) != 0) return false;
   MachineAction action = MachineAction::Save;
@@ -383,6 +409,15 @@ bool WindowHost::HandleMachineKey(const SDL_KeyboardEvent& key) {
       return true;
     case SDLK_F6:
       if (key.repeat == 0) ShowMessage("slot " + std::to_string(NextSlot()));
+      return true;
+    case SDLK_F9:
+      if (key.repeat == 0) SwitchPictureKey();
+      return true;
+    case SDLK_MINUS:
+    case SDLK_EQUALS:
+      // Their text input, which follows, is no key of the game's.
+      droppedText_ = TextOfKey(key.keysym.sym);
+      if (key.repeat == 0) ShowMessage(StepVolume(key.keysym.sym == SDLK_MINUS ? -1 : 1));
       return true;
     case SDLK_F5:
       action = MachineAction::Save;
@@ -401,12 +436,20 @@ bool WindowHost::HandleMachineKey(const SDL_KeyboardEvent& key) {
   return true;
 }
 
+// A key the player's settings give a joypad button, on the console picture.
+bool WindowHost::HandlePlayerKey(const SDL_KeyboardEvent& key) {
+  if (!PlayerKeyDown(key.keysym, key.repeat != 0)) return false;
+  droppedText_ = TextOfKey(key.keysym.sym);
+  return true;
+}
+
 void WindowHost::TogglePause() {
   paused_ = !paused_;
   SetBaseTitle(paused_ ? kPausedTitle : kTitle);
 }
 
 void WindowHost::HandleKeyUp(const SDL_KeyboardEvent& key) {
+  if (PlayerKeyUp(key.keysym)) return;
   if (const std::string held = HeldKeyText(key.keysym); !held.empty()) ReleaseKey(held);
 }
 
@@ -581,6 +624,7 @@ int RunWindow(ProgramMain program) {
   WindowHost host;
   if (!host.Open()) return 1;
   SetHost(&host);
+  ApplyVolume();
   // SIGINT and SIGTERM come as SDL's quit event. A lost display's socket
   // must not end the process by SIGPIPE before the clean-up has run.
   CatchEndSignals(EndSignals::HangUpAndQuit);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/vga/display.h"
+#include "window/settings.h"
 #include "window/sound_sdl.h"
 
 namespace quazmir {
@@ -160,6 +161,16 @@ void WindowThread::ToggleFullscreen() {
   wake_.notify_all();
 }
 
+void WindowThread::SetWindowShape(bool fullscreen, std::optional<int> scale) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    shapeWaiting_ = true;
+    shapeFullscreen_ = fullscreen;
+    shapeScale_ = scale;
+  }
+  wake_.notify_all();
+}
+
 void WindowThread::DropKeys() {
   {
     std::lock_guard<std::mutex> hold(lock_);
@@ -220,10 +231,14 @@ void WindowThread::Serve() {
     bool title = false;
     bool fullscreen = false;
     bool drop = false;
+    bool shape = false;
+    bool shapeFullscreen = false;
+    std::optional<int> shapeScale;
     {
       std::unique_lock<std::mutex> hold(lock_);
       wake_.wait_for(hold, kEventInterval, [this] {
-        return pictureWaiting_ || titleWaiting_ || fullscreenWaiting_ || dropWaiting_ || stopping_;
+        return pictureWaiting_ || titleWaiting_ || fullscreenWaiting_ || dropWaiting_ ||
+               shapeWaiting_ || stopping_;
       });
       if (stopping_) return;
       if (pictureWaiting_) std::swap(frame_, picture_);
@@ -232,6 +247,9 @@ void WindowThread::Serve() {
       title = std::exchange(titleWaiting_, false);
       fullscreen = std::exchange(fullscreenWaiting_, false);
       drop = dropWaiting_;
+      shape = std::exchange(shapeWaiting_, false);
+      shapeFullscreen = shapeFullscreen_;
+      shapeScale = shapeScale_;
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
@@ -251,6 +269,10 @@ void WindowThread::Serve() {
       const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
       SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       UpdateLayout();
+      present = true;
+    }
+    if (shape) {
+      ApplyShape(shapeFullscreen, shapeScale);
       present = true;
     }
     if (title) {
@@ -286,11 +308,13 @@ bool WindowThread::Open() {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  // Twice the size when the desktop has room for it.
+  // The settings' size, else twice the size when the desktop has room for it.
   int scale = 1;
   SDL_Rect desktop;
-  if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w >= 2 * kLogicalWidth &&
-      desktop.h >= 2 * kLogicalHeight) {
+  if (playerSettings.now.scale) {
+    scale = *playerSettings.now.scale;
+  } else if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w >= 2 * kLogicalWidth &&
+             desktop.h >= 2 * kLogicalHeight) {
     scale = 2;
   }
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -309,10 +333,12 @@ bool WindowThread::Open() {
   HookLostDisplay(window_);
   SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
+  if (playerSettings.now.fullscreen)
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   UpdateLayout();
   // Without a title bar the window grows by the strip, so the picture keeps
   // its size.
-  if (strip_) {
+  if (strip_ && !playerSettings.now.fullscreen) {
     grownBy_ = kStripHeight * scale;
     SDL_SetWindowSize(window_, kLogicalWidth * scale, kLogicalHeight * scale + grownBy_);
   }
@@ -385,6 +411,15 @@ void WindowThread::HandleEvent(const SDL_Event& event) {
       break;
     }
   }
+}
+
+void WindowThread::ApplyShape(bool fullscreen, std::optional<int> scale) {
+  SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  UpdateLayout();
+  if (fullscreen || !scale) return;
+  // The strip, where it shows, keeps its place below the picture.
+  grownBy_ = strip_ ? kStripHeight * *scale : 0;
+  SDL_SetWindowSize(window_, kLogicalWidth * *scale, kLogicalHeight * *scale + grownBy_);
 }
 
 // The strip is there whenever no title bar shows: in full screen, and where

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -51,6 +52,9 @@ class WindowThread {
   void ShowPicture(const ShownFrame& frame);
   void SetTitle(const std::string& title);
   void ToggleFullscreen();
+  // Full screen on or off, and out of it the picture at scale times its
+  // size (none: as it is), as a cartridge's own settings ask.
+  void SetWindowShape(bool fullscreen, std::optional<int> scale);
   // Drops the keys and texts SDL has seen but the program has not taken,
   // and returns once that is done.
   void DropKeys();
@@ -74,6 +78,7 @@ class WindowThread {
   void Forward(const WindowInput& input);
   bool CreateRenderer();
   void UpdateLayout();
+  void ApplyShape(bool fullscreen, std::optional<int> scale);
   void DrawStrip();
   void UploadFrame();
   void Present();
@@ -92,6 +97,9 @@ class WindowThread {
   bool titleWaiting_ = false;
   std::string title_ = kWindowTitle;
   bool fullscreenWaiting_ = false;
+  bool shapeWaiting_ = false;
+  bool shapeFullscreen_ = false;
+  std::optional<int> shapeScale_;
   bool dropWaiting_ = false;
   std::deque<WindowInput> inputs_;
   std::atomic<bool> inputWaiting_{false};

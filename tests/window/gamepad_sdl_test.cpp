@@ -13,6 +13,7 @@
 
 #include "platform/keyboard/keyboard.h"
 #include "support/platform/fixture.h"
+#include "window/settings.h"
 
 namespace quazmir {
 namespace {
@@ -63,6 +64,7 @@ class GamepadTest : public test::QuazmirTest {
  protected:
   void SetUp() override {
     QuazmirTest::SetUp();
+    ResetPlayerSettings();
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_TRUE(OpenGamepads()) << SDL_GetError();
     SetJoypadKeyTest(IsPadKey);
@@ -72,6 +74,7 @@ class GamepadTest : public test::QuazmirTest {
   void TearDown() override {
     for (SDL_Joystick* joystick : joysticks_) SDL_JoystickClose(joystick);
     CloseGamepads();
+    ResetPlayerSettings();
     QuazmirTest::TearDown();
   }
 
@@ -244,6 +247,32 @@ TEST_F(GamepadTest, TwoButtonsOnEachPadAreAllDownOnEveryRead) {
   }
   Press(first, SDL_CONTROLLER_BUTTON_B, false);
   EXPECT_EQ(Down(), (Keys{kRight, "D", "4"}));
+}
+
+// The settings' buttons: gamepad1.a = x gives the first pad's X the
+// console's A, and its east button, A by design, stands for nothing; the
+// second pad keeps the designed layout.
+TEST_F(GamepadTest, TheSettingsGiveAButtonOfItsOwn) {
+  playerSettings.now.padButtons[0][0] = SDL_CONTROLLER_BUTTON_X;
+  SDL_Joystick* first = PlugIn();
+  SDL_Joystick* second = PlugIn();
+  ASSERT_NE(second, nullptr);
+  const struct {
+    SDL_Joystick* pad;
+    SDL_GameControllerButton button;
+    std::string key;
+  } cases[] = {
+      {first, SDL_CONTROLLER_BUTTON_X, "M"}, {first, SDL_CONTROLLER_BUTTON_B, ""},
+      {first, SDL_CONTROLLER_BUTTON_A, "N"}, {second, SDL_CONTROLLER_BUTTON_B, "4"},
+      {second, SDL_CONTROLLER_BUTTON_X, ""},
+  };
+  for (const auto& c : cases) {
+    const int button = c.button;
+    Press(c.pad, c.button, true);
+    EXPECT_EQ(Down(), Only(c.key)) << "button " << button;
+    Press(c.pad, c.button, false);
+    EXPECT_EQ(Down(), Keys{}) << "button " << button << " let go";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "machine/board/board.h"
 #include "machine/clock/clock_state.h"
+#include "machine/picture/picture_hint.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
@@ -198,6 +199,8 @@ void BusWrite(int32_t& address, int16_t value) {
     if (truePicture) {
       WriteControlToT(value);
       RecordPictureChange(false);
+    } else {
+      NoteControlWrite(ppu.control);
     }
   } else if (address == 0x2001) {  // mask
     ppu.mask = value & 0xFF;
@@ -208,7 +211,11 @@ void BusWrite(int32_t& address, int16_t value) {
     WriteSpriteData(value);
   } else if (address == 0x2005) {  // scroll pair
     WriteScroll(value);
-    if (truePicture) RecordPictureChange(false);
+    if (truePicture) {
+      RecordPictureChange(false);
+    } else {
+      NoteScrollOrBankWrite();
+    }
   } else if (address == 0x2006) {  // picture-memory address
     if (truePicture) {
       WriteAddressToT(value);
@@ -217,6 +224,7 @@ void BusWrite(int32_t& address, int16_t value) {
       WriteVramAddress(value);
     }
   } else if (address == 0x2007) {  // picture-memory data
+    if (!truePicture) NotePaletteWrite(ppu.vramAddress & kPictureMask, static_cast<uint8_t>(value));
     WritePictureData(value);
   } else if (address == 0x4014) {  // sprite transfer
     TransferSprites(value);
@@ -229,7 +237,13 @@ void BusWrite(int32_t& address, int16_t value) {
     // of the console's own picture.
     const int32_t changes = BoardChangeCount();
     WriteCartridge(address, static_cast<uint8_t>(value & 0xFF));
-    if (BoardChangeCount() != changes) RecordBoardPictureChange();
+    if (BoardChangeCount() != changes) {
+      if (truePicture) {
+        RecordBoardPictureChange();
+      } else {
+        NoteScrollOrBankWrite();
+      }
+    }
   }
   // Everything else has nothing behind it.
 }

@@ -387,6 +387,11 @@ bool ReadFolderFile(const std::string& hostPath, const std::string& name,
   return folder.valid() && folder.ReadFile(name, bytes, reason, size);
 }
 
+bool HostEntryExists(const std::string& hostPath) {
+  struct stat info;
+  return HostLstat(hostPath.c_str(), &info) == 0;
+}
+
 bool ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& reason,
                   const ReadSize& size) {
   const Descriptor file(HostOpen(hostPath.c_str(), kReadFlags));

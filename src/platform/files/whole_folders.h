@@ -114,6 +114,9 @@ OwnFolder OpenParent(const std::string& hostPath, std::string& name, std::string
 OwnFolder OpenFolderBelow(const std::string& base, const std::string& name, bool make,
                           std::string& reason);
 
+// Whether there is an entry of any kind at hostPath (a dangling link too).
+bool HostEntryExists(const std::string& hostPath);
+
 // Reads a regular file whole, not through a link; false with reason.
 bool ReadHostFile(const std::string& hostPath, std::vector<uint8_t>& bytes, std::string& reason,
                   const ReadSize& size = {});

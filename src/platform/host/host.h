@@ -9,6 +9,9 @@
 
 namespace quazmir {
 
+// The picture a front end asks a cartridge to start with.
+enum class PictureChoice : uint8_t { AsItIs, Designed, Console };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -26,6 +29,16 @@ class Host {
   // A short message for the user (a saved machine's outcome): the window
   // shows it for a moment; without a window it goes nowhere.
   virtual void ShowMessage(const std::string& message) { static_cast<void>(message); }
+  // A warning or a hint that matters more (a mapper not built, a setting
+  // skipped): the window shows it longer than a message.
+  virtual void ShowNotice(const std::string& notice) { static_cast<void>(notice); }
+  // A cartridge has been loaded; cartridgeKey names it as its saves do
+  // ("DEMO.NES-f53ce472"). The front end gives the picture its settings ask
+  // for it to start with.
+  virtual PictureChoice CartridgeStarted(const std::string& cartridgeKey) {
+    static_cast<void>(cartridgeKey);
+    return PictureChoice::AsItIs;
+  }
 };
 
 void SetHost(Host* host);  // nullptr restores the built-in test host

@@ -18,6 +18,12 @@ std::string HomeFolder() {
 
 std::string DataFolder() { return HomeFolder() + "/.local/share/quazmir"; }
 
+std::string ConfigFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return std::string(config) + "/quazmir";
+  return HomeFolder() + "/.config/quazmir";
+}
+
 std::string ProgramFolder() {
   char path[4096];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

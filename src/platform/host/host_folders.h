@@ -12,6 +12,9 @@ std::string HomeFolder();
 // The program's own folder under the home folder, where drive C and the
 // screenshots are kept: ~/.local/share/quazmir.
 std::string DataFolder();
+// The program's settings folder: $XDG_CONFIG_HOME/quazmir when that is an
+// absolute path, else ~/.config/quazmir.
+std::string ConfigFolder();
 // The folder of the running program's file ("" when the system does not
 // say), so an installed program can find what was installed beside it.
 std::string ProgramFolder();

@@ -8,7 +8,9 @@
 
 namespace quazmir {
 
-enum class MachineAction : uint8_t { Save, Load, Reset };
+// ConsolePicture and DesignedPicture switch the picture drawn from the next
+// frame on.
+enum class MachineAction : uint8_t { Save, Load, Reset, ConsolePicture, DesignedPicture };
 
 struct MachineRequest {
   MachineAction action;

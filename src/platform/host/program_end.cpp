@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/host/host.h"
+
 namespace quazmir {
 
 namespace {
@@ -56,6 +58,11 @@ bool IgnoredFromTheStart(const EndSignal& signal) {
 void EndProgram(int status) { throw ProgramEnd{status}; }
 
 void WriteErrorLine(std::string_view text) { std::cerr << "quazmir: " << text << std::endl; }
+
+void WriteWarningLine(std::string_view text) {
+  WriteErrorLine(text);
+  CurrentHost().ShowNotice(std::string(text));
+}
 
 void InstallCloseHandler(CloseHandler handler) { closeHandler = handler; }
 

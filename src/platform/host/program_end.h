@@ -19,6 +19,9 @@ using ProgramMain = int (*)();
 // One line on the host's standard error, after the program's name:
 // "quazmir: TEXT". The program says why it ends after an error this way.
 void WriteErrorLine(std::string_view text);
+// A warning the program plays on after: on standard error as WriteErrorLine
+// writes it, and shown by the front end for a while (ShowNotice).
+void WriteWarningLine(std::string_view text);
 
 // Called by the window when the user closes it, before the program ends
 // (the program installs its clean-up of the scratch files here).

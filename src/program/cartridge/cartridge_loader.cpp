@@ -181,6 +181,17 @@ bool HeaderFitsImage(const CartridgeHeader& header) {
   return needed <= FileLength(kCartridgeHandle);
 }
 
+// The fixed board plays what the file holds, zeros past its end: a header
+// that claims more is said, and the game plays on.
+void WarnOfShortImage(const CartridgeHeader& header) {
+  if (board.kind != kBoardFixed) return;
+  const int64_t claimed = int64_t{CharacterRomOffset(header)} + header.characterRomSize;
+  const int32_t held = FileLength(kCartridgeHandle);
+  if (claimed <= held) return;
+  WriteWarningLine("the header claims " + std::to_string(claimed) + " bytes and the file holds " +
+                   std::to_string(held));
+}
+
 // NAME.SAV beside the cartridge: its name with the extension replaced.
 std::string BatteryFileName(std::string_view fileName) {
   const size_t part = fileName.find_last_of("\\/:");
@@ -192,7 +203,7 @@ std::string BatteryFileName(std::string_view fileName) {
 }
 
 void TellOfBatteryFileLeft(const std::string& why) {
-  WriteErrorLine(why + "; the work RAM is kept in NES-RAM.tmp for this run");
+  WriteWarningLine(why + "; the work RAM is kept in NES-RAM.tmp for this run");
 }
 
 // A battery-backed work RAM is the file beside the cartridge, made of
@@ -292,8 +303,8 @@ void LoadCartridge(std::string_view fileName) {
 
   const CartridgeHeader header = ReadHeader(magic);
   if (!BoardIsBuilt(header.mapper)) {
-    WriteErrorLine("this cartridge uses mapper " + std::to_string(header.mapper) +
-                   "; QUAZMIR plays the cartridges of mappers " + BuiltMapperList());
+    WriteWarningLine("this cartridge uses mapper " + std::to_string(header.mapper) +
+                     "; QUAZMIR plays the cartridges of mappers " + BuiltMapperList());
   }
   // The data start after the header (and the trainer) even when the file
   // ends inside them: what the header's failed reads left unread is not
@@ -303,6 +314,7 @@ void LoadCartridge(std::string_view fileName) {
            std::min(kCartridgeHeaderSize + trainer, FileLength(kCartridgeHandle)) + 1);
   SelectBoard(header);
   if (!HeaderFitsImage(header)) Refuse(kInvalidHeader, fileName);
+  WarnOfShortImage(header);
 
   OpenStoreFiles();
   ShowLoadProgress();

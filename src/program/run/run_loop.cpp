@@ -17,6 +17,7 @@
 #include "platform/host/clock.h"
 #include "platform/host/machine_requests.h"
 #include "program/debugger/debugger.h"
+#include "program/picture_choice.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
 #include "program/run/wait_loop.h"
@@ -74,6 +75,7 @@ void EndFrame() {
   // Saves, loads and resets asked for during the frame step, between this
   // frame and the next.
   RunMachineRequests();
+  TellPictureHint();
   if (truePicture) BeginPictureFrame();
 }
 

@@ -23,6 +23,7 @@
 #include "platform/host/program_end.h"
 #include "platform/vga/display.h"
 #include "program/cartridge/cartridge_loader.h"
+#include "program/picture_choice.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
 #include "program/run/run_loop.h"
@@ -43,11 +44,6 @@ using StoreCopy = StoreFileName;
 constexpr auto& kStoreCopies = kStoreFiles;
 
 std::string SlotName(int32_t slot) { return "slot" + std::to_string(slot); }
-
-// <cartridge>-<8 hex digits of its hash>
-std::string CartridgeFolderName() {
-  return cartridgeName + "-" + CartridgeHash().substr(0, kFolderHashDigits);
-}
 
 bool Refuse(std::string& reason, const std::string& text) {
   reason = text;
@@ -91,7 +87,7 @@ const FolderKind& SaveKind() {
 OwnFolder CartridgeFolder(bool make, std::string& reason) {
   const OwnFolder saves = OpenFolderBelow(DataFolder(), kSavesName, make, reason);
   if (!saves.valid()) return OwnFolder();
-  return saves.Enter(CartridgeFolderName(), make, reason);
+  return saves.Enter(CartridgeKey(CartridgeHash()), make, reason);
 }
 
 // The slot's name in messages: "slot 3", or the folder as given.
@@ -127,6 +123,8 @@ bool SaveMachineInto(const OwnFolder& parent, const std::string& name, std::stri
 bool LoadMachineFrom(const OwnFolder& parent, const std::string& name, std::string& reason);
 
 std::string CarryOut(const MachineRequest& request) {
+  if (request.action == MachineAction::ConsolePicture) return SwitchPicture(true);
+  if (request.action == MachineAction::DesignedPicture) return SwitchPicture(false);
   if (request.action == MachineAction::Reset) {
     ResetConsole();
     return "reset";
@@ -296,9 +294,12 @@ void ResetConsole() {
   waitLoopWatch.armed = false;
 }
 
+std::string CartridgeKey(const std::string& cartridgeHash) {
+  return cartridgeName + "-" + cartridgeHash.substr(0, kFolderHashDigits);
+}
+
 std::string SlotFolder(int32_t slot, const std::string& cartridgeHash) {
-  return DataFolder() + "/" + kSavesName + "/" + cartridgeName + "-" +
-         cartridgeHash.substr(0, kFolderHashDigits) + "/" + SlotName(slot);
+  return DataFolder() + "/" + kSavesName + "/" + CartridgeKey(cartridgeHash) + "/" + SlotName(slot);
 }
 
 const FolderKind& SavedMachineKind() { return SaveKind(); }

@@ -49,7 +49,10 @@ bool LoadMachine(const std::string& folder, std::string& reason);
 // registers as at power-on.
 void ResetConsole();
 
-// ~/.local/share/quazmir/saves/<cartridge>-<8 hex digits of its hash>/slotN
+// The loaded cartridge as its saves name it: <cartridge>-<8 hex digits of
+// its hash>, "DEMO.NES-f53ce472".
+std::string CartridgeKey(const std::string& cartridgeHash);
+// ~/.local/share/quazmir/saves/<cartridge key>/slotN
 std::string SlotFolder(int32_t slot, const std::string& cartridgeHash);
 
 // What a save's folder holds: a folder of anything else is not replaced.

@@ -484,5 +484,26 @@ TEST_F(CartridgeLoaderTest, OtherMappersLoadWithAWarning) {
   }
 }
 
+// The fixed board plays a file shorter than its header says, with a
+// warning; one that holds all of it says nothing.
+TEST_F(CartridgeLoaderTest, AFixedCartridgeShorterThanItsHeaderLoadsWithAWarning) {
+  const struct {
+    int32_t data;
+    const char* warning;
+  } cases[] = {
+      {2 * kBank + kCharacterRom, ""},
+      {2 * kBank, "quazmir: the header claims 40976 bytes and the file holds 32784\n"},
+      {kBank, "quazmir: the header claims 40976 bytes and the file holds 16400\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFile("SHORT.NES", Cartridge(2, 0x00, c.data));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load("SHORT.NES"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning) << c.data;
+    CloseStoreFiles();
+    DeleteStoreFiles();
+  }
+}
+
 }  // namespace
 }  // namespace quazmir

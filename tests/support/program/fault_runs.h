@@ -400,11 +400,12 @@ class FaultRunTest : public ProgramTest {
     }
     // An orderly end may tell of a scratch file left behind, of a battery
     // file the game could not use, and of a header whose failed read named
-    // a board that is not built.
+    // a board that is not built or claimed more than the file holds.
     const auto mayTell = [&namesDeletion](const std::string& line) {
       return namesDeletion(line) ||
              line.find("; the work RAM is kept in NES-RAM.tmp") != std::string::npos ||
-             line.find("this cartridge uses mapper") != std::string::npos;
+             line.find("this cartridge uses mapper") != std::string::npos ||
+             line.find("the header claims ") != std::string::npos;
     };
     if (status == kStatusOrderlyEnd && !std::all_of(lines.begin(), lines.end(), mayTell)) {
       out << "an orderly end with other lines on standard error\n";

@@ -1,0 +1,99 @@
+// Keys of the player's own on the console picture: a row per key, with
+// joypad 1's A given to Z and its B to M (A's designed key).
+#include "window/player_keys.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keyboard/keyboard.h"
+#include "support/platform/fixture.h"
+#include "window/settings.h"
+
+namespace quazmir {
+namespace {
+
+// The designed keys of joypad 1's A, B and Select.
+std::string DesignedKey(int pad, int bit) {
+  if (pad != 1) return {};
+  switch (bit) {
+    case 0:
+      return "M";
+    case 1:
+      return "N";
+    case 2:
+      return "V";
+    default:
+      return {};
+  }
+}
+bool IsDesignedKey(const std::string& key) { return key == "M" || key == "N" || key == "V"; }
+
+SDL_Keysym Key(SDL_Keycode sym) {
+  SDL_Keysym key{};
+  key.sym = sym;
+  return key;
+}
+
+class PlayerKeysTest : public test::QuazmirTest {
+ protected:
+  void SetUp() override {
+    QuazmirTest::SetUp();
+    ResetPlayerSettings();
+    ResetPlayerKeys();
+    SetJoypadKeyTest(IsDesignedKey);
+    SetJoypadButtonKey(DesignedKey);
+    SetConsolePictureShown(true);
+    playerSettings.now.keys[0][0] = SDLK_z;
+    playerSettings.now.keys[0][1] = SDLK_m;
+  }
+  void TearDown() override {
+    ResetPlayerKeys();
+    ResetPlayerSettings();
+    QuazmirTest::TearDown();
+  }
+};
+
+TEST_F(PlayerKeysTest, AKeyGivenAButtonHoldsItsDesignedKey) {
+  const struct {
+    const char* what;
+    SDL_Keycode sym;
+    bool taken;
+    std::vector<std::string> held;  // while it is down
+    std::string pressed;            // put into the keyboard buffer
+  } cases[] = {
+      {"Z, given A", SDLK_z, true, {"M"}, "M"},       {"M, given B", SDLK_m, true, {"N"}, "N"},
+      {"N, whose B went to M", SDLK_n, true, {}, ""}, {"V, still Select", SDLK_v, false, {}, ""},
+      {"Q, no joypad key", SDLK_q, false, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PlayerKeyDown(Key(c.sym), false), c.taken);
+    EXPECT_EQ(HeldJoypadKeys(), c.held);
+    EXPECT_EQ(KeyBufferCount() > 0 ? ReadKey() : std::string(), c.pressed);
+    // The keyboard's repeat presses nothing more.
+    EXPECT_EQ(PlayerKeyDown(Key(c.sym), true), c.taken);
+    EXPECT_EQ(KeyBufferCount(), 0);
+    EXPECT_EQ(PlayerKeyUp(Key(c.sym)), !c.held.empty());
+    EXPECT_TRUE(HeldJoypadKeys().empty());
+  }
+}
+
+TEST_F(PlayerKeysTest, OffTheConsolePictureEveryKeyIsItsOwn) {
+  SetConsolePictureShown(false);
+  for (SDL_Keycode sym : {SDLK_z, SDLK_m, SDLK_n}) {
+    EXPECT_FALSE(PlayerKeyDown(Key(sym), false)) << sym;
+    EXPECT_FALSE(PlayerKeyUp(Key(sym))) << sym;
+  }
+  // A key held through the settings is let go of wherever it comes up.
+  SetConsolePictureShown(true);
+  ASSERT_TRUE(PlayerKeyDown(Key(SDLK_z), false));
+  SetConsolePictureShown(false);
+  EXPECT_TRUE(PlayerKeyUp(Key(SDLK_z)));
+  EXPECT_TRUE(HeldJoypadKeys().empty());
+}
+
+}  // namespace
+}  // namespace quazmir
