@@ -200,7 +200,7 @@ TEST_F(SavedMachineTest, TheFolderHoldsTheStoreFilesAndEveryField) {
   for (const char* name : kStoreNames) EXPECT_TRUE(fs::is_regular_file(save / name)) << name;
   EXPECT_TRUE(fs::is_regular_file(save / kPictureName));
   const std::string text = ReadText(save / kMachineTextName);
-  EXPECT_EQ(text.rfind("format 1\ncartridge ", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("format 2\ncartridge ", 0), 0u) << text;
   for (const MachineField& field : MachineFields()) {
     EXPECT_NE(text.find("\n" + field.name + " "), std::string::npos) << field.name;
   }
@@ -246,7 +246,9 @@ TEST_F(SavedMachineTest, ADamagedSaveIsRefusedAndTheMachineRunsOnUntouched) {
       {"a short file", [](const fs::path& s) { fs::resize_file(s / "PPU-MEM.tmp", 100); },
        "PPU-MEM.tmp holds 100 bytes, not 16384"},
       {"a wrong version", [](const fs::path& s) { SetLine(s, "format", "7"); },
-       "format 7 is not format 1"},
+       "format 7 is not format 2"},
+      {"a save of the format before the fixed name-table pages",
+       [](const fs::path& s) { SetLine(s, "format", "1"); }, "format 1 is not format 2"},
       {"another cartridge's hash",
        [](const fs::path& s) { SetLine(s, "cartridge", std::string(64, 'a')); },
        "it is from another cartridge"},

@@ -255,11 +255,18 @@ void ResetAddressSpace() {
   controllers = {};
 }
 
+// Mapper 0 keeps the four tables where their addresses put them, so
+// horizontal mirroring stores its second table at $2800. Every other board
+// switches the arrangement while a game runs, so, as the console does, it
+// has two fixed pages, at $2000 and $2400, that every arrangement maps
+// onto: what a game wrote under one arrangement is still there under the
+// next.
 int32_t MapNameTable(int32_t address) {
   if (address < 0x2000 || address > 0x2FFF) return address;
   switch (board.mirroring) {
     case kMirrorHorizontal:
-      return address & ~0x0400;  // 2400h -> 2000h, 2C00h -> 2800h
+      if (board.kind == kBoardFixed) return address & ~0x0400;  // 2400h -> 2000h, 2C00h -> 2800h
+      return (address & ~0x0C00) | ((address & 0x0800) >> 1);   // 2400h -> 2000h, 2800h -> 2400h
     case kMirrorVertical:
       return address & ~0x0800;  // 2800h -> 2000h, 2C00h -> 2400h
     case kMirrorSingleLower:

@@ -10,7 +10,9 @@
 
 namespace quazmir {
 
-constexpr int32_t kMachineTextVersion = 1;
+// 2: every board but mapper 0 keeps its name tables in two fixed pages,
+// so a format-1 save of such a board holds them where they no longer are.
+constexpr int32_t kMachineTextVersion = 2;
 constexpr const char* kMachineTextName = "MACHINE.TXT";
 constexpr const char* kBatteryName = "BATTERY.SAV";
 constexpr const char* kPictureName = "PICTURE.PNG";
