@@ -228,6 +228,8 @@ void AddBoardAndPages(FieldList& list) {
   list.Add("board.batteryFile", board.batteryFile);
   list.Add("board.batteryWritten", board.batteryWritten);
   list.Add("board.bankChanges", board.bankChanges);
+  list.Add("board.lastWriteCycle", board.lastWriteCycle,
+           {kNoWriteCycle, kFrameEndCycles + kLongestStepCycles + 1});
   list.Add("board.registers", board.registers);
   list.Add("board.programFile", board.programFile);
   list.Add("board.programOffset", board.programOffset);

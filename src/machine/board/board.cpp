@@ -99,7 +99,7 @@ void ReadCartridgeRunPastSlot(int32_t address, std::span<uint8_t> bytes, Cartrid
     bytes[i] = ReadCartridge(address + static_cast<int32_t>(i));
 }
 
-void WriteCartridge(int32_t address, uint8_t value) {
+void WriteCartridge(int32_t address, uint8_t value, int32_t cycle) {
   // Work RAM is memory, not a register: the store file takes the byte.
   if (address < kProgramRomBase) {
     const CartridgeSpot where = ProcessorSpot(address);
@@ -108,8 +108,10 @@ void WriteCartridge(int32_t address, uint8_t value) {
     if (where.spot.file == StoreFile::BatteryRam) board.batteryWritten = true;
     return;
   }
+  const bool nextCycle = cycle == board.lastWriteCycle + 1;
+  board.lastWriteCycle = cycle;
   const BoardWiring& wiring = Wiring();
-  wiring.processorWrite(address, value);
+  wiring.processorWrite(address, value, nextCycle);
   wiring.placeSlots();
 }
 
@@ -122,6 +124,8 @@ void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
 }
 
 void EndBoardFrame() {
+  // The next frame counts its cycles from the start again.
+  board.lastWriteCycle = kNoWriteCycle;
   if (!board.batteryWritten) return;
   board.batteryWritten = false;
   SyncFile(static_cast<int16_t>(StoreFile::BatteryRam));
@@ -137,6 +141,7 @@ void ResetBoard() { board = {}; }
 void PowerOnBoardRegisters() {
   const BoardState start{};
   for (int16_t& value : board.registers) value = 0;
+  board.lastWriteCycle = kNoWriteCycle;
   std::copy(std::begin(start.programFile), std::end(start.programFile),
             std::begin(board.programFile));
   std::copy(std::begin(start.programOffset), std::end(start.programOffset),

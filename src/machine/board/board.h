@@ -53,11 +53,14 @@ constexpr int32_t kWorkRamStoreOffset = 2048;      // in NES-RAM.tmp, after the 
 constexpr int32_t kSwitchedCharacterBase = 16384;  // in PPU-MEM.tmp, after the 16 KB address space
 constexpr int32_t kLargestProgramRom = 512 * 1024;
 constexpr int32_t kLargestCharacterRom = 256 * 1024;
+constexpr int32_t kNoWriteCycle = -2;  // BoardState::lastWriteCycle before a frame's first write
 
 // What differs from board to board: its registers, and where the loader's
 // bytes go (from an offset into the image's program ROM and character ROM).
 struct BoardWiring {
-  void (*processorWrite)(int32_t address, uint8_t value);  // $6000-$FFFF
+  // $8000-$FFFF; nextCycle: the write comes on the cycle right after the
+  // board's last write (the second write of a read-modify-write).
+  void (*processorWrite)(int32_t address, uint8_t value, bool nextCycle);
   void (*placeProgramRom)(int32_t romOffset, std::span<const uint8_t> bytes);
   void (*placeCharacterRom)(int32_t romOffset, std::span<const uint8_t> bytes);
   // The registers as the board powers on.
@@ -94,7 +97,10 @@ struct BoardState {
   bool batteryFile;        // the work RAM is the battery file, not NES-RAM.tmp
   bool batteryWritten;     // the battery file was written since it was last synced
   int32_t bankChanges;     // how many writes have changed a bank or the arrangement
-  int16_t registers[8];    // the board's own registers, by its wiring's meaning
+  // The frame cycle of the last write to $8000-$FFFF, kNoWriteCycle when
+  // there was none this frame.
+  int32_t lastWriteCycle = kNoWriteCycle;
+  int16_t registers[8];  // the board's own registers, by its wiring's meaning
   // Each program slot's store file (its handle, 0 for none) and offset.
   int16_t programFile[kProgramSlots] = {kNoSlotFile, kProgramRomFile, kProgramRomFile,
                                         kProgramRomFile, kProgramRomFile};
@@ -171,7 +177,10 @@ inline void ReadCartridgeRun(int32_t address, std::span<uint8_t> bytes) {
   }
 }
 
-void WriteCartridge(int32_t address, uint8_t value);
+// A processor write of $6000-$FFFF on the given cycle of the frame (only
+// the distance between two writes counts: a board may ignore the second of
+// two on consecutive cycles).
+void WriteCartridge(int32_t address, uint8_t value, int32_t cycle);
 void PlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes);
 void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes);
 

@@ -8,7 +8,7 @@ namespace {
 constexpr int32_t kProgramBank = 32768;
 constexpr int kBank = 0;  // board.registers: the value written last
 
-void AxromProcessorWrite(int32_t, uint8_t value) {
+void AxromProcessorWrite(int32_t, uint8_t value, bool) {
   LoadBankRegister(board.registers[kBank], value);
   SelectMirroring((value & 0x10) != 0 ? kMirrorSingleUpper : kMirrorSingleLower);
 }

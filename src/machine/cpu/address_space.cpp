@@ -168,6 +168,14 @@ void WriteStrobe(int16_t value) {
   }
 }
 
+// A write that moved the pattern slots or the arrangement starts a band of
+// the console's own picture.
+void WriteBoard(int32_t address, int16_t value, int32_t cycle) {
+  const int32_t changes = BoardChangeCount();
+  WriteCartridge(address, static_cast<uint8_t>(value & 0xFF), cycle);
+  if (BoardChangeCount() != changes) RecordBoardPictureChange();
+}
+
 }  // namespace
 
 void FoldRegisterMirror(int32_t& address) {
@@ -229,13 +237,20 @@ void CpuWrite(int32_t& address, int16_t value) {
   } else if (IsSoundRegister(address)) {  // the sound unit ($4017 strobes nothing)
     WriteSoundRegister(address, value, FramePosition{cpu.cycles, kFrameLengthCycles});
   } else if (address >= kCartridgeBase && address <= 0xFFFF) {  // the board
-    // A write that moved the pattern slots or the arrangement starts a band
-    // of the console's own picture.
-    const int32_t changes = BoardChangeCount();
-    WriteCartridge(address, static_cast<uint8_t>(value & 0xFF));
-    if (BoardChangeCount() != changes) RecordBoardPictureChange();
+    WriteBoard(address, value, cpu.cycles);
   }
   // Everything else has nothing behind it.
+}
+
+// The board sees both writes of a read-modify-write, a cycle apart; every
+// other address takes only the result, as the store files always have.
+void CpuWriteModified(int32_t& address, int16_t unchanged, int16_t result) {
+  if (address >= kProgramRomBase && address <= 0xFFFF) {
+    WriteBoard(address, unchanged, cpu.cycles);
+    WriteBoard(address, result, cpu.cycles + 1);
+  } else {
+    CpuWrite(address, result);
+  }
 }
 
 void StackPush(int16_t value) {

@@ -51,6 +51,8 @@ extern ControllerState controllers;
 // writes work RAM addresses to $0000-$07FF.
 int16_t CpuRead(int32_t& address);
 void CpuWrite(int32_t& address, int16_t value);
+// The write of a read-modify-write: the unchanged value, then the result.
+void CpuWriteModified(int32_t& address, int16_t unchanged, int16_t result);
 void StackPush(int16_t value);
 int16_t StackPull();
 
