@@ -6,6 +6,7 @@
 
 #include "machine/board/board.h"
 #include "machine/board/cartridge_header.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
@@ -24,6 +25,7 @@ void ResetMachine() {
   ResetSoundUnit();
   ResetConsoleScreen();
   ResetTruePicture();
+  ResetInterruptLine();
 }
 
 namespace {
@@ -234,6 +236,8 @@ void AddBoardAndPages(FieldList& list) {
   list.Add("board.programFile", board.programFile);
   list.Add("board.programOffset", board.programOffset);
   list.Add("board.patternOffset", board.patternOffset);
+  list.Add("interruptLine.holders", interruptLine.holders, {0, kLineHolders});
+  list.Add("interruptLine.due", interruptLine.due);
   list.Add("backPage", backPage);
   list.Add("drawingPage", drawingPage, {kPage0Segment, kPage1Segment});
 }

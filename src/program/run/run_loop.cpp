@@ -3,6 +3,7 @@
 #include <span>
 
 #include "machine/board/board.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
@@ -22,6 +23,11 @@ namespace {
 
 constexpr int32_t kResetVector = 0xFFFC;
 constexpr int32_t kInterruptVector = 0xFFFA;
+constexpr int32_t kRequestVector = 0xFFFE;  // the interrupt request line's, shared with BRK
+// The instructions that change I after the processor's look at the line.
+constexpr int16_t kCli = 0x58;
+constexpr int16_t kSei = 0x78;
+constexpr int16_t kPlp = 0x28;
 constexpr int16_t kResetStatus = kStatusBit5;
 constexpr int16_t kResetStack = 0xFF;
 constexpr int32_t kResetPpuStatus = kSpriteZeroFlag;  // reads as set from the start
@@ -77,9 +83,31 @@ void TakeInterrupt() {
   cpu.cycles += kInterruptCycles;
 }
 
+// The line's request: as the vertical-blank interrupt, but with I set, so
+// the handler is not entered again while the line stays held.
+void TakeInterruptRequest() {
+  interruptLine.due = false;
+  StackPush(static_cast<int16_t>(cpu.pc >> 8));
+  StackPush(static_cast<int16_t>(cpu.pc & 0xFF));
+  StackPush(static_cast<int16_t>((cpu.p & ~kFlagB) | kStatusBit5));
+  cpu.p = static_cast<int16_t>(cpu.p | kFlagI);
+  cpu.pc = ReadVector(kRequestVector);
+  cpu.cycles += kInterruptCycles;
+}
+
+// The processor looks at the line at the end of each instruction. CLI, SEI
+// and PLP change I after that look, so what they let through comes one
+// instruction later, and a request held while SEI runs is still taken
+// right after it; RTI's I counts at once.
+void PollInterruptLine(int16_t statusBefore) {
+  const bool late = cpu.opcode == kCli || cpu.opcode == kSei || cpu.opcode == kPlp;
+  const int16_t status = late ? statusBefore : cpu.p;
+  interruptLine.due = InterruptLineHeld() && (status & kFlagI) == 0;
+}
+
 // The true picture is drawn as the visible part ends, before the interrupt
 // handler writes the next frame's memory; the frame end flips it as usual.
-void StartVblank() {
+bool StartVblank() {
   ppu.status |= kVblankFlag;
   ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
   if (truePicture) {
@@ -87,7 +115,9 @@ void StartVblank() {
   } else {
     ppu.status &= ~kSpriteZeroFlag;
   }
-  if ((ppu.control & kInterruptEnable) != 0) TakeInterrupt();
+  if ((ppu.control & kInterruptEnable) == 0) return false;
+  TakeInterrupt();
+  return true;
 }
 
 // A jump to itself before vertical blank waits for the interrupt: the
@@ -120,6 +150,7 @@ void ResetProcessor() {
   cpu.s = kResetStack;
   ppu.status = kResetPpuStatus;
   cpu.cycles = kResetCycles;
+  ResetInterruptLine();
   cpu.frameStartTime = ClockSeconds();
   if (truePicture) BeginPictureFrame();
 }
@@ -127,16 +158,22 @@ void ResetProcessor() {
 void ProcessorPass() {
   cpu.pc &= kAddressMask;
   cpu.previousPc = cpu.pc;
+  bool interrupted = false;
   if (cpu.cycles > kFrameEndCycles) {
     EndFrame();
   } else if (ppu.inVblank == 0 && cpu.cycles > kVblankStartCycles) {
-    StartVblank();
+    interrupted = StartVblank();
   }
   if (truePicture) UpdatePictureFlags();
+  // The vertical-blank interrupt goes first; the line is looked at again
+  // after the handler's first instruction.
+  if (interruptLine.due && !interrupted) TakeInterruptRequest();
   FetchInstruction();
   SkipIdleLoop();
   WatchWaitLoop();
+  const int16_t statusBefore = cpu.p;
   ExecuteInstruction();
+  PollInterruptLine(statusBefore);
   if (debuggerMode == DebuggerMode::Stepping || debuggerMode == DebuggerMode::BuildScreen)
     DebuggerStep();
 }
