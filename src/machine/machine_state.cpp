@@ -10,6 +10,7 @@
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/line_clock.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
@@ -26,6 +27,7 @@ void ResetMachine() {
   ResetConsoleScreen();
   ResetTruePicture();
   ResetInterruptLine();
+  ResetLineClock();
 }
 
 namespace {
@@ -232,12 +234,17 @@ void AddBoardAndPages(FieldList& list) {
   list.Add("board.bankChanges", board.bankChanges);
   list.Add("board.lastWriteCycle", board.lastWriteCycle,
            {kNoWriteCycle, kFrameEndCycles + kLongestStepCycles + 1});
+  list.Add("board.workRamReadOnly", board.workRamReadOnly);
+  list.Add("board.revisionA", board.revisionA);
   list.Add("board.registers", board.registers);
+  list.Add("board.banks", board.banks, kByte);
   list.Add("board.programFile", board.programFile);
   list.Add("board.programOffset", board.programOffset);
   list.Add("board.patternOffset", board.patternOffset);
   list.Add("interruptLine.holders", interruptLine.holders, {0, kLineHolders});
   list.Add("interruptLine.due", interruptLine.due);
+  list.Add("lineClock.nextLine", lineClock.nextLine, {-1, kLastClockedLine + 1});
+  list.Add("lineClock.nextCycle", lineClock.nextCycle, {0, kNoLineClock});
   list.Add("backPage", backPage);
   list.Add("drawingPage", drawingPage, {kPage0Segment, kPage1Segment});
 }

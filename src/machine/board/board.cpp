@@ -25,6 +25,7 @@ constexpr BuiltBoard kBuiltBoards[] = {
     {1, kBoardMmc1},    // SxROM
     {2, kBoardUxrom},   //
     {3, kBoardCnrom},   //
+    {4, kBoardMmc3},    // TxROM
     {7, kBoardAxrom},   //
     {34, kBoardBnrom},  //
     {66, kBoardGxrom},  //
@@ -33,7 +34,7 @@ constexpr BuiltBoard kBuiltBoards[] = {
 // By BoardState::kind.
 const BoardWiring* const kWirings[] = {
     &kFixedWiring, &kMmc1Wiring,  &kUxromWiring, &kCnromWiring,
-    &kAxromWiring, &kBnromWiring, &kGxromWiring,
+    &kAxromWiring, &kBnromWiring, &kGxromWiring, &kMmc3Wiring,
 };
 
 const BoardWiring& Wiring() { return *kWirings[board.kind]; }
@@ -64,7 +65,7 @@ bool BoardIsBuilt(int16_t mapper) {
                      [mapper](const BuiltBoard& built) { return built.mapper == mapper; });
 }
 
-const char* BuiltMapperList() { return "0, 1, 2, 3, 7, 34 and 66"; }
+const char* BuiltMapperList() { return "0, 1, 2, 3, 4, 7, 34 and 66"; }
 
 int32_t BoardChangeCount() { return board.bankChanges; }
 
@@ -87,7 +88,13 @@ void SelectBoard(const CartridgeHeader& header) {
     board.characterRomSize = header.characterRomSize;
     board.characterReadOnly = header.characterRomSize > 0;
   }
+  board.revisionA = board.kind == kBoardMmc3 && RevisionAOf(header);
   PowerOnBoardRegisters();
+}
+
+std::vector<std::string> BoardAssumptions(const CartridgeHeader& header) {
+  if (KindOf(header.mapper) == kBoardMmc3) return Mmc3Assumptions(header);
+  return {};
 }
 
 void ReadCartridgeRunPastSlot(int32_t address, std::span<uint8_t> bytes, CartridgeSpot where) {
@@ -103,7 +110,7 @@ void WriteCartridge(int32_t address, uint8_t value, int32_t cycle) {
   // Work RAM is memory, not a register: the store file takes the byte.
   if (address < kProgramRomBase) {
     const CartridgeSpot where = ProcessorSpot(address);
-    if (where.run == 0) return;
+    if (where.run == 0 || board.workRamReadOnly) return;
     WriteStoreAt(where.spot, value);
     if (where.spot.file == StoreFile::BatteryRam) board.batteryWritten = true;
     return;
@@ -126,6 +133,7 @@ void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
 void EndBoardFrame() {
   // The next frame counts its cycles from the start again.
   board.lastWriteCycle = kNoWriteCycle;
+  BeginLineCounterFrame();
   if (!board.batteryWritten) return;
   board.batteryWritten = false;
   SyncFile(static_cast<int16_t>(StoreFile::BatteryRam));
@@ -141,7 +149,9 @@ void ResetBoard() { board = {}; }
 void PowerOnBoardRegisters() {
   const BoardState start{};
   for (int16_t& value : board.registers) value = 0;
+  for (int16_t& value : board.banks) value = 0;
   board.lastWriteCycle = kNoWriteCycle;
+  board.workRamReadOnly = false;
   std::copy(std::begin(start.programFile), std::end(start.programFile),
             std::begin(board.programFile));
   std::copy(std::begin(start.programOffset), std::end(start.programOffset),
@@ -224,11 +234,16 @@ std::string BoardProblem(const BoardState& candidate,
       candidate.programRomSize != board.programRomSize ||
       candidate.characterRomSize != board.characterRomSize ||
       candidate.workRamSize != board.workRamSize || candidate.battery != board.battery ||
-      candidate.characterReadOnly != board.characterReadOnly) {
+      candidate.characterReadOnly != board.characterReadOnly ||
+      candidate.revisionA != board.revisionA) {
     return "the board's kind, mapper, sizes or battery are not the running cartridge's";
   }
   if (candidate.mirroring < kMirrorHorizontal || candidate.mirroring > kMirrorSingleUpper) {
     return "board.mirroring " + std::to_string(candidate.mirroring) + " is no arrangement";
+  }
+  if (candidate.kind == kBoardMmc3) {
+    const std::string problem = Mmc3Problem(candidate);
+    if (!problem.empty()) return problem;
   }
   for (int slot = 0; slot < kProgramSlots; ++slot) {
     const int16_t file = candidate.programFile[slot];

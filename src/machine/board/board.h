@@ -20,6 +20,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "machine/board/cartridge_header.h"
 #include "machine/store/memory_store.h"
@@ -80,6 +81,7 @@ enum BoardKind : int16_t {
   kBoardAxrom = 4,
   kBoardBnrom = 5,
   kBoardGxrom = 6,
+  kBoardMmc3 = 7,
 };
 
 // The start state is the fixed board's: program ROM at $8000-$FFFF as the
@@ -96,11 +98,14 @@ struct BoardState {
   bool characterReadOnly;  // $2007 writes below $2000 are dropped (ROM of a switching board)
   bool batteryFile;        // the work RAM is the battery file, not NES-RAM.tmp
   bool batteryWritten;     // the battery file was written since it was last synced
+  bool workRamReadOnly;    // the board protects its work RAM from writes (MMC3's $A001 bit 6)
+  bool revisionA;          // MMC3: the line counter of the first revision (NES 2.0 submapper 4)
   int32_t bankChanges;     // how many writes have changed a bank or the arrangement
   // The frame cycle of the last write to $8000-$FFFF, kNoWriteCycle when
   // there was none this frame.
   int32_t lastWriteCycle = kNoWriteCycle;
   int16_t registers[8];  // the board's own registers, by its wiring's meaning
+  int16_t banks[8];      // MMC3's bank registers R0-R7
   // Each program slot's store file (its handle, 0 for none) and offset.
   int16_t programFile[kProgramSlots] = {kNoSlotFile, kProgramRomFile, kProgramRomFile,
                                         kProgramRomFile, kProgramRomFile};
@@ -113,7 +118,7 @@ extern BoardState board;
 
 // Whether the header names a board built here.
 bool BoardIsBuilt(int16_t mapper);
-// The mapper numbers that play, for messages: "0, 1, 2, 3, 7, 34 and 66".
+// The mapper numbers that play, for messages: "0, 1, 2, 3, 4, 7, 34 and 66".
 const char* BuiltMapperList();
 
 // How many processor writes have switched a bank or the name-table
@@ -133,6 +138,22 @@ std::string BoardProblem(const BoardState& candidate,
 // Sets the board up for a cartridge: its kind, sizes and arrangement.
 // Boards not built yet play as the fixed board.
 void SelectBoard(const CartridgeHeader& header);
+// What the board assumes of a header the facts leave open (an MMC3 without
+// character ROM, say), one line each, for standard error.
+std::vector<std::string> BoardAssumptions(const CartridgeHeader& header);
+
+// The line counter of the boards that have one (MMC3): clocked once a line
+// while the picture is on, and by rises of picture address line A12 that
+// $2006 and $2007 cause while it is off. It holds the interrupt request
+// line when it reaches 0 with its interrupts on.
+inline bool BoardCountsLines() { return board.kind == kBoardMmc3; }
+void ClockLineCounter();
+// Whether a clock of the counter may hold the line now: where the wait
+// skips have to stop.
+bool LineCounterCanInterrupt();
+// The picture address $2006 or $2007 has just left on the bus, at a cycle
+// of the frame.
+void SeePictureAddressLine(int32_t address, int32_t cycle);
 
 // The spot of an address, read from the slots: the hot path of every
 // cartridge read, kept inline.

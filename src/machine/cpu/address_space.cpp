@@ -57,6 +57,13 @@ StoreSpot PictureDataSpot() {
   return {StoreFile::PictureMemory, MapNameTable(address)};
 }
 
+// A board that counts lines sees A12 of the address $2006 and $2007 leave
+// while the picture is off.
+void ShowPictureAddress() {
+  if (BoardCountsLines() && (ppu.mask & 0x18) == 0)
+    SeePictureAddressLine(ppu.vramAddress, cpu.cycles);
+}
+
 // The first read after a $2006 address is not followed by an advance, so
 // the first two reads return the same byte.
 int16_t ReadPictureData() {
@@ -66,6 +73,7 @@ int16_t ReadPictureData() {
     ppu.readPrimed = 1;
   } else {
     ppu.vramAddress += AddressStep();
+    ShowPictureAddress();
   }
   return value;
 }
@@ -140,6 +148,7 @@ void WritePictureData(int16_t value) {
   if (ppu.vramAddress > kPatternEnd || !board.characterReadOnly)
     WriteStoreAt(PictureDataSpot(), static_cast<uint8_t>(value));
   ppu.vramAddress += AddressStep();
+  ShowPictureAddress();
 }
 
 void WriteSpriteData(int16_t value) {
@@ -228,6 +237,7 @@ void CpuWrite(int32_t& address, int16_t value) {
     } else {
       WriteVramAddress(value);
     }
+    ShowPictureAddress();
   } else if (address == 0x2007) {  // picture-memory data
     WritePictureData(value);
   } else if (address == 0x4014) {  // sprite transfer

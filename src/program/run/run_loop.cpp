@@ -7,6 +7,7 @@
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
+#include "machine/picture/line_clock.h"
 #include "machine/picture/renderer.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
@@ -66,6 +67,7 @@ void EndFrame() {
   EndBoardFrame();
   FrameStep();
   cpu.cycles -= kFrameLengthCycles;
+  BeginLineClockFrame();
   cpu.frameStartTime = ClockSeconds();
   // Saves, loads and resets asked for during the frame step, between this
   // frame and the next.
@@ -151,6 +153,7 @@ void ResetProcessor() {
   ppu.status = kResetPpuStatus;
   cpu.cycles = kResetCycles;
   ResetInterruptLine();
+  BeginLineClockFrame();
   cpu.frameStartTime = ClockSeconds();
   if (truePicture) BeginPictureFrame();
 }
@@ -173,6 +176,9 @@ void ProcessorPass() {
   WatchWaitLoop();
   const int16_t statusBefore = cpu.p;
   ExecuteInstruction();
+  // The counter's clocks that came during the instruction, before the
+  // processor looks at the line at its end.
+  if (BoardCountsLines()) RunLineClocks(cpu.cycles);
   PollInterruptLine(statusBefore);
   if (debuggerMode == DebuggerMode::Stepping || debuggerMode == DebuggerMode::BuildScreen)
     DebuggerStep();

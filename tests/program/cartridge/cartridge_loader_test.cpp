@@ -395,10 +395,10 @@ TEST_F(CartridgeLoaderTest, OtherMappersLoadWithAWarning) {
       {0x01, 0x00, 0, ""},
       {0x51, 0x00, 0,
        "quazmir: this cartridge uses mapper 5; QUAZMIR plays the cartridges of mappers "
-       "0, 1, 2, 3, 7, 34 and 66\n"},
+       "0, 1, 2, 3, 4, 7, 34 and 66\n"},
       {0x40, 0x10, 0,
        "quazmir: this cartridge uses mapper 20; QUAZMIR plays the cartridges of mappers "
-       "0, 1, 2, 3, 7, 34 and 66\n"},
+       "0, 1, 2, 3, 4, 7, 34 and 66\n"},
       // An old image with a name in bytes 7 to 15: byte 7 does not count.
       {0x00, 'D', 'D', ""},
   };
