@@ -13,14 +13,14 @@ namespace quazmir {
 namespace {
 
 // board.registers, by index; board.banks holds R0-R7.
-constexpr int kSelect = 0;         // $8000: the next register, the two modes
+constexpr int kSelect = 0;          // $8000: the next register, the two modes
 constexpr int kWorkRamControl = 1;  // $A001: bit 7 on, bit 6 protected
-constexpr int kLatch = 2;          // $C000
+constexpr int kLatch = 2;           // $C000
 constexpr int kCounter = 3;
-constexpr int kReload = 4;          // 1: $C001 asked for a reload at the next clock
-constexpr int kInterruptsOn = 5;    // $E001 1, $E000 0
-constexpr int kAddressLine = 6;     // A12 as $2006 and $2007 last left it, 0 or 1
-constexpr int kLowSince = 7;        // the frame cycle A12 last fell
+constexpr int kReload = 4;        // 1: $C001 asked for a reload at the next clock
+constexpr int kInterruptsOn = 5;  // $E001 1, $E000 0
+constexpr int kAddressLine = 6;   // A12 as $2006 and $2007 last left it, 0 or 1
+constexpr int kLowSince = 7;      // the frame cycle A12 last fell
 
 constexpr int32_t kProgramBank = 8192;
 constexpr int32_t kCharacterBank = 1024;
@@ -103,8 +103,12 @@ void Mmc3PowerOn() {
 }  // namespace
 
 const BoardWiring kMmc3Wiring = {
-    Mmc3ProcessorWrite, PlaceWholeProgramRom, PlaceBankedCharacterRom,
-    Mmc3PowerOn,        Mmc3PlaceSlots,       true,
+    Mmc3ProcessorWrite,
+    PlaceWholeProgramRom,
+    PlaceBankedCharacterRom,
+    Mmc3PowerOn,
+    Mmc3PlaceSlots,
+    true,
     true,
 };
 
@@ -143,12 +147,14 @@ bool RevisionAOf(const CartridgeHeader& header) {
 std::vector<std::string> Mmc3Assumptions(const CartridgeHeader& header) {
   std::vector<std::string> lines;
   if (header.characterRomSize == 0) {
-    lines.push_back("this MMC3 cartridge has no character ROM: it plays with 8 KB of character "
-                    "RAM, banked as the registers say");
+    lines.push_back(
+        "this MMC3 cartridge has no character ROM: it plays with 8 KB of character "
+        "RAM, banked as the registers say");
   }
   if (header.programRomSize % kProgramBank != 0 || header.characterRomSize % kCharacterBank != 0) {
-    lines.push_back("this MMC3 cartridge's ROM sizes are no whole number of banks: the bank "
-                    "numbers wrap to the whole banks present");
+    lines.push_back(
+        "this MMC3 cartridge's ROM sizes are no whole number of banks: the bank "
+        "numbers wrap to the whole banks present");
   }
   if (header.nes2 && header.submapper != 0 && header.submapper != kSubmapperRevisionA) {
     lines.push_back("this MMC3 cartridge's submapper " + std::to_string(header.submapper) +

@@ -1,7 +1,10 @@
 #include "machine/picture/line_clock.h"
 
+#include <algorithm>
+
 #include "machine/board/board.h"
 #include "machine/cpu/address_space.h"
+#include "machine/cpu/cpu_state.h"
 #include "machine/picture/true_picture.h"
 
 namespace quazmir {
@@ -16,16 +19,18 @@ constexpr int32_t kPictureOn = 0x18;  // $2001: background or sprites shown
 // A12 never rises.
 constexpr int32_t kHighPatterns = 0x38;
 
+// The line map puts line 239's clock just past this machine's start of
+// vertical blank; it comes at that start instead, so that all of a frame's
+// clocks come before the vertical-blank interrupt, as on the console.
 void PointAt(int16_t line) {
   lineClock.nextLine = line;
-  lineClock.nextCycle = line > kLastClockedLine
-                            ? kNoLineClock
-                            : LineStartCycle(line) + (kLineClockDot + 1) / 3;
+  lineClock.nextCycle =
+      line > kLastClockedLine
+          ? kNoLineClock
+          : std::min(LineStartCycle(line) + (kLineClockDot + 1) / 3, kVblankStartCycles);
 }
 
-bool ClocksNow() {
-  return (ppu.mask & kPictureOn) != 0 && (ppu.control & kHighPatterns) != 0;
-}
+bool ClocksNow() { return (ppu.mask & kPictureOn) != 0 && (ppu.control & kHighPatterns) != 0; }
 
 }  // namespace
 

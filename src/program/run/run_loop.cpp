@@ -34,6 +34,7 @@ constexpr int16_t kResetStack = 0xFF;
 constexpr int32_t kResetPpuStatus = kSpriteZeroFlag;  // reads as set from the start
 constexpr int32_t kAddressMask = 0xFFFF;              // PC wraps like the 6502's 16-bit counter
 constexpr int16_t kJumpAbsolute = 0x4C;
+constexpr int32_t kJumpCycles = 3;
 
 // Below $8000 the bytes come through the address space's decoding: one
 // read when they lie together in the work-RAM file, otherwise one decoded
@@ -123,11 +124,20 @@ bool StartVblank() {
 }
 
 // A jump to itself before vertical blank waits for the interrupt: the
-// counter goes straight to vertical blank instead of spinning there.
+// counter goes straight to vertical blank instead of spinning there. A
+// board's line counter that may hold the interrupt request line before
+// then stops it at the start of the jump during which that clock comes, so
+// the clock is seen at the end of the same jump as with the loop run.
 void SkipIdleLoop() {
-  if (cpu.opcode == kJumpAbsolute && cpu.operand2 * 256 + cpu.operand1 == cpu.pc &&
-      ppu.inVblank == 0) {
+  if (cpu.opcode != kJumpAbsolute || cpu.operand2 * 256 + cpu.operand1 != cpu.pc ||
+      ppu.inVblank != 0) {
+    return;
+  }
+  const int32_t clock = BoardCountsLines() ? NextLineInterruptCycle() : kNoLineClock;
+  if (clock > kIdleSkipCycles) {
     cpu.cycles = kIdleSkipCycles;
+  } else if (clock > cpu.cycles) {
+    cpu.cycles += (clock - cpu.cycles - 1) / kJumpCycles * kJumpCycles;
   }
 }
 

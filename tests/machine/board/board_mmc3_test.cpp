@@ -37,9 +37,15 @@ class Mmc3Test : public test::QuazmirTest {
   // every 1 KB character bank $80 plus its number.
   static void Insert(int programBanks16, int characterBanks8, uint8_t flags7 = 0,
                      uint8_t byte8 = 0) {
-    const std::array<uint8_t, kCartridgeHeaderSize> bytes{
-        'N',  'E', 'S', 0x1A, static_cast<uint8_t>(programBanks16),
-        static_cast<uint8_t>(characterBanks8), 0x40, flags7, byte8};
+    const std::array<uint8_t, kCartridgeHeaderSize> bytes{'N',
+                                                          'E',
+                                                          'S',
+                                                          0x1A,
+                                                          static_cast<uint8_t>(programBanks16),
+                                                          static_cast<uint8_t>(characterBanks8),
+                                                          0x40,
+                                                          flags7,
+                                                          byte8};
     SelectBoard(ParseCartridgeHeader(bytes));
     for (int bank = 0; bank < programBanks16 * 2; ++bank)
       PlaceProgramRom(bank * kBank8, std::vector<uint8_t>{static_cast<uint8_t>(bank)});
@@ -61,9 +67,9 @@ class Mmc3Test : public test::QuazmirTest {
 
 TEST_F(Mmc3Test, BankRegistersPlaceTheWindowsOfBothModes) {
   struct Case {
-    int select;              // $8000 after the registers are loaded
-    int program[4];          // the 8 KB banks at $8000, $A000, $C000, $E000
-    int character[8];        // the 1 KB banks at $0000, $0400 ... $1C00
+    int select;        // $8000 after the registers are loaded
+    int program[4];    // the 8 KB banks at $8000, $A000, $C000, $E000
+    int character[8];  // the 1 KB banks at $0000, $0400 ... $1C00
   };
   // R0 = 2 (2 KB: 2, 3), R1 = 7 (6, 7: the low bit ignored), R2-R5 = 9, 10,
   // 11, 12, R6 = 3, R7 = 5; 16 program banks of 8 KB and 16 of 1 KB

@@ -32,8 +32,9 @@ class LineClockTest : public test::QuazmirTest {
   }
 };
 
-// A latch of 240 is reached at the 241st clock of the frame: dot 260 of
-// line 239, the pre-render line's clock being the first. The clocks come
+// A latch of 240 is reached at the 241st clock of the frame: line 239's,
+// which comes at the start of vertical blank (cycle 27346; its dot 260
+// lies just past it), the pre-render line's clock being the first. The clocks come
 // only while the picture is on and some patterns are fetched from $1000.
 TEST_F(LineClockTest, OneClockALineAtDot260WhileThePictureIsOn) {
   struct Case {
@@ -59,9 +60,12 @@ TEST_F(LineClockTest, OneClockALineAtDot260WhileThePictureIsOn) {
     BeginLineClockFrame();
     EXPECT_EQ(lineClock.nextCycle, LineStartCycle(-1) + 87);
     EXPECT_EQ(NextLineInterruptCycle(), c.clocks ? lineClock.nextCycle : kNoLineClock);
-    RunLineClocks(LineStartCycle(239) + 86);
+    RunLineClocks(LineStartCycle(238) + 87);
     EXPECT_FALSE(InterruptLineHeld());
-    RunLineClocks(LineStartCycle(239) + 87);
+    EXPECT_EQ(lineClock.nextCycle, 27346);
+    RunLineClocks(27345);
+    EXPECT_FALSE(InterruptLineHeld());
+    RunLineClocks(27346);
     EXPECT_EQ(InterruptLineHeld(), c.clocks);
     EXPECT_EQ(lineClock.nextCycle, kNoLineClock);
   }
