@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "machine/board/board.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/cpu/address_space.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
@@ -106,11 +108,19 @@ void DrawJoypad(int16_t buttons, int16_t upX) {
   }
 }
 
+// Only on a board that can hold the interrupt request line (one with a
+// line counter): the other boards' screen stays as it always was.
+void DrawInterruptLine() {
+  if (!BoardCountsLines()) return;
+  DrawValue(InterruptLineHeld() ? "IRQ: held" : "IRQ: free", 536, 40);
+}
+
 void DrawRegisterValues() {
   DrawValue(HexByte(cpu.a), 320, 40);
   DrawValue(HexByte(cpu.x), 376, 40);
   DrawValue(HexByte(cpu.y), 432, 40);
   DrawValue(HexByte(cpu.s), 488, 40);
+  DrawInterruptLine();
   DrawValue(HexWord(cpu.pc), 432, 56);
   DrawFlags();
   DrawValue(SignedDecimal(cpu.cycles), 536, 56);

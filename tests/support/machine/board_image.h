@@ -24,7 +24,8 @@ inline void PlaceBoardImage(const std::vector<uint8_t>& image) {
   constexpr size_t kPictureMemorySize = 0x4000;
   const std::vector<uint8_t> zeros(kPictureMemorySize, 0);
   WriteStoreAt({StoreFile::PictureMemory, 0}, zeros);
-  WriteStoreAt({StoreFile::WorkRam, 0}, std::span(zeros).first(kWorkRamStoreOffset + kWorkRamWindow));
+  WriteStoreAt({StoreFile::WorkRam, 0},
+               std::span(zeros).first(kWorkRamStoreOffset + kWorkRamWindow));
   WriteStoreAt({StoreFile::SpriteMemory, 0}, std::span(zeros).first(0x100));
   const auto rom = std::span(image).subspan(kCartridgeHeaderSize);
   PlaceProgramRom(0, rom.first(static_cast<size_t>(header.programRomSize)));
