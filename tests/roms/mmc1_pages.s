@@ -25,30 +25,9 @@ DONE    = $40
 
 .segment "CODE"
 
-; One register through the serial port, low bit first: A the value.
-.macro load address
-    ldy #5
-:   sta address
-    lsr a
-    dey
-    bne :-
-.endmacro
+.include "mmc1_port.inc"
 
-record:
-    ldy checks
-    sta results, y
-    inc checks
-    rts
-
-; A compared with scratch.
-expect:
-    cmp scratch
-    beq @yes
-    lda #0
-    jmp record
-@yes:
-    lda #1
-    jmp record
+.include "checks.inc"
 
 ; $2006 address high byte in A, low byte 0.
 setTable:

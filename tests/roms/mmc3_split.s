@@ -62,21 +62,7 @@ WORK = $6000
 .segment "CODE"
     .byte 15             ; the last bank's number
 
-record:
-    ldy checks
-    sta results, y
-    inc checks
-    rts
-
-; A compared with scratch.
-expect:
-    cmp scratch
-    beq @yes
-    lda #0
-    jmp record
-@yes:
-    lda #1
-    jmp record
+.include "checks.inc"
 
 ; The eight bank registers from the table at registerValues, with the
 ; select's mode bits in A.
