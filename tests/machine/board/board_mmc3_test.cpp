@@ -222,5 +222,29 @@ TEST_F(Mmc3Test, A12RisesThroughThePictureAddressClockTheCounter) {
   }
 }
 
+// A state read from outside is checked register by register.
+TEST_F(Mmc3Test, AStateFromOutsideHasItsRegistersInRange) {
+  Insert(8, 2);
+  // Every store file large enough: only the registers are in question.
+  const auto fileBytes = [](int16_t) { return int64_t{1} << 20; };
+  ASSERT_EQ(BoardProblem(board, fileBytes), "");
+  struct Case {
+    int index;  // in board.registers, or 8 + k for board.banks[k]
+    int16_t value;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {2, 256, "board.registers of MMC3 hold a byte out of range"},
+      {4, 2, "board.registers of MMC3 hold a flag out of range"},
+      {7, -4, "board.registers of MMC3 hold a cycle out of range"},
+      {8 + 6, 300, "board.banks 300 is no bank"},
+  };
+  for (const Case& c : cases) {
+    BoardState candidate = board;
+    (c.index < 8 ? candidate.registers[c.index] : candidate.banks[c.index - 8]) = c.value;
+    EXPECT_EQ(BoardProblem(candidate, fileBytes), c.problem);
+  }
+}
+
 }  // namespace
 }  // namespace quazmir
