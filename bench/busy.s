@@ -9,8 +9,17 @@
 ; every frame end: background and sprites shown, a name table of varied
 ; tiles, every tile of pattern table 0 with mostly opaque pixels, and the
 ; sprite page $0200 that the work loop keeps changing.
+;
+; With MAPPER defined as 1 or 4 it is the same cartridge on an MMC1 or an
+; MMC3 board (busy_mmc1.s, busy_mmc3.s), whose power-on banks hold it as
+; mapper 0 does; on MMC3 the sprites come from $1000, so its line counter
+; is clocked every line, and its interrupt, armed with a latch of 119,
+; comes twice a frame (the handler acknowledges it and turns it on again).
+.ifndef MAPPER
+MAPPER = 0
+.endif
 .segment "HEADER"
-    .byte "NES", $1A, 2, 1, $01, $00
+    .byte "NES", $1A, 2, 1, $01 | ((MAPPER & $0F) << 4), $00
     .res 8, 0
 
 .segment "ZEROPAGE"
@@ -72,7 +81,16 @@ Reset:
     sta pointer
     sta $2005                ; no scrolling
     sta $2005
+.if MAPPER = 4
+    lda #119                 ; the line interrupt every 120 lines
+    sta $C000
+    sta $C001
+    sta $E001
+    cli
+    lda #$88                 ; interrupt at vertical blank, sprites at $1000
+.else
     lda #$80                 ; interrupt at vertical blank
+.endif
     sta $2000
     lda #$18                 ; background and sprites shown
 .else
@@ -131,6 +149,10 @@ Nmi:
     rti
 
 Irq:
+.if MAPPER = 4
+    sta $E000                ; acknowledged, and on again for the next count
+    sta $E001
+.endif
     rti
 
 .segment "VECTORS"

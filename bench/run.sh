@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark table: quazmir-headless for FRAMES frames (default 600) on
 # the demo cartridge, on the busy cartridge (which draws nothing), on its
-# variant that draws a picture every frame, and on the polling cartridge
+# variant that draws a picture every frame (also on an MMC1 and on an MMC3
+# board, BUSYMMC1.NES and BUSYMMC3.NES), and on the polling cartridge
 # (which waits for the interrupt by polling a work-RAM byte and draws a
 # picture every frame), the last also with its waiting loops run in full
 # (quazmir-headless-no-skip, "POLLDRAW.NES/skip-off"), and the drawing
@@ -44,11 +45,13 @@ profile_frames=${PROFILE_FRAMES:-300}
 out=${OUT:-$build/bench}
 headless="$build/bin/quazmir-headless"
 headless_no_skip="$build/bin/quazmir-headless-no-skip"
-read -r -a cartridges <<<"${CARTRIDGES:-DEMO.NES BUSY.NES BUSYDRAW.NES BUSYDRAW.NES/true-picture POLLDRAW.NES POLLDRAW.NES/skip-off}"
+read -r -a cartridges <<<"${CARTRIDGES:-DEMO.NES BUSY.NES BUSYDRAW.NES BUSYDRAW.NES/true-picture BUSYMMC1.NES BUSYMMC3.NES POLLDRAW.NES POLLDRAW.NES/skip-off}"
 declare -A images=(
   [DEMO.NES]="$build/companion/DEMO.NES"
   [BUSY.NES]="$build/roms/BUSY.nes"
   [BUSYDRAW.NES]="$build/roms/BUSYDRAW.nes"
+  [BUSYMMC1.NES]="$build/roms/BUSYMMC1.nes"
+  [BUSYMMC3.NES]="$build/roms/BUSYMMC3.nes"
   [POLLDRAW.NES]="$build/roms/POLLDRAW.nes"
 )
 # An entry is a cartridge name, or a name and /skip-off or /true-picture.
@@ -269,6 +272,15 @@ for entry in cartridges:
         lines.append(f"{entry}: {true * 1e3:.2f} ms a frame with the true picture, "
                      f"{frame_time[entry] * 1e3:.2f} ms without: {ratio:.2f} times "
                      f"(goal: at most 1.3, {'met' if ratio <= 1.3 else 'NOT met'})")
+
+# MMC3, its line counter clocked every line and its interrupt on, costs
+# no more a frame than MMC1 running the same cartridge.
+if "BUSYMMC1.NES" in frame_time and "BUSYMMC3.NES" in frame_time:
+    mmc1, mmc3 = frame_time["BUSYMMC1.NES"], frame_time["BUSYMMC3.NES"]
+    lines.append("")
+    lines.append(f"BUSYMMC3.NES: {mmc3 * 1e3:.2f} ms a frame, BUSYMMC1.NES {mmc1 * 1e3:.2f} ms: "
+                 f"{mmc3 / mmc1:.2f} times (reads a frame {reads_per_frame['BUSYMMC3.NES']:.0f} "
+                 f"and {reads_per_frame['BUSYMMC1.NES']:.0f}; goal: no more than MMC1)")
 
 text = "\n".join(lines) + "\n"
 open(table, "w").write(text)

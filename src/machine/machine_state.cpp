@@ -8,8 +8,10 @@
 #include "machine/board/cartridge_header.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/line_clock.h"
 #include "machine/picture/picture_hint.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
@@ -29,6 +31,8 @@ void ResetMachine() {
   ResetConsoleScreen();
   ResetTruePicture();
   ResetPictureHint();
+  ResetInterruptLine();
+  ResetLineClock();
 }
 
 namespace {
@@ -246,10 +250,19 @@ void AddBoardAndPages(FieldList& list) {
   list.Add("board.batteryFile", board.batteryFile);
   list.Add("board.batteryWritten", board.batteryWritten);
   list.Add("board.bankChanges", board.bankChanges);
+  list.Add("board.lastWriteCycle", board.lastWriteCycle,
+           {kNoWriteCycle, kFrameEndCycles + kLongestStepCycles + 1});
+  list.Add("board.workRamReadOnly", board.workRamReadOnly);
+  list.Add("board.revisionA", board.revisionA);
   list.Add("board.registers", board.registers);
+  list.Add("board.banks", board.banks, kByte);
   list.Add("board.programFile", board.programFile);
   list.Add("board.programOffset", board.programOffset);
   list.Add("board.patternOffset", board.patternOffset);
+  list.Add("interruptLine.holders", interruptLine.holders, {0, kLineHolders});
+  list.Add("interruptLine.due", interruptLine.due);
+  list.Add("lineClock.nextLine", lineClock.nextLine, {-1, kLastClockedLine + 1});
+  list.Add("lineClock.nextCycle", lineClock.nextCycle, {0, kNoLineClock});
   list.Add("backPage", backPage);
   list.Add("drawingPage", drawingPage, {kPage0Segment, kPage1Segment});
 }

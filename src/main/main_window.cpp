@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/board/board.h"
 #include "platform/files/dos_files.h"
 #include "program/command_line.h"
 #include "program/main_sequence.h"
@@ -17,8 +18,8 @@ namespace {
 constexpr int kStatusUsage = 2;
 
 void PrintUsage() {
-  std::cout << "QUAZMIR " << quazmir::kVersionLine
-            << ", an emulator of the NES (mappers 0, 1, 2, 3, 7, 34 and 66)\n"
+  std::cout << "QUAZMIR " << quazmir::kVersionLine << ", an emulator of the NES (mappers "
+            << quazmir::BuiltMapperList() << ")\n"
             << "\n"
             << "In the source folder:\n"
             << "  make run     build, install the companion files into drive C, open the window\n"

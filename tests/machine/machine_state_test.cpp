@@ -10,8 +10,10 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
@@ -40,7 +42,9 @@ TEST_F(MachineStateTest, FieldsCoverEveryRecordWhole) {
       {"ppu", &ppu, sizeof(ppu), 0},
       {"controllers", &controllers, sizeof(controllers), 0},
       {"sound", &sound, sizeof(sound), 41},
-      {"board", &board, sizeof(board), 4},
+      {"board", &board, sizeof(board), 6},
+      {"interruptLine", &interruptLine, sizeof(interruptLine), 1},
+      {"lineClock", &lineClock, sizeof(lineClock), 2},
       {"backPage", &backPage, sizeof(backPage), 0},
       {"drawingPage", &drawingPage, sizeof(drawingPage), 0},
       {"pictureFrame", &pictureFrame, sizeof(pictureFrame), 2},

@@ -150,8 +150,8 @@ TEST_F(BoardCartridgeTest, EveryBoardReadsTheBanksItSwitchesIn) {
     int checks;
   };
   const Case cases[] = {
-      {"uxrom_banks", 9}, {"cnrom_banks", 5}, {"axrom_banks", 7},
-      {"bnrom_banks", 5}, {"gxrom_banks", 8},
+      {"uxrom_banks", 9}, {"cnrom_banks", 5}, {"axrom_banks", 7}, {"bnrom_banks", 5},
+      {"gxrom_banks", 8}, {"mmc1_pages", 16}, {"mmc1_serial", 6}, {"axrom_512k", 18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rom);

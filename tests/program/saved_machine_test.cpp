@@ -387,6 +387,8 @@ TEST_F(SavedMachineTest, ADamagedSaveIsRefusedAndTheMachineRunsOnUntouched) {
       {"no such board", Setting("board.kind", "99"), "MACHINE.TXT: board.kind 99 is no board"},
       {"another cartridge's board", Setting("board.programRomSize", "1"),
        "the board's kind, mapper, sizes or battery are not the running cartridge's"},
+      {"a holder of the interrupt line that is none", Setting("interruptLine.holders", "2"),
+       "interruptLine.holders 2 is out of range (0 to 1)"},
       {"no such arrangement", Setting("board.mirroring", "9"),
        "board.mirroring 9 is out of range (0 to 4)"},
       {"a slot in no store file", Setting("board.programFile", "0 99 99 99 99"),

@@ -39,31 +39,9 @@ DONE    = $6040
 
 .segment "CODE"
 
-; One register through the serial port, low bit first: A the value.
-.macro load address
-    ldy #5
-:   sta address
-    lsr a
-    dey
-    bne :-
-.endmacro
+.include "mmc1_port.inc"
 
-; One check: A is 1 when it passed.
-record:
-    ldy checks
-    sta results, y
-    inc checks
-    rts
-
-; Compares A with the value at scratch: 1 when equal, else 0, into record.
-expect:
-    cmp scratch
-    beq @yes
-    lda #0
-    jmp record
-@yes:
-    lda #1
-    jmp record
+.include "checks.inc"
 
 ; $2006 address high byte in A, low byte in X.
 setAddress:

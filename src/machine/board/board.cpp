@@ -25,6 +25,7 @@ constexpr BuiltBoard kBuiltBoards[] = {
     {1, kBoardMmc1},    // SxROM
     {2, kBoardUxrom},   //
     {3, kBoardCnrom},   //
+    {4, kBoardMmc3},    // TxROM
     {7, kBoardAxrom},   //
     {34, kBoardBnrom},  //
     {66, kBoardGxrom},  //
@@ -33,7 +34,7 @@ constexpr BuiltBoard kBuiltBoards[] = {
 // By BoardState::kind.
 const BoardWiring* const kWirings[] = {
     &kFixedWiring, &kMmc1Wiring,  &kUxromWiring, &kCnromWiring,
-    &kAxromWiring, &kBnromWiring, &kGxromWiring,
+    &kAxromWiring, &kBnromWiring, &kGxromWiring, &kMmc3Wiring,
 };
 
 const BoardWiring& Wiring() { return *kWirings[board.kind]; }
@@ -78,15 +79,22 @@ bool BoardIsBuilt(int16_t mapper) {
                      [mapper](const BuiltBoard& built) { return built.mapper == mapper; });
 }
 
-const char* BuiltMapperList() { return "0, 1, 2, 3, 7, 34 and 66"; }
+const char* BuiltMapperList() { return "0, 1, 2, 3, 4, 7, 34 and 66"; }
 
 int32_t BoardChangeCount() { return board.bankChanges; }
 
+// Mapper 0 keeps the four tables where their addresses put them, so
+// horizontal mirroring stores its second table at $2800. Every other board
+// switches the arrangement while a game runs, so, as the console does, it
+// has two fixed pages, at $2000 and $2400, that every arrangement maps
+// onto: what a game wrote under one arrangement is still there under the
+// next.
 int32_t MapNameTable(int32_t address, int16_t mirroring) {
   if (address < 0x2000 || address > 0x2FFF) return address;
   switch (mirroring) {
     case kMirrorHorizontal:
-      return address & ~0x0400;  // 2400h -> 2000h, 2C00h -> 2800h
+      if (board.kind == kBoardFixed) return address & ~0x0400;  // 2400h -> 2000h, 2C00h -> 2800h
+      return (address & ~0x0C00) | ((address & 0x0800) >> 1);   // 2400h -> 2000h, 2800h -> 2400h
     case kMirrorVertical:
       return address & ~0x0800;  // 2800h -> 2000h, 2C00h -> 2400h
     case kMirrorSingleLower:
@@ -117,7 +125,13 @@ void SelectBoard(const CartridgeHeader& header) {
     board.characterRomSize = header.characterRomSize;
     board.characterReadOnly = header.characterRomSize > 0;
   }
+  board.revisionA = board.kind == kBoardMmc3 && RevisionAOf(header);
   PowerOnBoardRegisters();
+}
+
+std::vector<std::string> BoardAssumptions(const CartridgeHeader& header) {
+  if (KindOf(header.mapper) == kBoardMmc3) return Mmc3Assumptions(header);
+  return {};
 }
 
 void ReadCartridgeRunPastSlot(int32_t address, std::span<uint8_t> bytes, CartridgeSpot where) {
@@ -129,17 +143,19 @@ void ReadCartridgeRunPastSlot(int32_t address, std::span<uint8_t> bytes, Cartrid
     bytes[i] = ReadCartridge(address + static_cast<int32_t>(i));
 }
 
-void WriteCartridge(int32_t address, uint8_t value) {
+void WriteCartridge(int32_t address, uint8_t value, int32_t cycle) {
   // Work RAM is memory, not a register: the store file takes the byte.
   if (address < kProgramRomBase) {
     const CartridgeSpot where = ProcessorSpot(address);
-    if (where.run == 0) return;
+    if (where.run == 0 || board.workRamReadOnly) return;
     WriteStoreAt(where.spot, value);
     if (where.spot.file == StoreFile::BatteryRam) board.batteryWritten = true;
     return;
   }
+  const bool nextCycle = cycle == board.lastWriteCycle + 1;
+  board.lastWriteCycle = cycle;
   const BoardWiring& wiring = Wiring();
-  wiring.processorWrite(address, value);
+  wiring.processorWrite(address, value, nextCycle);
   wiring.placeSlots();
 }
 
@@ -152,6 +168,9 @@ void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes) {
 }
 
 void EndBoardFrame() {
+  // The next frame counts its cycles from the start again.
+  board.lastWriteCycle = kNoWriteCycle;
+  BeginLineCounterFrame();
   if (!board.batteryWritten) return;
   board.batteryWritten = false;
   SyncFile(static_cast<int16_t>(StoreFile::BatteryRam));
@@ -167,6 +186,9 @@ void ResetBoard() { board = {}; }
 void PowerOnBoardRegisters() {
   const BoardState start{};
   for (int16_t& value : board.registers) value = 0;
+  for (int16_t& value : board.banks) value = 0;
+  board.lastWriteCycle = kNoWriteCycle;
+  board.workRamReadOnly = false;
   std::copy(std::begin(start.programFile), std::end(start.programFile),
             std::begin(board.programFile));
   std::copy(std::begin(start.programOffset), std::end(start.programOffset),
@@ -251,18 +273,28 @@ std::string BoardProblem(const BoardState& candidate,
       candidate.programRomSize != board.programRomSize ||
       candidate.characterRomSize != board.characterRomSize ||
       candidate.workRamSize != board.workRamSize || candidate.battery != board.battery ||
-      candidate.characterReadOnly != board.characterReadOnly) {
+      candidate.characterReadOnly != board.characterReadOnly ||
+      candidate.revisionA != board.revisionA) {
     return "the board's kind, mapper, sizes or battery are not the running cartridge's";
   }
   if (candidate.mirroring < kMirrorHorizontal || candidate.mirroring > kMirrorSingleUpper) {
     return "board.mirroring " + std::to_string(candidate.mirroring) + " is no arrangement";
   }
   const BoardWiring& wiring = *kWirings[candidate.kind];
-  for (int k = 0; k < kBoardRegisters; ++k) {
-    const int16_t value = candidate.registers[k];
-    if (value < 0 || value > wiring.registerHighs[k]) {
-      return "board.registers " + std::to_string(value) + " is out of range (0 to " +
-             std::to_string(wiring.registerHighs[k]) + ")";
+  if (candidate.kind == kBoardMmc3) {
+    const std::string problem = Mmc3Problem(candidate);
+    if (!problem.empty()) return problem;
+  } else {
+    for (int k = 0; k < kBoardRegisters; ++k) {
+      const int16_t value = candidate.registers[k];
+      if (value < 0 || value > wiring.registerHighs[k]) {
+        return "board.registers " + std::to_string(value) + " is out of range (0 to " +
+               std::to_string(wiring.registerHighs[k]) + ")";
+      }
+    }
+    // Only MMC3 has bank registers of its own.
+    for (const int16_t bank : candidate.banks) {
+      if (bank != 0) return "board.banks " + std::to_string(bank) + " is out of range (0 to 0)";
     }
   }
   // The program ROM's part of its file: the fixed board keeps $8000-$FFFF.

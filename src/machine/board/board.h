@@ -21,6 +21,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "machine/board/cartridge_header.h"
 #include "machine/store/memory_store.h"
@@ -55,11 +56,14 @@ constexpr int32_t kWorkRamStoreOffset = 2048;      // in NES-RAM.tmp, after the 
 constexpr int32_t kSwitchedCharacterBase = 16384;  // in PPU-MEM.tmp, after the 16 KB address space
 constexpr int32_t kLargestProgramRom = 512 * 1024;
 constexpr int32_t kLargestCharacterRom = 256 * 1024;
+constexpr int32_t kNoWriteCycle = -2;  // BoardState::lastWriteCycle before a frame's first write
 
 // What differs from board to board: its registers, and where the loader's
 // bytes go (from an offset into the image's program ROM and character ROM).
 struct BoardWiring {
-  void (*processorWrite)(int32_t address, uint8_t value);  // $6000-$FFFF
+  // $8000-$FFFF; nextCycle: the write comes on the cycle right after the
+  // board's last write (the second write of a read-modify-write).
+  void (*processorWrite)(int32_t address, uint8_t value, bool nextCycle);
   void (*placeProgramRom)(int32_t romOffset, std::span<const uint8_t> bytes);
   void (*placeCharacterRom)(int32_t romOffset, std::span<const uint8_t> bytes);
   // The registers as the board powers on.
@@ -83,6 +87,7 @@ enum BoardKind : int16_t {
   kBoardAxrom = 4,
   kBoardBnrom = 5,
   kBoardGxrom = 6,
+  kBoardMmc3 = 7,
 };
 
 // The start state is the fixed board's: program ROM at $8000-$FFFF as the
@@ -99,8 +104,14 @@ struct BoardState {
   bool characterReadOnly;  // $2007 writes below $2000 are dropped (ROM of a switching board)
   bool batteryFile;        // the work RAM is the battery file, not NES-RAM.tmp
   bool batteryWritten;     // the battery file was written since it was last synced
+  bool workRamReadOnly;    // the board protects its work RAM from writes (MMC3's $A001 bit 6)
+  bool revisionA;          // MMC3: the line counter of the first revision (NES 2.0 submapper 4)
   int32_t bankChanges;     // how many writes have changed a bank or the arrangement
+  // The frame cycle of the last write to $8000-$FFFF, kNoWriteCycle when
+  // there was none this frame.
+  int32_t lastWriteCycle = kNoWriteCycle;
   int16_t registers[kBoardRegisters];  // the board's own registers, by its wiring's meaning
+  int16_t banks[8];                    // MMC3's bank registers R0-R7
   // Each program slot's store file (its handle, 0 for none) and offset.
   int16_t programFile[kProgramSlots] = {kNoSlotFile, kProgramRomFile, kProgramRomFile,
                                         kProgramRomFile, kProgramRomFile};
@@ -113,7 +124,7 @@ extern BoardState board;
 
 // Whether the header names a board built here.
 bool BoardIsBuilt(int16_t mapper);
-// The mapper numbers that play, for messages: "0, 1, 2, 3, 7, 34 and 66".
+// The mapper numbers that play, for messages: "0, 1, 2, 3, 4, 7, 34 and 66".
 const char* BuiltMapperList();
 
 // How many processor writes have switched a bank or the name-table
@@ -134,6 +145,22 @@ std::string BoardProblem(const BoardState& candidate,
 // Sets the board up for a cartridge: its kind, sizes and arrangement.
 // Boards not built yet play as the fixed board.
 void SelectBoard(const CartridgeHeader& header);
+// What the board assumes of a header the facts leave open (an MMC3 without
+// character ROM, say), one line each, for standard error.
+std::vector<std::string> BoardAssumptions(const CartridgeHeader& header);
+
+// The line counter of the boards that have one (MMC3): clocked once a line
+// while the picture is on, and by rises of picture address line A12 that
+// $2006 and $2007 cause while it is off. It holds the interrupt request
+// line when it reaches 0 with its interrupts on.
+inline bool BoardCountsLines() { return board.kind == kBoardMmc3; }
+void ClockLineCounter();
+// Whether a clock of the counter may hold the line now: where the wait
+// skips have to stop.
+bool LineCounterCanInterrupt();
+// The picture address $2006 or $2007 has just left on the bus, at a cycle
+// of the frame.
+void SeePictureAddressLine(int32_t address, int32_t cycle);
 
 // The spot of an address, read from the slots: the hot path of every
 // cartridge read, kept inline.
@@ -190,7 +217,10 @@ inline void ReadCartridgeRun(int32_t address, std::span<uint8_t> bytes) {
   }
 }
 
-void WriteCartridge(int32_t address, uint8_t value);
+// A processor write of $6000-$FFFF on the given cycle of the frame (only
+// the distance between two writes counts: a board may ignore the second of
+// two on consecutive cycles).
+void WriteCartridge(int32_t address, uint8_t value, int32_t cycle);
 void PlaceProgramRom(int32_t romOffset, std::span<const uint8_t> bytes);
 void PlaceCharacterRom(int32_t romOffset, std::span<const uint8_t> bytes);
 

@@ -1,5 +1,6 @@
-// Mapper 7 (AxROM): a 32 KB program bank (bits 0-2) and the one-screen
-// page (bit 4); 8 KB of character RAM.
+// Mapper 7 (AxROM): a 32 KB program bank (bits 0-3: the licensed boards of
+// at most 256 KB latch three, and the fourth wraps away on them; larger
+// images use it) and the one-screen page (bit 4); 8 KB of character RAM.
 #include "machine/board/board_parts.h"
 
 namespace quazmir {
@@ -8,14 +9,14 @@ namespace {
 constexpr int32_t kProgramBank = 32768;
 constexpr int kBank = 0;  // board.registers: the value written last
 
-void AxromProcessorWrite(int32_t, uint8_t value) {
+void AxromProcessorWrite(int32_t, uint8_t value, bool) {
   LoadBankRegister(board.registers[kBank], value);
   SelectMirroring((value & 0x10) != 0 ? kMirrorSingleUpper : kMirrorSingleLower);
 }
 
 void AxromPlaceSlots() {
   PointWorkRam(true);
-  PointProgramBank(0x8000, board.registers[kBank] & 0x07, kProgramBank);
+  PointProgramBank(0x8000, board.registers[kBank] & 0x0F, kProgramBank);
   PointCharacterBank(0x0000, 0, kCharacterBankSize);
 }
 

@@ -8,7 +8,7 @@ namespace {
 constexpr int32_t kProgramBank = 32768;
 constexpr int kBank = 0;  // board.registers: the program bank
 
-void BnromProcessorWrite(int32_t, uint8_t value) {
+void BnromProcessorWrite(int32_t, uint8_t value, bool) {
   LoadBankRegister(board.registers[kBank], value);
 }
 

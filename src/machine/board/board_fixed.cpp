@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kFixedWindow = 0x8000;  // the 32 KB of program ROM at $8000
 
 // The cartridge ROM never changes.
-void FixedProcessorWrite(int32_t, uint8_t) {}
+void FixedProcessorWrite(int32_t, uint8_t, bool) {}
 
 // $8000-$FFFF and the pattern tables stay in the slots of the start state.
 void FixedPlaceSlots() { PointWorkRam(true); }

@@ -77,7 +77,10 @@ void LoadRegister(int32_t address, int16_t value) {
   }
 }
 
-void Mmc1ProcessorWrite(int32_t address, uint8_t value) {
+// The chip ignores a write on the cycle right after another: of the two
+// writes of a read-modify-write it takes the first, the unchanged value.
+void Mmc1ProcessorWrite(int32_t address, uint8_t value, bool nextCycle) {
+  if (nextCycle) return;
   if ((value & kResetBit) != 0) {
     Reg(kShift) = 0;
     Reg(kShiftCount) = 0;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "machine/board/board.h"
 
@@ -17,6 +19,13 @@ extern const BoardWiring kCnromWiring;
 extern const BoardWiring kAxromWiring;
 extern const BoardWiring kBnromWiring;
 extern const BoardWiring kGxromWiring;
+extern const BoardWiring kMmc3Wiring;
+
+// MMC3's own parts of the board's steps.
+bool RevisionAOf(const CartridgeHeader& header);
+std::vector<std::string> Mmc3Assumptions(const CartridgeHeader& header);
+std::string Mmc3Problem(const BoardState& candidate);
+void BeginLineCounterFrame();
 
 // Points the program slots of a switched bank of bankSize bytes (a
 // multiple of 8 KB) from a processor address on: bank numbers wrap to the

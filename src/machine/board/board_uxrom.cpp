@@ -8,7 +8,7 @@ namespace {
 constexpr int32_t kProgramBank = 16384;
 constexpr int kBank = 0;  // board.registers: the bank at $8000
 
-void UxromProcessorWrite(int32_t, uint8_t value) {
+void UxromProcessorWrite(int32_t, uint8_t value, bool) {
   LoadBankRegister(board.registers[kBank], value);
 }
 

@@ -58,6 +58,13 @@ StoreSpot PictureDataSpot() {
   return {StoreFile::PictureMemory, MapNameTable(address)};
 }
 
+// A board that counts lines sees A12 of the address $2006 and $2007 leave
+// while the picture is off.
+void ShowPictureAddress() {
+  if (BoardCountsLines() && (ppu.mask & 0x18) == 0)
+    SeePictureAddressLine(ppu.vramAddress, machineClock.cycles);
+}
+
 // The first read after a $2006 address is not followed by an advance, so
 // the first two reads return the same byte.
 int16_t ReadPictureData() {
@@ -67,6 +74,7 @@ int16_t ReadPictureData() {
     ppu.readPrimed = 1;
   } else {
     ppu.vramAddress += AddressStep();
+    ShowPictureAddress();
   }
   return value;
 }
@@ -141,6 +149,7 @@ void WritePictureData(int16_t value) {
   if (ppu.vramAddress > kPatternEnd || !board.characterReadOnly)
     WriteStoreAt(PictureDataSpot(), static_cast<uint8_t>(value));
   ppu.vramAddress += AddressStep();
+  ShowPictureAddress();
 }
 
 void WriteSpriteData(int16_t value) {
@@ -165,6 +174,20 @@ void WriteStrobe(int16_t value) {
       *position = -1;
     } else if (*position == -1) {
       *position = 0;
+    }
+  }
+}
+
+// A write that moved the pattern slots or the arrangement starts a band of
+// the console's own picture.
+void WriteBoard(int32_t address, int16_t value, int32_t cycle) {
+  const int32_t changes = BoardChangeCount();
+  WriteCartridge(address, static_cast<uint8_t>(value & 0xFF), cycle);
+  if (BoardChangeCount() != changes) {
+    if (truePicture) {
+      RecordBoardPictureChange();
+    } else {
+      NoteScrollOrBankWrite();
     }
   }
 }
@@ -223,6 +246,7 @@ void BusWrite(int32_t& address, int16_t value) {
     } else {
       WriteVramAddress(value);
     }
+    ShowPictureAddress();
   } else if (address == 0x2007) {  // picture-memory data
     if (!truePicture) NotePaletteWrite(ppu.vramAddress & kPictureMask, static_cast<uint8_t>(value));
     WritePictureData(value);
@@ -233,19 +257,20 @@ void BusWrite(int32_t& address, int16_t value) {
   } else if (IsSoundRegister(address)) {  // the sound unit ($4017 strobes nothing)
     WriteSoundRegister(address, value, FramePosition{machineClock.cycles, kFrameLengthCycles});
   } else if (address >= kCartridgeBase && address <= 0xFFFF) {  // the board
-    // A write that moved the pattern slots or the arrangement starts a band
-    // of the console's own picture.
-    const int32_t changes = BoardChangeCount();
-    WriteCartridge(address, static_cast<uint8_t>(value & 0xFF));
-    if (BoardChangeCount() != changes) {
-      if (truePicture) {
-        RecordBoardPictureChange();
-      } else {
-        NoteScrollOrBankWrite();
-      }
-    }
+    WriteBoard(address, value, machineClock.cycles);
   }
   // Everything else has nothing behind it.
+}
+
+// The board sees both writes of a read-modify-write, a cycle apart; every
+// other address takes only the result, as the store files always have.
+void BusWriteModified(int32_t& address, int16_t unchanged, int16_t result) {
+  if (address >= kProgramRomBase && address <= 0xFFFF) {
+    WriteBoard(address, unchanged, machineClock.cycles);
+    WriteBoard(address, result, machineClock.cycles + 1);
+  } else {
+    BusWrite(address, result);
+  }
 }
 
 void ResetAddressSpace() {

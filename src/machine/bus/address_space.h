@@ -23,6 +23,8 @@ extern ControllerState controllers;
 // writes work RAM addresses to $0000-$07FF.
 int16_t BusRead(int32_t& address);
 void BusWrite(int32_t& address, int16_t value);
+// The write of a read-modify-write: the unchanged value, then the result.
+void BusWriteModified(int32_t& address, int16_t unchanged, int16_t result);
 
 // Folds the eight picture-processor registers' mirrors, $2000-$3FFF, to
 // $2000-$2007, as BusRead and BusWrite do.

@@ -373,35 +373,43 @@ void Cmp(int32_t& address) { Compare(cpu.a, address); }
 void Cpx(int32_t& address) { Compare(cpu.x, address); }
 void Cpy(int32_t& address) { Compare(cpu.y, address); }
 
-// Read-modify-write: the write goes to the address as the read folded it.
-void WriteBack(int32_t& address, int32_t result) {
-  CpuWrite(address, static_cast<int16_t>(result));
+// Read-modify-write: the write goes to the address as the read folded it,
+// the unchanged value first and then the result.
+void WriteBack(int32_t& address, int32_t value, int32_t result) {
+  CpuWriteModified(address, static_cast<int16_t>(value), static_cast<int16_t>(result));
   SetNZ(result);
   machineClock.cycles += 4;
 }
 void Asl(int32_t& address) {
   const int32_t value = CpuRead(address);
   SetFlag(kFlagC, (value & 0x80) != 0);
-  WriteBack(address, (value * 2) & 0xFF);
+  WriteBack(address, value, (value * 2) & 0xFF);
 }
 void Rol(int32_t& address) {
-  const int32_t result = CpuRead(address) * 2 + (cpu.p & kFlagC);
+  const int32_t value = CpuRead(address);
+  const int32_t result = value * 2 + (cpu.p & kFlagC);
   SetFlag(kFlagC, (result & 0x100) != 0);
-  WriteBack(address, result & 0xFF);
+  WriteBack(address, value, result & 0xFF);
 }
 void Lsr(int32_t& address) {
   const int32_t value = CpuRead(address);
   SetFlag(kFlagC, (value & 0x01) != 0);
-  WriteBack(address, value >> 1);
+  WriteBack(address, value, value >> 1);
 }
 void Ror(int32_t& address) {
   const int32_t value = CpuRead(address);
   const int32_t result = (value >> 1) + (cpu.p & kFlagC) * 128;
   SetFlag(kFlagC, (value & 0x01) != 0);
-  WriteBack(address, result);
+  WriteBack(address, value, result);
 }
-void Dec(int32_t& address) { WriteBack(address, (CpuRead(address) - 1) & 0xFF); }
-void Inc(int32_t& address) { WriteBack(address, (CpuRead(address) + 1) & 0xFF); }
+void Dec(int32_t& address) {
+  const int32_t value = CpuRead(address);
+  WriteBack(address, value, (value - 1) & 0xFF);
+}
+void Inc(int32_t& address) {
+  const int32_t value = CpuRead(address);
+  WriteBack(address, value, (value + 1) & 0xFF);
+}
 
 void Jmp(int32_t&) {
   cpu.pc = AbsoluteOperand();

@@ -31,6 +31,16 @@ inline void CpuWrite(int32_t& address, int16_t value) {
   }
 }
 
+// A read-modify-write's write: a board sees the unchanged value, then the
+// result; the accumulator takes the result alone.
+inline void CpuWriteModified(int32_t& address, int16_t unchanged, int16_t result) {
+  if (address == kAccumulatorAddress) {
+    cpu.a = result;
+  } else {
+    BusWriteModified(address, unchanged, result);
+  }
+}
+
 void StackPush(int16_t value);
 int16_t StackPull();
 

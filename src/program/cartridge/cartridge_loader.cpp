@@ -306,6 +306,7 @@ void LoadCartridge(std::string_view fileName) {
     WriteWarningLine("this cartridge uses mapper " + std::to_string(header.mapper) +
                      "; QUAZMIR plays the cartridges of mappers " + BuiltMapperList());
   }
+  for (const std::string& line : BoardAssumptions(header)) WriteErrorLine(line);
   // The data start after the header (and the trainer) even when the file
   // ends inside them: what the header's failed reads left unread is not
   // program ROM.

@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/ppu_state.h"
@@ -109,11 +111,19 @@ void DrawJoypad(int16_t buttons, int16_t upX) {
   }
 }
 
+// Only on a board that can hold the interrupt request line (one with a
+// line counter): the other boards' screen stays as it always was.
+void DrawInterruptLine() {
+  if (!BoardCountsLines()) return;
+  DrawValue(InterruptLineHeld() ? "IRQ: held" : "IRQ: free", 536, 40);
+}
+
 void DrawRegisterValues() {
   DrawValue(HexByte(cpu.a), 320, 40);
   DrawValue(HexByte(cpu.x), 376, 40);
   DrawValue(HexByte(cpu.y), 432, 40);
   DrawValue(HexByte(cpu.s), 488, 40);
+  DrawInterruptLine();
   DrawValue(HexWord(cpu.pc), 432, 56);
   DrawFlags();
   DrawValue(SignedDecimal(machineClock.cycles), 536, 56);

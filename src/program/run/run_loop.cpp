@@ -6,9 +6,11 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
 #include "machine/cpu/processor_access.h"
+#include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/renderer.h"
 #include "machine/picture/true_picture.h"
@@ -27,11 +29,17 @@ namespace {
 
 constexpr int32_t kResetVector = 0xFFFC;
 constexpr int32_t kInterruptVector = 0xFFFA;
+constexpr int32_t kRequestVector = 0xFFFE;  // the interrupt request line's, shared with BRK
+// The instructions that change I after the processor's look at the line.
+constexpr int16_t kCli = 0x58;
+constexpr int16_t kSei = 0x78;
+constexpr int16_t kPlp = 0x28;
 constexpr int16_t kResetStatus = kStatusBit5;
 constexpr int16_t kResetStack = 0xFF;
 constexpr int32_t kResetPpuStatus = kSpriteZeroFlag;  // reads as set from the start
 constexpr int32_t kAddressMask = 0xFFFF;              // PC wraps like the 6502's 16-bit counter
 constexpr int16_t kJumpAbsolute = 0x4C;
+constexpr int32_t kJumpCycles = 3;
 
 // Below $8000 the bytes come through the address space's decoding: one
 // read when they lie together in the work-RAM file, otherwise one decoded
@@ -71,6 +79,7 @@ void EndFrame() {
   EndBoardFrame();
   FrameStep();
   machineClock.cycles -= kFrameLengthCycles;
+  BeginLineClockFrame();
   cpu.frameStartTime = ClockSeconds();
   // Saves, loads and resets asked for during the frame step, between this
   // frame and the next.
@@ -89,9 +98,31 @@ void TakeInterrupt() {
   machineClock.cycles += kInterruptCycles;
 }
 
+// The line's request: as the vertical-blank interrupt, but with I set, so
+// the handler is not entered again while the line stays held.
+void TakeInterruptRequest() {
+  interruptLine.due = false;
+  StackPush(static_cast<int16_t>(cpu.pc >> 8));
+  StackPush(static_cast<int16_t>(cpu.pc & 0xFF));
+  StackPush(static_cast<int16_t>((cpu.p & ~kFlagB) | kStatusBit5));
+  cpu.p = static_cast<int16_t>(cpu.p | kFlagI);
+  cpu.pc = ReadVector(kRequestVector);
+  machineClock.cycles += kInterruptCycles;
+}
+
+// The processor looks at the line at the end of each instruction. CLI, SEI
+// and PLP change I after that look, so what they let through comes one
+// instruction later, and a request held while SEI runs is still taken
+// right after it; RTI's I counts at once.
+void PollInterruptLine(int16_t statusBefore) {
+  const bool late = cpu.opcode == kCli || cpu.opcode == kSei || cpu.opcode == kPlp;
+  const int16_t status = late ? statusBefore : cpu.p;
+  interruptLine.due = InterruptLineHeld() && (status & kFlagI) == 0;
+}
+
 // The true picture is drawn as the visible part ends, before the interrupt
 // handler writes the next frame's memory; the frame end flips it as usual.
-void StartVblank() {
+bool StartVblank() {
   ppu.status |= kVblankFlag;
   ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
   if (truePicture) {
@@ -99,15 +130,26 @@ void StartVblank() {
   } else {
     ppu.status &= ~kSpriteZeroFlag;
   }
-  if ((ppu.control & kInterruptEnable) != 0) TakeInterrupt();
+  if ((ppu.control & kInterruptEnable) == 0) return false;
+  TakeInterrupt();
+  return true;
 }
 
 // A jump to itself before vertical blank waits for the interrupt: the
-// counter goes straight to vertical blank instead of spinning there.
+// counter goes straight to vertical blank instead of spinning there. A
+// board's line counter that may hold the interrupt request line before
+// then stops it at the start of the jump during which that clock comes, so
+// the clock is seen at the end of the same jump as with the loop run.
 void SkipIdleLoop() {
-  if (cpu.opcode == kJumpAbsolute && cpu.operand2 * 256 + cpu.operand1 == cpu.pc &&
-      ppu.inVblank == 0) {
+  if (cpu.opcode != kJumpAbsolute || cpu.operand2 * 256 + cpu.operand1 != cpu.pc ||
+      ppu.inVblank != 0) {
+    return;
+  }
+  const int32_t clock = BoardCountsLines() ? NextLineInterruptCycle() : kNoLineClock;
+  if (clock > kIdleSkipCycles) {
     machineClock.cycles = kIdleSkipCycles;
+  } else if (clock > machineClock.cycles) {
+    machineClock.cycles += (clock - machineClock.cycles - 1) / kJumpCycles * kJumpCycles;
   }
 }
 
@@ -132,6 +174,8 @@ void ResetProcessor() {
   cpu.s = kResetStack;
   ppu.status = kResetPpuStatus;
   machineClock.cycles = kResetCycles;
+  ResetInterruptLine();
+  BeginLineClockFrame();
   cpu.frameStartTime = ClockSeconds();
   if (truePicture) BeginPictureFrame();
 }
@@ -139,16 +183,25 @@ void ResetProcessor() {
 void ProcessorPass() {
   cpu.pc &= kAddressMask;
   cpu.previousPc = cpu.pc;
+  bool interrupted = false;
   if (machineClock.cycles > kFrameEndCycles) {
     EndFrame();
   } else if (ppu.inVblank == 0 && machineClock.cycles > kVblankStartCycles) {
-    StartVblank();
+    interrupted = StartVblank();
   }
   if (truePicture) UpdatePictureFlags();
+  // The vertical-blank interrupt goes first; the line is looked at again
+  // after the handler's first instruction.
+  if (interruptLine.due && !interrupted) TakeInterruptRequest();
   FetchInstruction();
   SkipIdleLoop();
   WatchWaitLoop();
+  const int16_t statusBefore = cpu.p;
   ExecuteInstruction();
+  // The counter's clocks that came during the instruction, before the
+  // processor looks at the line at its end.
+  if (BoardCountsLines()) RunLineClocks(machineClock.cycles);
+  PollInterruptLine(statusBefore);
   if (debuggerMode == DebuggerMode::Stepping || debuggerMode == DebuggerMode::BuildScreen)
     DebuggerStep();
 }

@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <array>
 
+#include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
@@ -104,8 +106,11 @@ bool ClosesWaitingIteration() {
 void SkipWholeIterations() {
   const int32_t iteration = machineClock.cycles - waitLoopWatch.headCycles;
   int32_t limit = ppu.inVblank == 0 ? kVblankStartCycles : kFrameEndCycles;
-  // The true picture's flags of $2002 come at a cycle of their own.
+  // The true picture's flags of $2002 come at a cycle of their own, and a
+  // board's line counter may hold the interrupt request line at its next
+  // clock.
   if (truePicture) limit = std::min(limit, NextPictureFlagCycle() - 1);
+  if (BoardCountsLines()) limit = std::min(limit, NextLineInterruptCycle() - 1);
   if (iteration <= 0 || machineClock.cycles > limit) return;
   machineClock.cycles += (limit - machineClock.cycles) / iteration * iteration;
 }

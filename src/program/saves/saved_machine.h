@@ -12,7 +12,10 @@
 namespace quazmir {
 
 // The format of MACHINE.TXT, moved on whenever a field's meaning changes;
-// a save of an older one is refused with a reason that says so.
+// a save of an older one is refused with a reason that says so. 2: exact
+// numbers and checked ranges, and every board but mapper 0 keeps its name
+// tables in two fixed pages (a format-1 save of such a board holds them
+// where they no longer are).
 constexpr int32_t kMachineTextVersion = 2;
 constexpr int32_t kOldestMachineTextVersion = 1;
 // MACHINE.TXT's first line: this key and the format's number.

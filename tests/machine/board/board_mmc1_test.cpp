@@ -203,5 +203,29 @@ TEST_F(Mmc1Test, PatternWritesReachCharacterRamOnly) {
   }
 }
 
+// A write on the cycle right after another is ignored, whatever it holds;
+// one two cycles later, or the first of the next frame, is taken.
+TEST_F(Mmc1Test, AWriteOnTheCycleAfterAnotherIsIgnored) {
+  struct Case {
+    const char* name;
+    int32_t secondCycle;  // the first write, $80, is on cycle 100
+    bool frameEndBetween;
+    bool secondTaken;
+  };
+  const Case cases[] = {{"NextCycle", 101, false, false},
+                        {"TwoCyclesLater", 102, false, true},
+                        {"NextFrame", 101, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Insert(16, 4);
+    WriteCartridge(0x8000, 0x80, 100);
+    if (c.frameEndBetween) EndBoardFrame();
+    WriteCartridge(0xE000, 0x01, c.secondCycle);
+    // Four bits of 0: with the 1 taken they complete program bank 1.
+    for (int bit = 0; bit < 4; ++bit) WriteCartridge(0xE000, 0, 200 + 10 * bit);
+    EXPECT_EQ(Read(0x8000), c.secondTaken ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace quazmir

@@ -72,18 +72,21 @@ TEST_F(BoardSwitchesTest, AWriteSelectsTheBanksOfEachWindow) {
     int mirroring;
   };
   const Case cases[] = {
-      {2, 8, 0, 0, 0, 7, kRam, kHeader},                // UxROM at power-on
-      {2, 8, 0, 5, 5, 7, kRam, kHeader},                //
-      {2, 8, 0, 13, 5, 7, kRam, kHeader},               // the bank wraps to the size
-      {3, 2, 4, 2, 0, 1, 2, kHeader},                   // CNROM
-      {3, 1, 4, 7, 0, 0, 3, kHeader},                   // 16 KB repeats; bank 7 wraps to 3
-      {7, 8, 0, 0x02, 4, 5, kRam, kMirrorSingleLower},  // AxROM
-      {7, 8, 0, 0x13, 6, 7, kRam, kMirrorSingleUpper},  //
-      {7, 4, 0, 0x07, 2, 3, kRam, kMirrorSingleLower},  // bank 7 of 2 is bank 1
-      {34, 8, 0, 3, 6, 7, kRam, kHeader},               // BNROM
-      {34, 8, 0, 6, 4, 5, kRam, kHeader},               //
-      {66, 8, 4, 0x21, 4, 5, 1, kHeader},               // GxROM
-      {66, 8, 4, 0x13, 2, 3, 3, kHeader},               //
+      {2, 8, 0, 0, 0, 7, kRam, kHeader},                   // UxROM at power-on
+      {2, 8, 0, 5, 5, 7, kRam, kHeader},                   //
+      {2, 8, 0, 13, 5, 7, kRam, kHeader},                  // the bank wraps to the size
+      {3, 2, 4, 2, 0, 1, 2, kHeader},                      // CNROM
+      {3, 1, 4, 7, 0, 0, 3, kHeader},                      // 16 KB repeats; bank 7 wraps to 3
+      {7, 8, 0, 0x02, 4, 5, kRam, kMirrorSingleLower},     // AxROM
+      {7, 8, 0, 0x13, 6, 7, kRam, kMirrorSingleUpper},     //
+      {7, 4, 0, 0x07, 2, 3, kRam, kMirrorSingleLower},     // bank 7 of 2 is bank 1
+      {7, 32, 0, 0x0F, 30, 31, kRam, kMirrorSingleLower},  // 512 KB: four bits
+      {7, 32, 0, 0x19, 18, 19, kRam, kMirrorSingleUpper},  //
+      {7, 16, 0, 0x0B, 6, 7, kRam, kMirrorSingleLower},    // bank 11 of 8 is bank 3
+      {34, 8, 0, 3, 6, 7, kRam, kHeader},                  // BNROM
+      {34, 8, 0, 6, 4, 5, kRam, kHeader},                  //
+      {66, 8, 4, 0x21, 4, 5, 1, kHeader},                  // GxROM
+      {66, 8, 4, 0x13, 2, 3, 3, kHeader},                  //
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mapper " << c.mapper << " value " << c.value);

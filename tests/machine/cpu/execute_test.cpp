@@ -1,8 +1,11 @@
 #include "machine/cpu/execute.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
+#include "machine/board/board.h"
+#include "machine/board/cartridge_header.h"
 #include "machine/clock/clock_state.h"
 #include "support/machine/cpu_fixture.h"
 
@@ -387,6 +390,53 @@ TEST_F(CpuTest, EachOperandIsOneFileAccess) {
     EXPECT_EQ(fileCounters.reads - before.reads, c.reads) << "opcode " << int(c.code[0]);
     EXPECT_EQ(fileCounters.writes - before.writes, c.writes) << "opcode " << int(c.code[0]);
   }
+}
+
+// A read-modify-write of a board register writes the unchanged value and
+// then the result on the next cycle; MMC1 takes only the first. After three
+// bits of 0, INC of a byte of $FF resets the port, so the next five bits
+// load program bank 1 (the result, 0, would have been a fourth bit and made
+// the register $10: bank 0). DEC of a byte of $01 shifts in its 1 and not
+// the 0. Work RAM keeps the one write of the result.
+TEST_F(CpuTest, ReadModifyWriteHandsTheBoardBothWritesACycleApart) {
+  struct Case {
+    const char* name;
+    uint8_t opcode;
+    uint8_t byte;  // at $FFF0
+    int bitsBefore;
+    int bitsAfter;  // bits of 0 written after it
+    int bankAt8000;
+  };
+  const Case cases[] = {{"IncOfFFResets", 0xEE, 0xFF, 3, 0, 1},
+                        {"DecOf01ShiftsInOne", 0xCE, 0x01, 0, 4, 1},
+                        {"LsrOfFFResets", 0x4E, 0xFF, 3, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::array<uint8_t, kCartridgeHeaderSize> header{'N', 'E', 'S', 0x1A, 2, 0, 0x10};
+    SelectBoard(ParseCartridgeHeader(header));
+    PlaceProgramRom(kProgramBankSize, std::vector<uint8_t>{1});  // bank 1's mark
+    PlaceProgramRom(2 * kProgramBankSize - 16, std::vector<uint8_t>{c.byte});
+    machineClock.cycles = 100;
+    for (int bit = 0; bit < c.bitsBefore; ++bit) WriteCartridge(0xE000, 0, 10 * bit);
+    PokeBytes(0x0300, {c.opcode, 0xF0, 0xFF});
+    cpu.pc = 0x0300;
+    Step();
+    for (int bit = 0; bit < c.bitsAfter; ++bit) WriteCartridge(0xE000, 0, 200 + 10 * bit);
+    if (c.bitsAfter == 0) {
+      WriteCartridge(0xE000, 1, 200);
+      for (int bit = 1; bit < 5; ++bit) WriteCartridge(0xE000, 0, 200 + 10 * bit);
+    }
+    int32_t at = 0x8000;
+    EXPECT_EQ(CpuRead(at), c.bankAt8000);
+  }
+  // Work RAM: one write, of the result.
+  Poke(0x0010, 0xFF);
+  PokeBytes(0x0300, {0xEE, 0x10, 0x00});
+  cpu.pc = 0x0300;
+  const FileCounters poked = fileCounters;
+  Step();
+  EXPECT_EQ(fileCounters.writes - poked.writes, 1);
+  EXPECT_EQ(Peek(0x0010), 0x00);
 }
 
 }  // namespace

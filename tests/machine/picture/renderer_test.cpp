@@ -42,19 +42,33 @@ class RendererTest : public VideoTest {
   }
 };
 
+// Mapper 0 keeps horizontal mirroring's second table at $2800; every other
+// board maps all arrangements onto the two pages at $2000 and $2400.
 TEST_F(RendererTest, MapNameTableFollowsTheMirroring) {
   struct Case {
+    int16_t kind;
     int16_t mirroring;
     int32_t mapped[4];
   };
-  for (const Case& c : std::vector<Case>{{0, {0x2000, 0x2000, 0x2800, 0x2800}},
-                                         {1, {0x2000, 0x2400, 0x2000, 0x2400}},
-                                         {2, {0x2000, 0x2400, 0x2800, 0x2C00}},
-                                         {3, {0x2000, 0x2000, 0x2000, 0x2000}},
-                                         {4, {0x2400, 0x2400, 0x2400, 0x2400}}}) {
+  for (const Case& c :
+       std::vector<Case>{{kBoardFixed, kMirrorHorizontal, {0x2000, 0x2000, 0x2800, 0x2800}},
+                         {kBoardFixed, kMirrorVertical, {0x2000, 0x2400, 0x2000, 0x2400}},
+                         {kBoardFixed, kMirrorFourScreen, {0x2000, 0x2400, 0x2800, 0x2C00}},
+                         {kBoardFixed, kMirrorSingleLower, {0x2000, 0x2000, 0x2000, 0x2000}},
+                         {kBoardFixed, kMirrorSingleUpper, {0x2400, 0x2400, 0x2400, 0x2400}},
+                         {kBoardMmc1, kMirrorHorizontal, {0x2000, 0x2000, 0x2400, 0x2400}},
+                         {kBoardMmc1, kMirrorVertical, {0x2000, 0x2400, 0x2000, 0x2400}},
+                         {kBoardUxrom, kMirrorHorizontal, {0x2000, 0x2000, 0x2400, 0x2400}},
+                         {kBoardUxrom, kMirrorFourScreen, {0x2000, 0x2400, 0x2800, 0x2C00}},
+                         {kBoardAxrom, kMirrorSingleLower, {0x2000, 0x2000, 0x2000, 0x2000}},
+                         {kBoardAxrom, kMirrorSingleUpper, {0x2400, 0x2400, 0x2400, 0x2400}}}) {
+    board.kind = c.kind;
     board.mirroring = c.mirroring;
-    for (int n = 0; n < 4; ++n)
-      EXPECT_EQ(MapNameTable(0x2000 + 0x400 * n), c.mapped[n]) << c.mirroring << "/" << n;
+    for (int n = 0; n < 4; ++n) {
+      EXPECT_EQ(MapNameTable(0x2000 + 0x400 * n), c.mapped[n])
+          << c.kind << "/" << c.mirroring << "/" << n;
+      EXPECT_EQ(MapNameTable(0x2000 + 0x400 * n + 0x3FF), c.mapped[n] + 0x3FF);
+    }
   }
 }
 

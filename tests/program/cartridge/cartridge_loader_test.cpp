@@ -463,10 +463,10 @@ TEST_F(CartridgeLoaderTest, OtherMappersLoadWithAWarning) {
       {0x01, 0x00, 0, ""},
       {0x51, 0x00, 0,
        "quazmir: this cartridge uses mapper 5; QUAZMIR plays the cartridges of mappers "
-       "0, 1, 2, 3, 7, 34 and 66\n"},
+       "0, 1, 2, 3, 4, 7, 34 and 66\n"},
       {0x40, 0x10, 0,
        "quazmir: this cartridge uses mapper 20; QUAZMIR plays the cartridges of mappers "
-       "0, 1, 2, 3, 7, 34 and 66\n"},
+       "0, 1, 2, 3, 4, 7, 34 and 66\n"},
       // An old image with a name in bytes 7 to 15: byte 7 does not count.
       {0x00, 'D', 'D', ""},
   };
@@ -500,6 +500,40 @@ TEST_F(CartridgeLoaderTest, AFixedCartridgeShorterThanItsHeaderLoadsWithAWarning
     testing::internal::CaptureStderr();
     EXPECT_EQ(Load("SHORT.NES"), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning) << c.data;
+    CloseStoreFiles();
+    DeleteStoreFiles();
+  }
+}
+
+// An MMC3 header the facts leave open plays, and says what is assumed.
+TEST_F(CartridgeLoaderTest, Mmc3HeadersTheFactsLeaveOpenSayWhatIsAssumed) {
+  struct Case {
+    const char* name;
+    uint8_t characterBanks;
+    uint8_t flags7;
+    uint8_t byte8;  // NES 2.0: the submapper in the high half
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"CharacterRom", 1, 0x00, 0x00, ""},
+      {"RevisionA", 1, 0x08, 0x40, ""},
+      {"CharacterRam", 0, 0x00, 0x00,
+       "quazmir: this MMC3 cartridge has no character ROM: it plays with 8 KB of character "
+       "RAM, banked as the registers say\n"},
+      {"UnknownSubmapper", 1, 0x08, 0x30,
+       "quazmir: this MMC3 cartridge's submapper 3 is not built: it plays as revision B\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes image = Cartridge(2, 0x40, 2 * kBank + c.characterBanks * kCharacterRom);
+    image[5] = c.characterBanks;
+    image[7] = c.flags7;
+    image[8] = c.byte8;
+    WriteFile("MMC3.NES", image);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load("MMC3.NES"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+    EXPECT_EQ(board.kind, kBoardMmc3);
     CloseStoreFiles();
     DeleteStoreFiles();
   }

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
@@ -76,6 +78,34 @@ TEST_F(DebuggerTest, CpuPanelShowsTheInstructionRegistersAndCycles) {
     Text("1", 544, 56);  // the cycle count, after a blank at 536
     Text("2", 552, 56);
   }));
+}
+
+// The interrupt request line shows only on a board that can hold it: the
+// CPU panel of every other board is exactly the panel it always was.
+TEST_F(DebuggerTest, TheInterruptLineShowsOnlyOnABoardThatHasOne) {
+  const struct {
+    int16_t kind;
+    bool held;
+    const char* text;  // at (536, 40), "" for nothing
+  } cases[] = {{kBoardFixed, true, ""},
+               {kBoardMmc1, true, ""},
+               {kBoardMmc3, false, "IRQ: free"},
+               {kBoardMmc3, true, "IRQ: held"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    board.kind = c.kind;
+    ResetInterruptLine();
+    if (c.held) HoldInterruptLine(kLineHeldByBoard);
+    RefreshDebuggerPanels();
+    constexpr ScreenArea kRegisterRow = {292, 40, 635, 55};
+    EXPECT_TRUE(AreaShows(kRegisterRow, [&] {
+      Text("A:     X:     Y:     S:", 296, 40);
+      for (const int x : {320, 376, 432, 488}) Text("00", x, 40);
+      if (c.text[0] != '\0') Text(c.text, 536, 40);
+    }));
+  }
+  ResetInterruptLine();
+  board.kind = kBoardFixed;
 }
 
 TEST_F(DebuggerTest, AllFlagLettersShowForPOf255) {

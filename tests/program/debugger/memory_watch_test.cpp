@@ -81,7 +81,7 @@ TEST_F(MemoryWatchTest, SlotsFollowTheBoardsBanks) {
   // Program bank 2 at $8000; two 4 KB character banks, bank 3 at $0000.
   for (const auto& [address, value] : {std::pair{0x8000, 0x1C}, {0xE000, 2}, {0xA000, 3}}) {
     for (int bit = 0; bit < 5; ++bit)
-      WriteCartridge(address, static_cast<uint8_t>((value >> bit) & 1));
+      WriteCartridge(address, static_cast<uint8_t>((value >> bit) & 1), 0);
   }
   watchSlots[0] = {1, 0x8000};
   watchSlots[1] = {1, 0x6010};

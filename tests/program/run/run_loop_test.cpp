@@ -1,6 +1,10 @@
 #include "program/run/run_loop.h"
 
+#include <utility>
+#include <vector>
+
 #include "machine/clock/clock_state.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/picture/ppu_state.h"
 #include "platform/host/clock.h"
 #include "platform/keyboard/keyboard.h"
@@ -270,6 +274,105 @@ TEST_F(CpuTest, FrameEndTurnsTheDebuggerToStepping) {
     EXPECT_EQ(debuggerMode, c.after) << "mode " << static_cast<int>(c.before);
     debuggerMode = ConsolePicture;
   }
+}
+
+// The interrupt request line, held from the start: where each row's code
+// first lets the request through. The handler at $D000 counts its entries
+// at $0010 and returns; the return address it was entered with is on the
+// stack.
+TEST_F(CpuTest, TheHeldLineIsTakenWhereIAllowsIt) {
+  constexpr uint8_t kNop = 0xEA;
+  using Bytes = std::vector<std::pair<int32_t, uint8_t>>;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> code;  // at $C000
+    int16_t p;
+    int16_t s;
+    Bytes stack;              // bytes below the stack pointer's page, for PLP and RTI
+    int takenAt;              // the pass whose instruction is the handler's first; 0: never
+    int32_t pushed;           // the return address pushed then
+    int entriesAfterTwoMore;  // the handler's RTI and one more pass
+  };
+  const Case cases[] = {
+      {"HeldWithIClear", {kNop, kNop, kNop, kNop}, 0x20, 0xFF, {}, 2, 0xC001, 2},
+      {"CliLetsItThroughAfterTheNextInstruction",
+       {0x58, kNop, kNop, kNop},
+       0x24,
+       0xFF,
+       {},
+       3,
+       0xC002,
+       2},
+      {"PlpLetsItThroughAfterTheNextInstruction",
+       {0x28, kNop, kNop, kNop},
+       0x24,
+       0xFE,
+       {{0x01FF, 0x20}},
+       3,
+       0xC002,
+       2},
+      {"SeiTakesItOnceRightAfter", {0x78, kNop, kNop, kNop}, 0x20, 0xFF, {}, 2, 0xC001, 1},
+      {"RtiCountsAtOnce",
+       {0x40},
+       0x24,
+       0xFC,
+       {{0x01FD, 0x20}, {0x01FE, 0x00}, {0x01FF, 0xC1}},
+       2,
+       0xC100,
+       2},
+      {"ISetHoldsItOff", {kNop, kNop, kNop, kNop}, 0x24, 0xFF, {}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PokeWord(0xFFFC, 0xC000);
+    for (size_t k = 0; k < c.code.size(); ++k) Poke(0xC000 + static_cast<int32_t>(k), c.code[k]);
+    PokeBytes(0xC100, {kNop, kNop, kNop, kNop});
+    PokeBytes(0xD000, {0xEE, 0x10, 0x00, 0x40});  // INC $0010, RTI
+    PokeWord(0xFFFE, 0xD000);
+    Poke(0x0010, 0);
+    ResetProcessor();
+    cpu.p = c.p;
+    cpu.s = c.s;
+    for (const auto& [address, value] : c.stack) Poke(address, value);
+    HoldInterruptLine(kLineHeldByBoard);
+    const int passes = c.takenAt == 0 ? 4 : c.takenAt;
+    for (int pass = 1; pass <= passes; ++pass) {
+      Step();
+      EXPECT_EQ(Peek(0x0010), pass == c.takenAt ? 1 : 0) << "pass " << pass;
+    }
+    if (c.takenAt == 0) continue;
+    EXPECT_EQ(Peek(0x0100 + ((cpu.s + 3) & 0xFF)) * 256 + Peek(0x0100 + ((cpu.s + 2) & 0xFF)),
+              c.pushed);
+    EXPECT_EQ(Peek(0x0100 + ((cpu.s + 1) & 0xFF)) & (kFlagB | kStatusBit5), kStatusBit5);
+    EXPECT_NE(cpu.p & kFlagI, 0);
+    Step(2);
+    EXPECT_EQ(Peek(0x0010), c.entriesAfterTwoMore);
+  }
+  ReleaseInterruptLine(kLineHeldByBoard);
+}
+
+// The request costs the seven cycles of an interrupt, and a released line,
+// or one released again before the processor looks, is never taken.
+TEST_F(CpuTest, TheRequestTakesSevenCyclesAndAReleasedLineNone) {
+  LoadCode(0xC000, {0xEA, 0xEA, 0xEA});
+  PokeBytes(0xD000, {0xEA});
+  PokeWord(0xFFFE, 0xD000);
+  ResetProcessor();
+  HoldInterruptLine(kLineHeldByBoard);
+  Step();
+  const int32_t before = machineClock.cycles;
+  Step();
+  EXPECT_EQ(machineClock.cycles - before, 7 + 2);
+  EXPECT_EQ(cpu.pc, 0xD001);
+  ResetProcessor();
+  HoldInterruptLine(kLineHeldByBoard);
+  ReleaseInterruptLine(kLineHeldByBoard);
+  Step(3);
+  EXPECT_EQ(cpu.pc, 0xC003);
+  // A reset releases the line.
+  HoldInterruptLine(kLineHeldByBoard);
+  ResetProcessor();
+  EXPECT_FALSE(InterruptLineHeld());
 }
 
 }  // namespace

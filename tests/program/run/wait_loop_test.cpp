@@ -25,6 +25,7 @@
 #include "platform/sound/sound_output.h"
 #include "platform/vga/display.h"
 #include "program/run/run_loop.h"
+#include "support/machine/board_image.h"
 #include "support/platform/fixture.h"
 
 namespace quazmir {
@@ -136,6 +137,10 @@ class WaitLoopSkipTest : public test::QuazmirTest {
     test::ResetTestState();
     SetDriveCRoot(driveC_.string());
     OpenStoreFiles();
+    if ((image[6] >> 4) != 0) {  // a board that switches banks
+      test::PlaceBoardImage(image);
+      return;
+    }
     const int banks = image[4];
     const auto program = std::span(image).subspan(kHeaderSize, banks * kBankSize);
     WriteStore(StoreFile::ProgramRom, 0x8000, program);
@@ -275,6 +280,39 @@ TEST_F(WaitLoopSkipTest, TruePictureSplitScenesRunAsWithTheLoopsInFull) {
     RunResult skipped, full;
     ExpectSameFrames(image, 60, skipped, full);
     EXPECT_LT(2 * skipped.reads, full.reads);
+  }
+}
+
+// The MMC3 cartridge waits for its line interrupt in a polling loop or in
+// a jump to itself; both skips stop at the counter's clock that holds the
+// line, so the split lands where it does with the loops in full, in both
+// picture modes. The jump to itself is always skipped: its run is compared
+// with the cartridge waiting in two jumps to each other, which take as many
+// cycles and are never skipped (only the pictures and the picture memory,
+// since the two wait at different addresses).
+TEST_F(WaitLoopSkipTest, Mmc3SplitRunsAsWithTheLoopsInFull) {
+  constexpr int kPictureMemoryPart = 4;
+  constexpr int kPicturePart = 8;
+  const std::vector<uint8_t> image = test::ReadHostFile(test::RomPath("mmc3_split"));
+  for (const bool option : {false, true}) {
+    SCOPED_TRACE(option ? "true picture" : "designed picture");
+    truePictureOn = option;
+    sceneNumber = 1;
+    RunResult skipped, full;
+    ExpectSameFrames(image, 20, skipped, full);
+    EXPECT_LT(2 * skipped.reads, full.reads);
+    sceneNumber = 0;
+    const RunResult jumpToItself = Run(image, true, 20);
+    sceneNumber = 2;
+    const RunResult twoJumps = Run(image, true, 20);
+    ASSERT_EQ(jumpToItself.frames.size(), twoJumps.frames.size());
+    for (size_t frame = 0; frame < twoJumps.frames.size(); ++frame) {
+      for (const int part : {kPictureMemoryPart, kPicturePart}) {
+        EXPECT_EQ(jumpToItself.frames[frame][part], twoJumps.frames[frame][part])
+            << "frame " << frame + 1 << " differs in the " << kParts[part];
+      }
+    }
+    EXPECT_LT(2 * jumpToItself.reads, twoJumps.reads);
   }
 }
 

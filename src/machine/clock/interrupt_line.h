@@ -1,0 +1,31 @@
+// The processor's interrupt request line. Boards (and the sound unit, on
+// consoles that have it wired) hold it; it is level-held: while any holder
+// keeps it and the processor's I flag is clear, the processor takes the
+// request between instructions, through the vector at $FFFE. Mapper 0 has
+// nothing that holds it.
+#pragma once
+
+#include <cstdint>
+
+namespace quazmir {
+
+// Who holds the line, one bit each.
+constexpr int16_t kLineHeldByBoard = 0x01;
+constexpr int16_t kLineHolders = kLineHeldByBoard;  // every bit a holder may set
+
+struct InterruptLine {
+  int16_t holders;  // kLineHeldBy... bits; 0: the line is released
+  // What the processor saw at the end of its last instruction: the line
+  // held with I clear (as I stood before CLI, SEI or PLP changed it), so the
+  // request is taken before the next instruction.
+  bool due;
+};
+extern InterruptLine interruptLine;
+
+void HoldInterruptLine(int16_t holder);
+void ReleaseInterruptLine(int16_t holder);
+inline bool InterruptLineHeld() { return interruptLine.holders != 0; }
+
+void ResetInterruptLine();  // released, nothing due: power-on and reset
+
+}  // namespace quazmir
