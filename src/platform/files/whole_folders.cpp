@@ -141,8 +141,15 @@ bool RemoveFolder(int parent, const std::string& name, const FolderKind& kind,
 bool SettleAt(int parent, const std::string& name, const FolderKind& kind, std::string& reason) {
   const std::string newName = name + kNewSuffix;
   const std::string oldName = name + kOldSuffix;
-  if (KindAt(parent, newName) != EntryKind::Missing &&
-      !RemoveFolder(parent, newName, kind, reason)) {
+  // A write only ever leaves a folder at the ".new" name: a file or a link
+  // there is someone else's, and stays.
+  std::string what;
+  const EntryKind leftover = KindAt(parent, newName, &what);
+  if (leftover == EntryKind::Other) {
+    reason = newName + " is in the way: it is " + what;
+    return false;
+  }
+  if (leftover == EntryKind::Folder && !RemoveFolder(parent, newName, kind, reason)) {
     return false;
   }
   if (KindAt(parent, oldName) != EntryKind::Folder) return true;

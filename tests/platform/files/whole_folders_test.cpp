@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -164,6 +165,40 @@ TEST_F(WholeFolderTest, WhatAStopLeftIsFinishedOrUndone) {
   EXPECT_TRUE(SettleFolder(Slot().string(), kKind, reason)) << reason;
   EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
   EXPECT_EQ(Read(Slot(), "A.TXT"), "old");
+}
+
+// Only a folder is ever left at the ".new" name: a file or a link there is
+// not removed, and the reason names it.
+TEST_F(WholeFolderTest, AFileOrALinkAtTheNewNameIsLeftAndNamed) {
+  std::ofstream(DrivePath("target")) << "kept";
+  const auto plantFile = [this] { std::ofstream(DrivePath("slot1.new")) << "mine"; };
+  const auto plantLink = [this] {
+    fs::create_symlink(DrivePath("target"), DrivePath("slot1.new"));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"a file", plantFile, "slot1.new is in the way: it is not a folder"},
+      {"a link", plantLink, "slot1.new is in the way: it is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(DrivePath("slot1.new"));
+    c.plant();
+    std::string reason;
+    EXPECT_FALSE(Write("new", reason));
+    EXPECT_EQ(reason, c.refusal);
+    EXPECT_FALSE(SettleFolder(Slot().string(), kKind, reason));
+    EXPECT_EQ(reason, c.refusal);
+    EXPECT_TRUE(fs::is_symlink(DrivePath("slot1.new")) ||
+                fs::is_regular_file(DrivePath("slot1.new")));
+    EXPECT_FALSE(fs::exists(Slot()));
+  }
+  std::ifstream kept(DrivePath("target"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
 }
 
 // Only an absent folder, an empty one or one of the kind with its marker
