@@ -54,7 +54,9 @@ MACHINE_TOP = None  # a file of src/machine/ itself
 # Test folders that are not a layer of their own: they run the whole program.
 WHOLE_PROGRAM_TESTS = {"demo": "program", "fuzz": "program", "sweep": "program"}
 SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".inc")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+# Both forms: a header of the project reached through the include path in
+# angle brackets is held to the same order.
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
 
 
 def layer_of_source(relative):
@@ -143,6 +145,9 @@ PLANTED = [
     ("src/machine/board/planted.cpp", "machine/cpu/cpu_state.h", True),
     ("src/machine/picture/planted.cpp", "machine/bus/address_space.h", True),
     ("src/machine/sound/planted.cpp", "machine/picture/ppu_state.h", True),
+    ("src/machine/sound/angled.cpp", "<machine/cpu/cpu_state.h>", True),
+    ("src/platform/host/angled.cpp", "<machine/store/memory_store.h>", True),
+    ("src/machine/bus/system.cpp", "<cstdint>", False),
     ("src/machine/picture/beside.cpp", "machine/sound/sound_unit.h", True),
     ("src/machine/clock/planted.cpp", "machine/board/board.h", True),
     ("src/machine/store/planted.cpp", "machine/clock/clock_state.h", True),
@@ -167,7 +172,8 @@ def planted_check():
         for path, included, _ in PLANTED:
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), "w", encoding="utf-8") as source:
-                source.write(f'#include "{included}"\n')
+                spelled = included if included.startswith("<") else f'"{included}"'
+                source.write(f"#include {spelled}\n")
         upward, _ = upward_includes(root)
     wrong = 0
     for path, included, against in PLANTED:

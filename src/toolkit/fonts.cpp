@@ -86,6 +86,11 @@ void DrawText(int16_t selector, std::string_view text, int16_t x, int16_t y, int
   }
 }
 
+void DrawConsoleText(uint16_t page, int16_t font, std::string_view text, int16_t x, int16_t y,
+                     int16_t colour) {
+  if (font == 0 || font == 1) DrawTextOnConsolePage(page, font, text, x, y, colour);
+}
+
 void ResetFonts() { fontStore = {}; }
 
 }  // namespace quazmir

@@ -29,6 +29,10 @@ constexpr int16_t kFont0OnConsole = 2;
 constexpr int16_t kFont1OnConsole = 3;
 
 void DrawText(int16_t selector, std::string_view text, int16_t x, int16_t y, int16_t colour);
+// Font 0 or 1 on the console page at the segment given, whichever page is
+// being drawn.
+void DrawConsoleText(uint16_t page, int16_t font, std::string_view text, int16_t x, int16_t y,
+                     int16_t colour);
 
 void ResetFonts();
 

@@ -39,13 +39,17 @@ enum class Planted {
   DanglingLink,          // C:\QUAZMIR is a link to a name that does not exist
   InstalledFileIsLink,   // the data folder's QUAZMIR.BMP is a link
   DiskFullOnWrite,       // the first write of a copied file fails (ENOSPC)
+  ListingFails,          // drive C cannot be listed (EIO)
+  StagingRefused,        // the staging folder cannot be made (EACCES)
+  RenameRefused,         // the staging folder cannot take its name (EACCES)
 };
 
 struct CopyCase {
   const char* name;
   Planted planted;
-  bool copied;     // C:\QUAZMIR holds the companion files afterwards
-  bool errorLine;  // one line on standard error says why nothing was copied
+  bool copied;           // C:\QUAZMIR holds the companion files afterwards
+  bool errorLine;        // one line on standard error says why nothing was copied
+  const char* why = "";  // what that line says after the name of the folder
 };
 
 void PrintTo(const CopyCase& row, std::ostream* out) { *out << row.name; }
@@ -92,6 +96,15 @@ class CompanionCopyTest : public test::ProgramTest, public ::testing::WithParamI
         break;
       case Planted::DiskFullOnWrite:
         ArmHostError({HostCall::Write, 1, ENOSPC, ".new"});
+        break;
+      case Planted::ListingFails:
+        ArmHostError({HostCall::List, 1, EIO});
+        break;
+      case Planted::StagingRefused:  // a made folder counts as an Open
+        ArmHostError({HostCall::Open, 1, EACCES, ".QUAZMIR-"});
+        break;
+      case Planted::RenameRefused:
+        ArmHostError({HostCall::Rename, 1, EACCES, ".QUAZMIR-"});
         break;
     }
   }
@@ -146,7 +159,7 @@ TEST_P(CompanionCopyTest, CopiesOnlyIntoAnAbsentFolderAndTheSetUpStillAsks) {
   EXPECT_EQ(Names(elsewhere), elsewhereBefore);
   if (row.errorLine) {
     EXPECT_NE(errors.find("quazmir: the companion files of " + installed.string() +
-                          " were not copied into C:\\QUAZMIR: "),
+                          " were not copied into C:\\QUAZMIR: " + row.why),
               std::string::npos)
         << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
@@ -157,15 +170,19 @@ TEST_P(CompanionCopyTest, CopiesOnlyIntoAnAbsentFolderAndTheSetUpStillAsks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompanionCopyTest,
-    ::testing::Values(CopyCase{"FolderAbsent", Planted::Nothing, true, false},
-                      CopyCase{"DriveCNotMadeYet", Planted::NoDriveC, true, false},
-                      CopyCase{"FolderPresentInOtherCase", Planted::FolderInOtherCase, false,
-                               false},
-                      CopyCase{"CompanionFileAbsent", Planted::CompanionFileMissing, false, false},
-                      CopyCase{"LinkToAFolderInTheWay", Planted::LinkToFolder, false, false},
-                      CopyCase{"DanglingLinkInTheWay", Planted::DanglingLink, false, false},
-                      CopyCase{"InstalledFileIsALink", Planted::InstalledFileIsLink, false, true},
-                      CopyCase{"DiskFullOnAWrite", Planted::DiskFullOnWrite, false, true}),
+    ::testing::Values(
+        CopyCase{"FolderAbsent", Planted::Nothing, true, false},
+        CopyCase{"DriveCNotMadeYet", Planted::NoDriveC, true, false},
+        CopyCase{"FolderPresentInOtherCase", Planted::FolderInOtherCase, false, false},
+        CopyCase{"CompanionFileAbsent", Planted::CompanionFileMissing, false, false},
+        CopyCase{"LinkToAFolderInTheWay", Planted::LinkToFolder, false, false},
+        CopyCase{"DanglingLinkInTheWay", Planted::DanglingLink, false, false},
+        CopyCase{"InstalledFileIsALink", Planted::InstalledFileIsLink, false, true},
+        CopyCase{"DiskFullOnAWrite", Planted::DiskFullOnWrite, false, true},
+        CopyCase{"DriveCCannotBeListed", Planted::ListingFails, false, true},
+        CopyCase{"StagingFolderRefused", Planted::StagingRefused, false, true,
+                 "cannot make a folder in"},
+        CopyCase{"StagingFolderCannotBeRenamed", Planted::RenameRefused, false, true}),
     [](const ::testing::TestParamInfo<CopyCase>& testInfo) {
       return std::string(testInfo.param.name);
     });

@@ -31,14 +31,16 @@ constexpr int kTileColumns = 32;
 
 constexpr int kSpriteCount = 64;
 
-// Where the frame being drawn goes: the console screen's drawing page in
-// the console's colours, or a grey preview on the 640x480 screen.
+// Where the frame being drawn goes: a page of the console screen (its
+// segment) in the console's colours, or a grey preview on the 640x480
+// screen.
 struct RenderTarget {
   bool consolePage;
   PreviewTarget preview;  // when not consolePage
+  uint16_t page;          // when consolePage
 };
 
-constexpr RenderTarget kConsolePageTarget = {true, {}};
+RenderTarget ConsolePageTarget(uint16_t page) { return {true, {}, page}; }
 
 using Pattern = std::array<uint8_t, 16>;
 using Palette = std::array<uint8_t, 16>;
@@ -53,14 +55,15 @@ void SetMapMask(uint8_t mask) {
 void SetMapMaskForColumn(int consoleX) { SetMapMask(static_cast<uint8_t>(BitMasks[consoleX & 3])); }
 
 // One byte into the plane the map mask already selects.
-void PokeConsolePixel(int consoleX, int consoleY, uint8_t colour) {
-  PokeVideo(drawingPage, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4), colour);
+void PokeConsolePixel(uint16_t page, int consoleX, int consoleY, uint8_t colour) {
+  PokeVideo(page, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4), colour);
 }
 
 // Bytes into the plane the map mask already selects, one row apart from
 // console pixel (consoleX, consoleY) down, as one run.
-void PokeConsoleColumn(int consoleX, int consoleY, std::span<const uint8_t> colours) {
-  PokeVideoRun(drawingPage, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4),
+void PokeConsoleColumn(uint16_t page, int consoleX, int consoleY,
+                       std::span<const uint8_t> colours) {
+  PokeVideoRun(page, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4),
                kConsoleRowBytes, colours);
 }
 
@@ -163,19 +166,19 @@ void ForEachTileColumn(int32_t base, int offsetX, int offsetY, const AttributeGr
   }
 }
 
-void DrawNameTableConsole(int32_t base, int offsetX, int offsetY) {
+void DrawNameTableConsole(uint16_t page, int32_t base, int offsetX, int offsetY) {
   Palette bgPal = ReadPalette(kPaletteAddress);
   AttributeGrid grid = ReadAttributeGrid(base);
   // Colour 0 of a group is drawn too: it shows the group's own first
   // palette byte. A column's pixels go to its plane as one run.
   ForEachTileColumn(
       base, offsetX, offsetY, &grid, [](int X) { SetMapMaskForColumn(X + kBorderWidth); },
-      [&bgPal](int X, int Y, int group, std::span<const uint8_t> values) {
+      [&bgPal, page](int X, int Y, int group, std::span<const uint8_t> values) {
         std::array<uint8_t, 8> colours;
         for (size_t i = 0; i < values.size(); ++i) {
           colours[i] = ColourByte(bgPal[group + values[i]]);
         }
-        PokeConsoleColumn(X + kBorderWidth, Y, std::span(colours).first(values.size()));
+        PokeConsoleColumn(page, X + kBorderWidth, Y, std::span(colours).first(values.size()));
       });
 }
 
@@ -207,7 +210,7 @@ void DrawUnscrolledPreview(const PreviewTarget& preview, int32_t base) {
 void DrawNameTableOn(const RenderTarget& target, int32_t base, int offsetX, int offsetY) {
   base = MapNameTable(base);
   if (target.consolePage) {
-    DrawNameTableConsole(base, offsetX, offsetY);
+    DrawNameTableConsole(target.page, base, offsetX, offsetY);
   } else {
     DrawNameTablePreview(target.preview, base, offsetX, offsetY);
   }
@@ -270,12 +273,12 @@ void ForEachSpritePixel(BeforeColumn beforeColumn, Draw draw) {
   }
 }
 
-void DrawSpritesConsole() {
+void DrawSpritesConsole(uint16_t page) {
   ppu.status |= kSpriteZeroFlag;
   Palette sprPal = ReadPalette(kSpritePaletteAddress);
   ForEachSpritePixel([](int px) { SetMapMaskForColumn(px + kBorderWidth); },
-                     [&sprPal](int px, int py, int index, int) {
-                       PokeConsolePixel(px + kBorderWidth, py, ColourByte(sprPal[index]));
+                     [&sprPal, page](int px, int py, int index, int) {
+                       PokeConsolePixel(page, px + kBorderWidth, py, ColourByte(sprPal[index]));
                      });
 }
 
@@ -291,9 +294,9 @@ void DrawSpritesPreview(const PreviewTarget& preview) {
                      });
 }
 
-void FillPage(uint8_t colour) {
+void FillPage(uint16_t page, uint8_t colour) {
   SetMapMask(0x0F);
-  FillVideo(drawingPage, 0, kPageBytes, colour);
+  FillVideo(page, 0, kPageBytes, colour);
 }
 
 // The preview's greys show the pixel values; the backdrop keeps the box.
@@ -313,29 +316,33 @@ void DrawTruePicturePreview(const PreviewTarget& preview) {
 // The true picture: the backdrop and each layer's pixels as their palette
 // entries; the border keeps the fill colour of no emphasis, the emphasis
 // bits having no colour of their own here.
-void RenderTrueConsoleFrame() {
+void RenderTrueConsoleFrame(uint16_t page) {
   TruePicture picture;
   BuildTruePicture(picture);
-  FillPage(kFillBlack);
+  FillPage(page, kFillBlack);
   std::array<uint8_t, kPictureHeight> column{};
   for (int x = 0; x < kPictureWidth; ++x) {
     for (int y = 0; y < kPictureHeight; ++y) {
       column[y] = ColourByte(picture.palette[picture.entries[y][x]]);
     }
     SetMapMaskForColumn(x + kBorderWidth);
-    PokeConsoleColumn(x + kBorderWidth, 0, column);
+    PokeConsoleColumn(page, x + kBorderWidth, 0, column);
   }
 }
 
+void RenderTrueConsoleFrame() { RenderTrueConsoleFrame(drawingPage); }
+
 void DrawNameTable(int32_t base, int16_t offsetX, int16_t offsetY) {
-  DrawNameTableOn(kConsolePageTarget, base, offsetX, offsetY);
+  DrawNameTableOn(ConsolePageTarget(drawingPage), base, offsetX, offsetY);
 }
 
-void RenderConsoleFrame() {
-  FillPage(FillColour());
-  if ((ppu.mask & 0x08) != 0) DrawBackground(kConsolePageTarget);
-  if ((ppu.mask & 0x10) != 0) DrawSpritesConsole();
+void RenderConsoleFrame(uint16_t page) {
+  FillPage(page, FillColour());
+  if ((ppu.mask & 0x08) != 0) DrawBackground(ConsolePageTarget(page));
+  if ((ppu.mask & 0x10) != 0) DrawSpritesConsole(page);
 }
+
+void RenderConsoleFrame() { RenderConsoleFrame(drawingPage); }
 
 void FlipPages() {
   OutPort(kCrtcIndex, kCrtcStartAddressHigh);
@@ -360,7 +367,7 @@ void RenderPreview(const PreviewTarget& preview) {
     if (ppu.scrollX == 0 && ppu.scrollY == 0) {
       DrawUnscrolledPreview(preview, MapNameTable(SelectedNameTable(0)));
     } else {
-      DrawBackground({false, preview});
+      DrawBackground({false, preview, 0});
     }
   }
   if ((ppu.mask & 0x10) != 0) DrawSpritesPreview(preview);

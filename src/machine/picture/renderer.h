@@ -16,10 +16,14 @@ struct PreviewTarget {
   int16_t firstGrey;
 };
 
+// The frame onto the drawing page, or onto the console page at the segment
+// given (kPage0Segment or kPage1Segment).
 void RenderConsoleFrame();
+void RenderConsoleFrame(uint16_t page);
 // The console's own picture of the frame just drawn (the true-picture
-// option), into the drawing page.
+// option), onto the drawing page or the page given.
 void RenderTrueConsoleFrame();
+void RenderTrueConsoleFrame(uint16_t page);
 void FlipPages();
 void RenderPreview(const PreviewTarget& preview);
 // One name table on the console screen's drawing page (RenderPreview draws

@@ -1,12 +1,14 @@
 // Names and drives: drive C's folder, drive Z the host's root, a current
 // directory on each, and names resolved to host paths one folder at a
 // time, matching each component without regard to case.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/files/files_state.h"
+#include "platform/files/host_calls.h"
 #include "platform/host/ascii.h"
 #include "platform/host/host_folders.h"
 #include "platform/vga/display.h"
@@ -42,18 +44,16 @@ std::string MatchEntry(const std::string& folder, const std::string& component) 
   const std::string exact = (folder == "/" ? "" : folder) + "/" + component;
   struct stat info;
   if (HostLstat(exact.c_str(), &info) == 0) return component;
-  DIR* listing = opendir(folder.c_str());
-  if (listing == nullptr) return component;
+  std::vector<std::string> names;
+  if (HostListNames(folder.c_str(), names) != 0) return component;
   std::string best;
   bool found = false;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view name = entry->d_name;
+  for (const std::string& name : names) {
     if (SameIgnoringCase(name, component) && (!found || name < best)) {
       best = name;
       found = true;
     }
   }
-  closedir(listing);
   return found ? best : component;
 }
 

@@ -5,13 +5,12 @@
 // can make each of them fail.
 #include "platform/files/folder_copy.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>  // renameat2
 #include <optional>
 #include <utility>
 #include <vector>
@@ -47,26 +46,10 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // the program's own names find it; nothing (errno set) when it cannot be
 // listed.
 std::optional<bool> HasEntryIgnoringCase(int folder, std::string_view name) {
-  const int copy = dup(folder);
-  if (copy < 0) return std::nullopt;
-  DIR* dir = fdopendir(copy);
-  if (dir == nullptr) {
-    HostClose(copy);
-    return std::nullopt;
-  }
-  std::optional<bool> found = false;
-  errno = 0;
-  while (const dirent* entry = readdir(dir)) {
-    if (SameIgnoringCase(entry->d_name, name)) {
-      found = true;
-      break;
-    }
-  }
-  if (!*found && errno != 0) found = std::nullopt;
-  const int error = errno;
-  closedir(dir);
-  errno = error;
-  return found;
+  std::vector<std::string> names;
+  if (HostListNames(folder, names) != 0) return std::nullopt;
+  return std::any_of(names.begin(), names.end(),
+                     [name](const std::string& entry) { return SameIgnoringCase(entry, name); });
 }
 
 // One file into the staging folder: written as NAME.new, created there
@@ -117,7 +100,7 @@ std::string MakeStagingFolder(int parent, std::string_view folderName) {
   for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
     const std::string name = "." + std::string(folderName) + "-" + std::to_string(getpid()) + "-" +
                              std::to_string(attempt);
-    if (mkdirat(parent, name.c_str(), 0777) == 0) return name;
+    if (HostMkdirAt(parent, name.c_str(), 0777) == 0) return name;
     if (errno != EEXIST) return "";
   }
   errno = EEXIST;
@@ -142,7 +125,7 @@ void RemoveStagingFolder(int parent, const std::string& staging,
 // which still never replaces a link or a file.
 int RenameWithoutReplacing(int parent, const std::string& from, std::string_view to) {
   const std::string target(to);
-  if (renameat2(parent, from.c_str(), parent, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (HostRenameNoReplaceAt(parent, from.c_str(), parent, target.c_str()) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   return HostRenameAt(parent, from.c_str(), parent, target.c_str()) == 0 ? 0 : errno;
 }

@@ -1,6 +1,7 @@
 // The wrapped system calls, and the host errors that tests arm on them.
 #include "platform/files/host_calls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -179,6 +180,13 @@ int HostExchangeAt(int fromFolder, const char* from, int toFolder, const char* t
   return renameat2(fromFolder, from, toFolder, to, RENAME_EXCHANGE);
 }
 
+int HostRenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to) {
+  if (const int error = InjectedError(HostCall::Rename, -1, from, to); error != 0) {
+    return Refused<int>(error);
+  }
+  return renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
+}
+
 int HostStat(const char* path, struct stat* info) {
   if (const int error = InjectedError(HostCall::Stat, -1, path); error != 0) {
     return Refused<int>(error);
@@ -221,11 +229,62 @@ int HostFlock(int fd, int operation) {
   return flock(fd, operation);
 }
 
+namespace {
+
+// Reads a listing to its end and closes it; readdir tells its end from a
+// failure only by errno.
+int ReadListing(DIR* listing, std::vector<std::string>& names) {
+  errno = 0;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  const int error = errno;
+  closedir(listing);
+  return error == 0 ? 0 : Refused<int>(error);
+}
+
+}  // namespace
+
+int HostListNames(const char* path, std::vector<std::string>& names) {
+  if (const int error = InjectedError(HostCall::List, -1, path); error != 0) {
+    return Refused<int>(error);
+  }
+  DIR* listing = opendir(path);
+  return listing == nullptr ? -1 : ReadListing(listing, names);
+}
+
+int HostListNames(int folder, std::vector<std::string>& names) {
+  if (const int error = InjectedError(HostCall::List, folder, nullptr); error != 0) {
+    return Refused<int>(error);
+  }
+  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return -1;
+  DIR* listing = fdopendir(copy);
+  if (listing == nullptr) {
+    const int error = errno;
+    close(copy);
+    return Refused<int>(error);
+  }
+  // The copy shares the folder's position: the listing starts from the top
+  // whatever an earlier one left.
+  rewinddir(listing);
+  return ReadListing(listing, names);
+}
+
 int HostMkdirAt(int folder, const char* name, mode_t mode) {
   if (const int error = InjectedError(HostCall::Open, -1, name); error != 0) {
     return Refused<int>(error);
   }
   return mkdirat(folder, name, mode);
+}
+
+int HostMkdir(const char* path, mode_t mode) {
+  if (const int error = InjectedError(HostCall::MakePath, -1, path); error != 0) {
+    return Refused<int>(error);
+  }
+  return mkdir(path, mode);
 }
 
 void WatchHostCalls(HostCallWatch watch) { hostCallWatch = watch; }

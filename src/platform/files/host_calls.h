@@ -8,6 +8,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace quazmir {
 
@@ -26,6 +28,8 @@ enum class HostCall {
   Fstat,     // fstat
   Access,    // access
   Lock,      // flock
+  List,      // the names of a folder: opendir or a copy of its descriptor, readdir
+  MakePath,  // mkdir of a folder by its path
 };
 
 int HostOpen(const char* path, int flags, mode_t mode = 0);
@@ -40,12 +44,20 @@ int HostUnlinkAt(int folder, const char* name, int flags);
 int HostRenameAt(int fromFolder, const char* from, int toFolder, const char* to);
 // Exchanges two names in one step: renameat2 with RENAME_EXCHANGE.
 int HostExchangeAt(int fromFolder, const char* from, int toFolder, const char* to);
+// Renames only where nothing stands at to: renameat2 with RENAME_NOREPLACE.
+int HostRenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
 int HostStat(const char* path, struct stat* info);
 int HostLstat(const char* path, struct stat* info);
 int HostFstat(int fd, struct stat* info);
 int HostFstatAt(int folder, const char* name, struct stat* info, int flags);
 int HostAccess(const char* path, int mode);
 int HostFlock(int fd, int operation);
+// The names in a folder but for "." and "..", in the order the host lists
+// them: of the folder at path, or of an open folder, read from its start
+// through a descriptor of its own. -1 with errno when it cannot be listed
+// whole, names then holding what was read.
+int HostListNames(const char* path, std::vector<std::string>& names);
+int HostListNames(int folder, std::vector<std::string>& names);
 
 // Whether a test has armed a host error. The store's hot paths are the one
 // place that calls the host directly: the pread of GetBytesOrZero and the
@@ -58,6 +70,8 @@ extern bool hostErrorsArmed;
 // The calls of folders reached one level at a time, each relative to the
 // descriptor of the level above. A made folder counts as an Open.
 int HostMkdirAt(int folder, const char* name, mode_t mode);
+// A folder made by its whole path (the folders above the program's own).
+int HostMkdir(const char* path, mode_t mode);
 
 // For tests: called just before each wrapped call runs (before an armed
 // error fires), with the name it is given (nullptr for a call on a

@@ -3,7 +3,6 @@
 // every step relative to the descriptor of the folder above.
 #include "platform/files/whole_folders.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,22 +62,9 @@ std::string FolderRefusal(int parent, const std::string& name, int error) {
 }
 
 // The names in an open folder, but for "." and ".."; false when it cannot
-// be listed. The listing works on a descriptor of its own.
+// be listed whole.
 bool ListNames(int folder, std::vector<std::string>& names) {
-  const int listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-  if (listed < 0) return false;
-  DIR* listing = fdopendir(listed);
-  if (listing == nullptr) {
-    HostClose(listed);
-    return false;
-  }
-  lseek(listed, 0, SEEK_SET);
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(listing);
-  return true;
+  return HostListNames(folder, names) == 0;
 }
 
 // The first entry of the open folder that keeps it from being of kind, ""
@@ -108,11 +94,6 @@ bool MarkerFits(int folder, const FolderKind& kind) {
   const size_t end = start.find('\n');
   return end != std::string::npos && kind.markerFits &&
          kind.markerFits(std::string_view(start).substr(0, end));
-}
-
-bool IsEmpty(int folder) {
-  std::vector<std::string> names;
-  return ListNames(folder, names) && names.empty();
 }
 
 // Removes a folder of kind and its entries, each as a name relative to the
@@ -231,7 +212,9 @@ std::string NotReplaceable(int parent, const std::string& name, EntryKind entry,
   if (entry == EntryKind::Missing) return "";
   const Descriptor folder(HostOpenAt(parent, name.c_str(), kFolderFlags));
   if (!folder.valid()) return FolderRefusal(parent, name, errno);
-  if (IsEmpty(folder.fd())) return "";
+  std::vector<std::string> names;
+  if (!ListNames(folder.fd(), names)) return name + " cannot be listed: " + HostReason(errno);
+  if (names.empty()) return "";
   if (StrayEntry(folder.fd(), kind).empty() && MarkerFits(folder.fd(), kind)) return "";
   return name + " is not " + kind.what;
 }

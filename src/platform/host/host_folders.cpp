@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/files/host_calls.h"
+
 namespace quazmir {
 
 std::string HomeFolder() {
@@ -37,14 +39,14 @@ bool HasEveryFile(const std::string& folder, std::span<const std::string_view> n
   for (const std::string_view name : names) {
     struct stat info;
     const std::string path = folder + "/" + std::string(name);
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (HostLstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   }
   return true;
 }
 
 void MakeDirectories(const std::string& path) {
   for (size_t at = 1; at <= path.size(); ++at) {
-    if (at == path.size() || path[at] == '/') mkdir(path.substr(0, at).c_str(), 0777);
+    if (at == path.size() || path[at] == '/') HostMkdir(path.substr(0, at).c_str(), 0777);
   }
 }
 

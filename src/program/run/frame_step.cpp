@@ -172,12 +172,12 @@ bool ReadJoypadKeys() {
 
 namespace {
 
-void DrawFrameRateText() {
+void DrawFrameRateText(uint16_t page) {
   std::string text = FrameRateText(frameRate);
-  DrawText(kFont1OnConsole, text, 1, 223, kRateShadowColour);
-  DrawText(kFont1OnConsole, text, 0, 224, kRateColour);
+  DrawConsoleText(page, 1, text, 1, 223, kRateShadowColour);
+  DrawConsoleText(page, 1, text, 0, 224, kRateColour);
   if ((cpu.p & kFlagD) != 0)
-    DrawText(kFont1OnConsole, "Warning: decimal mode is set", 0, 208, kWarningColour);
+    DrawConsoleText(page, 1, "Warning: decimal mode is set", 0, 208, kWarningColour);
 }
 
 }  // namespace
@@ -190,23 +190,22 @@ void DrawFrameRate() {
     frameRate = static_cast<float>(1.0 / interval);
     frameRate = std::floor(frameRate * 100.0f) / 100.0f;
   }
-  DrawFrameRateText();
+  DrawFrameRateText(drawingPage);
 }
 
 void ShowMachinePicture() {
   if (debuggerMode != DebuggerMode::ConsolePicture) return;
-  // Drawing the sprites raises the sprite-0 flag, which the frame end has
-  // raised already; it is kept as it was all the same.
+  // Drawn onto the page on show, not the drawing page. Drawing the sprites
+  // raises the sprite-0 flag, which the frame end has raised already; it is
+  // kept as it was all the same.
   const auto status = ppu.status;
-  const uint16_t drawing = drawingPage;
-  drawingPage = drawing == kPage0Segment ? kPage1Segment : kPage0Segment;
+  const uint16_t shown = drawingPage == kPage0Segment ? kPage1Segment : kPage0Segment;
   if (truePicture) {
-    RenderTrueConsoleFrame();
+    RenderTrueConsoleFrame(shown);
   } else {
-    RenderConsoleFrame();
+    RenderConsoleFrame(shown);
   }
-  if (showFrameRate != 0) DrawFrameRateText();
-  drawingPage = drawing;
+  if (showFrameRate != 0) DrawFrameRateText(shown);
   ppu.status = status;
 }
 

@@ -114,6 +114,7 @@ const HostErrorRow kRows[] = {
     // A folder that cannot be looked at is not searched for the name in
     // another letter case, so the file is not found there.
     {"folder stat EACCES", {HostCall::Stat, 1, EACCES}, true, OpenInOtherCase, false, {53}, kOld},
+    {"folder list EIO", {HostCall::List, 1, EIO}, true, OpenInOtherCase, false, {53}, kOld},
     // The length a checked read needs; the installation folder a scratch
     // file is opened in, whose refusal no plain open mends.
     {"length EIO", {HostCall::Fstat, 1, EIO, "F.BIN"}, true, OpenThenRead, false, {57}, kOld},

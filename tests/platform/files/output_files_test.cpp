@@ -173,6 +173,22 @@ TEST_F(OutputFilesTest, AGrowingFileThatCannotBeLookedAtIsLeftAlone) {
   EXPECT_EQ(ReadHostFile(Out("grow.bin")), "new");
 }
 
+// A growing file is cut back to a length as best it can be: a cut the
+// host refuses leaves the bytes as they were.
+TEST_F(OutputFilesTest, AGrowingFileIsCutBackUnlessTheHostRefuses) {
+  std::string reason;
+  GrowingFile file;
+  ASSERT_TRUE(file.Open(Out("grow.bin"), reason)) << reason;
+  ASSERT_TRUE(file.PutAt(0, Bytes("abcdef"), reason)) << reason;
+  ArmHostError({HostCall::Truncate, 1, EIO});
+  file.CutTo(2);
+  ClearFileFaults();
+  EXPECT_EQ(ReadHostFile(Out("grow.bin")), "abcdef");
+  file.CutTo(2);
+  EXPECT_EQ(ReadHostFile(Out("grow.bin")), "ab");
+  EXPECT_TRUE(file.Close(reason)) << reason;
+}
+
 // The numbered pictures: a name taken by anything, a dangling link too, is
 // passed over and never written through.
 TEST_F(OutputFilesTest, NumberedFilesTakeTheFirstFreeNameAndFollowNoLink) {

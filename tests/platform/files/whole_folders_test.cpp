@@ -88,6 +88,45 @@ TEST_F(WholeFolderTest, AFailingHostCallKeepsTheOldFolder) {
   }
 }
 
+// A folder in the way that cannot be listed is never taken for one of the
+// kind: the write is refused with the host's reason and the folder stays.
+TEST_F(WholeFolderTest, AFolderThatCannotBeListedIsNotReplaced) {
+  std::string reason;
+  ASSERT_TRUE(Write("old", reason)) << reason;
+  ArmHostError(HostError{HostCall::List, 1, EIO});
+  EXPECT_FALSE(Write("new", reason));
+  ClearHostErrors();
+  EXPECT_EQ(reason, std::string("slot1 cannot be listed: ") + std::strerror(EIO));
+  EXPECT_EQ(Read(Slot(), "A.TXT"), "old");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"slot1"});
+}
+
+// The folders above are made as their path gives them, and a folder below
+// as a level of its own: a refusal of either is said, and nothing is made.
+TEST_F(WholeFolderTest, AFolderBelowThatCannotBeMadeIsRefused) {
+  const std::string base = DrivePath("data/quazmir").string();
+  struct Case {
+    HostError error;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{HostCall::MakePath, 1, EACCES, "data", FaultSpan::UntilCleared}, "there is no " + base},
+      {{HostCall::Open, 1, EACCES, "saves"}, std::string("saves: ") + std::strerror(EACCES)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ArmHostError(c.error);
+    std::string reason;
+    EXPECT_FALSE(OpenFolderBelow(base, "saves", true, reason).valid());
+    ClearHostErrors();
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_FALSE(fs::exists(fs::path(base) / "saves"));
+  }
+  std::string reason;
+  EXPECT_TRUE(OpenFolderBelow(base, "saves", true, reason).valid()) << reason;
+  EXPECT_TRUE(fs::is_directory(fs::path(base) / "saves"));
+}
+
 // The last step, the parent's flush: the new folder is in place, but the
 // write is refused, in words that say both.
 TEST_F(WholeFolderTest, AParentThatCannotBeFlushedFailsTheWrite) {
