@@ -236,10 +236,14 @@ char* ReadLine(char* into, int room, void* stream) {
   if (reading.at >= reading.text.size() || room <= 1) return nullptr;
   size_t end = reading.text.find('\n', reading.at);
   end = end == std::string::npos ? reading.text.size() : end + 1;
+  // The parser takes an indented line for the one before it continued, so
+  // the indentation goes: an indented setting is a setting of its own, as
+  // the rewrite finds it.
+  const size_t start = std::min(reading.text.find_first_not_of(" \t", reading.at), end);
   // A line longer than the parser's room is cut; the rest of it is not a
   // line of its own.
-  const size_t length = std::min(end - reading.at, static_cast<size_t>(room - 1));
-  std::memcpy(into, reading.text.data() + reading.at, length);
+  const size_t length = std::min(end - start, static_cast<size_t>(room - 1));
+  std::memcpy(into, reading.text.data() + start, length);
   into[length] = '\0';
   reading.at = end;
   ++reading.line;

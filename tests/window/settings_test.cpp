@@ -97,6 +97,25 @@ TEST(Settings, AKeyTwiceInASectionIsSkippedTheSecondTime) {
   EXPECT_FALSE(file.common.keys[1][kB].has_value());
 }
 
+TEST(Settings, AnIndentedLineIsASettingOfItsOwn) {
+  const std::string text =
+      "volume = 50\n"
+      "    scale = 3\n"
+      "[DEMO.NES-f53ce472]\n"
+      "  picture = console\n"
+      "\tvolume = 20\n";
+  const SettingsFile file = ParseSettings(text);
+  EXPECT_TRUE(file.skipped.empty()) << SkippedText(file.skipped[0]);
+  EXPECT_EQ(file.common.scale, 3);
+  const EffectiveSettings demo = ResolveSettings(file, "DEMO.NES-f53ce472", {});
+  EXPECT_TRUE(demo.consolePicture);
+  EXPECT_EQ(demo.volume, 20);
+  // The rewrite's line, indented as it was, is read back.
+  const SettingsFile rewritten =
+      ParseSettings(RewriteSetting(text, "DEMO.NES-f53ce472", "volume", "30"));
+  EXPECT_EQ(ResolveSettings(rewritten, "DEMO.NES-f53ce472", {}).volume, 30);
+}
+
 TEST(Settings, ACartridgeSectionOverridesTheCommonLines) {
   const SettingsFile file = ParseSettings(
       "volume = 50\n"
