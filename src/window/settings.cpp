@@ -360,7 +360,6 @@ void OverlayValues(EffectiveSettings& into, const SettingValues& from) {
 
 SettingsFile ParseSettings(const std::string& text) {
   SettingsFile file;
-  file.text = text;
   Reading reading{text, 0, 0, {}, file};
   ini_parse_stream(ReadLine, &reading, TakeParsed, &reading);
   NoteUnreadLines(reading);
@@ -462,18 +461,32 @@ std::string SkippedText(const SkippedLine& skipped) {
          ", skipped";
 }
 
+namespace {
+
+// The file's text as it is now ("" when there is none); false with the
+// reason when it is there but cannot be read.
+bool ReadSettingsText(std::string& text, std::string& reason) {
+  std::vector<uint8_t> bytes;
+  if (HostEntryExists(playerSettings.path) &&
+      !ReadHostFile(playerSettings.path, bytes, reason, ReadSize{kLargestFile, -1})) {
+    return false;
+  }
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+}  // namespace
+
 void LoadPlayerSettings(const CommandLineSettings& commandLine) {
   playerSettings = PlayerSettings{};
   playerSettings.path = ConfigFolder() + "/" + kFileName;
   playerSettings.commandLine = commandLine;
-  std::vector<uint8_t> bytes;
-  std::string reason;
-  if (HostEntryExists(playerSettings.path) &&
-      !ReadHostFile(playerSettings.path, bytes, reason, ReadSize{kLargestFile, -1})) {
+  std::string text;
+  if (std::string reason; !ReadSettingsText(text, reason)) {
     WriteErrorLine("cannot read " + playerSettings.path + ": " + reason);
     QueueNotice("cannot read " + playerSettings.path + ": " + reason);
   }
-  playerSettings.file = ParseSettings(std::string(bytes.begin(), bytes.end()));
+  playerSettings.file = ParseSettings(text);
   // Said on standard error now, and in the window once it is open.
   for (const SkippedLine& skipped : playerSettings.file.skipped) {
     WriteErrorLine(SkippedText(skipped));
@@ -503,7 +516,15 @@ bool ChangeSetting(bool cartridgeSection, const std::string& name, const std::st
     return false;
   }
   const std::string section = cartridgeSection ? playerSettings.cartridgeKey : "";
-  const std::string text = RewriteSetting(playerSettings.file.text, section, name, value);
+  // The file as it stands now, so that lines written into it since the
+  // start (by the player, or by another window) stay too; one that cannot
+  // be read is not written over.
+  std::string before;
+  if (!ReadSettingsText(before, reason)) {
+    reason = "it cannot be read: " + reason;
+    return false;
+  }
+  const std::string text = RewriteSetting(before, section, name, value);
   MakeDirectories(ConfigFolder());
   const std::vector<uint8_t> bytes(text.begin(), text.end());
   if (!WriteWholeFile(playerSettings.path, bytes, reason)) return false;

@@ -257,6 +257,38 @@ TEST_F(SettingsFileTest, AChangeWritesTheFileWholeAndKeepsItsLines) {
   EXPECT_EQ(playerSettings.now.volume, 60);
 }
 
+TEST_F(SettingsFileTest, AChangeKeepsTheLinesWrittenSinceTheStart) {
+  std::filesystem::create_directories(folder_ / "quazmir");
+  const auto write = [this](const std::string& text) {
+    std::ofstream out(folder_ / "quazmir" / "quazmir.conf");
+    out << text;
+  };
+  write("volume = 50\n");
+  LoadPlayerSettings({});
+  write("volume = 50\n# written while the game ran\nscale = 3\n");
+  std::string reason;
+  ASSERT_TRUE(ChangeSetting(false, "volume", "60", reason)) << reason;
+  EXPECT_EQ(ReadBack(), "volume = 60\n# written while the game ran\nscale = 3\n");
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNotWrittenOver) {
+  std::filesystem::create_directories(folder_ / "quazmir");
+  // Larger than any settings file is.
+  const std::string text = "# " + std::string(1 << 20, 'x') + "\nvolume = 10\n";
+  {
+    std::ofstream out(folder_ / "quazmir" / "quazmir.conf");
+    out << text;
+  }
+  testing::internal::CaptureStderr();
+  LoadPlayerSettings({});
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("cannot read"), std::string::npos) << errors;
+  std::string reason;
+  EXPECT_FALSE(ChangeSetting(false, "volume", "30", reason));
+  EXPECT_NE(reason.find("cannot be read"), std::string::npos) << reason;
+  EXPECT_EQ(ReadBack(), text);
+}
+
 TEST_F(SettingsFileTest, AMissingFileIsMadeWithItsFolder) {
   LoadPlayerSettings({});
   EXPECT_TRUE(playerSettings.file.skipped.empty());
