@@ -253,8 +253,11 @@ char* ReadLine(char* into, int room, void* stream) {
 int TakeParsed(void* user, const char* section, const char* name, const char* value) {
   Reading& reading = *static_cast<Reading*>(user);
   reading.taken.insert(reading.line);
+  // The parser keeps the spaces inside the brackets; the section is named
+  // without them, as the rewrite finds it.
+  const std::string sectionName = Trimmed(section);
   SettingValues& values =
-      section[0] == '\0' ? reading.file.common : reading.file.cartridges[section];
+      sectionName.empty() ? reading.file.common : reading.file.cartridges[sectionName];
   SettingLine line{values, Lower(name), value, {}};
   TakeLine(line);
   if (!line.reason.empty()) {

@@ -141,6 +141,15 @@ TEST(Settings, ACartridgeSectionOverridesTheCommonLines) {
   EXPECT_FALSE(unknown.keys[0][kLeft].has_value());  // the designed key
 }
 
+TEST(Settings, ASectionIsNamedWithoutTheSpacesInItsBrackets) {
+  const std::string text = "[ DEMO.NES-f53ce472 ]\npicture = console\n";
+  EXPECT_TRUE(ResolveSettings(ParseSettings(text), "DEMO.NES-f53ce472", {}).consolePicture);
+  // The rewrite changes the line the reading takes.
+  const std::string rewritten = RewriteSetting(text, "DEMO.NES-f53ce472", "picture", "designed");
+  EXPECT_EQ(rewritten, "[ DEMO.NES-f53ce472 ]\npicture = designed\n");
+  EXPECT_FALSE(ResolveSettings(ParseSettings(rewritten), "DEMO.NES-f53ce472", {}).consolePicture);
+}
+
 TEST(Settings, TheCommandLineBeatsTheFile) {
   const SettingsFile file =
       ParseSettings("machine = designed\n[GAME.NES-abcdef01]\npicture = designed\n");
