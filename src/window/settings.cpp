@@ -10,6 +10,7 @@
 #include <iostream>
 #include <set>
 #include <span>
+#include <string_view>
 
 #include "platform/files/output_files.h"
 #include "platform/files/whole_folders.h"
@@ -26,6 +27,13 @@ namespace {
 constexpr const char* kFileName = "quazmir.conf";
 // A settings file is a few lines; anything larger is not one.
 constexpr int64_t kLargestFile = 1 << 20;
+// The mark some editors put at the start of a UTF-8 file: no part of its
+// first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string WithoutByteOrderMark(const std::string& text) {
+  return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
 
 // The values of the machine, one row each.
 struct MachineName {
@@ -363,7 +371,8 @@ void OverlayValues(EffectiveSettings& into, const SettingValues& from) {
 
 SettingsFile ParseSettings(const std::string& text) {
   SettingsFile file;
-  Reading reading{text, 0, 0, {}, file};
+  const std::string body = WithoutByteOrderMark(text);
+  Reading reading{body, 0, 0, {}, file};
   ini_parse_stream(ReadLine, &reading, TakeParsed, &reading);
   NoteUnreadLines(reading);
   std::stable_sort(file.skipped.begin(), file.skipped.end(),
@@ -373,7 +382,7 @@ SettingsFile ParseSettings(const std::string& text) {
 
 std::string RewriteSetting(const std::string& text, const std::string& section,
                            const std::string& name, const std::string& value) {
-  std::vector<std::string> lines = SplitLines(text);
+  std::vector<std::string> lines = SplitLines(WithoutByteOrderMark(text));
   const std::string newLine = name + " = " + value;
   std::string current;
   bool inSection = section.empty();
@@ -414,7 +423,7 @@ std::string RewriteSetting(const std::string& text, const std::string& section,
   } else {
     lines.push_back(newLine);
   }
-  std::string out;
+  std::string out(text.starts_with(kByteOrderMark) ? kByteOrderMark : "");
   for (const std::string& line : lines) out += line + "\n";
   return out;
 }

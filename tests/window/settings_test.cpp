@@ -150,6 +150,17 @@ TEST(Settings, ASectionIsNamedWithoutTheSpacesInItsBrackets) {
   EXPECT_FALSE(ResolveSettings(ParseSettings(rewritten), "DEMO.NES-f53ce472", {}).consolePicture);
 }
 
+TEST(Settings, AByteOrderMarkIsNoPartOfTheFirstLine) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const std::string first : {"# mine", "[A.NES-00000000]"}) {
+    SCOPED_TRACE(first);
+    const std::string text = mark + first + "\nvolume = 20\n";
+    EXPECT_TRUE(ParseSettings(text).skipped.empty());
+    EXPECT_EQ(RewriteSetting(text, first[0] == '[' ? "A.NES-00000000" : "", "volume", "30"),
+              mark + first + "\nvolume = 30\n");
+  }
+}
+
 TEST(Settings, TheCommandLineBeatsTheFile) {
   const SettingsFile file =
       ParseSettings("machine = designed\n[GAME.NES-abcdef01]\npicture = designed\n");
