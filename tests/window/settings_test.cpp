@@ -241,6 +241,17 @@ class SettingsFileTest : public ::testing::Test {
     ResetPlayerSettings();
     std::filesystem::remove_all(folder_);
   }
+  void WriteSettings(const std::string& text) const {
+    std::filesystem::create_directories(folder_ / "quazmir");
+    std::ofstream out(folder_ / "quazmir" / "quazmir.conf");
+    out << text;
+  }
+  // Loads the settings; what they said on standard error.
+  static std::string LoadedErrors() {
+    testing::internal::CaptureStderr();
+    LoadPlayerSettings({});
+    return testing::internal::GetCapturedStderr();
+  }
   std::string ReadBack() const {
     std::ifstream in(folder_ / "quazmir" / "quazmir.conf");
     std::stringstream text;
@@ -253,15 +264,8 @@ class SettingsFileTest : public ::testing::Test {
 };
 
 TEST_F(SettingsFileTest, AChangeWritesTheFileWholeAndKeepsItsLines) {
-  std::filesystem::create_directories(folder_ / "quazmir");
-  {
-    std::ofstream out(folder_ / "quazmir" / "quazmir.conf");
-    out << "# mine\nvolume = 150\nfullscreen = no\n";
-  }
-  testing::internal::CaptureStderr();
-  LoadPlayerSettings({});
-  const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(errors, "quazmir: quazmir.conf line 2: volume 150 is not 0 to 100, skipped\n");
+  WriteSettings("# mine\nvolume = 150\nfullscreen = no\n");
+  EXPECT_EQ(LoadedErrors(), "quazmir: quazmir.conf line 2: volume 150 is not 0 to 100, skipped\n");
   EXPECT_EQ(playerSettings.now.volume, 100);
   StartCartridgeSettings("DEMO.NES-f53ce472");
   std::string reason;
@@ -278,30 +282,19 @@ TEST_F(SettingsFileTest, AChangeWritesTheFileWholeAndKeepsItsLines) {
 }
 
 TEST_F(SettingsFileTest, AChangeKeepsTheLinesWrittenSinceTheStart) {
-  std::filesystem::create_directories(folder_ / "quazmir");
-  const auto write = [this](const std::string& text) {
-    std::ofstream out(folder_ / "quazmir" / "quazmir.conf");
-    out << text;
-  };
-  write("volume = 50\n");
+  WriteSettings("volume = 50\n");
   LoadPlayerSettings({});
-  write("volume = 50\n# written while the game ran\nscale = 3\n");
+  WriteSettings("volume = 50\n# written while the game ran\nscale = 3\n");
   std::string reason;
   ASSERT_TRUE(ChangeSetting(false, "volume", "60", reason)) << reason;
   EXPECT_EQ(ReadBack(), "volume = 60\n# written while the game ran\nscale = 3\n");
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNotWrittenOver) {
-  std::filesystem::create_directories(folder_ / "quazmir");
   // Larger than any settings file is.
   const std::string text = "# " + std::string(1 << 20, 'x') + "\nvolume = 10\n";
-  {
-    std::ofstream out(folder_ / "quazmir" / "quazmir.conf");
-    out << text;
-  }
-  testing::internal::CaptureStderr();
-  LoadPlayerSettings({});
-  const std::string errors = testing::internal::GetCapturedStderr();
+  WriteSettings(text);
+  const std::string errors = LoadedErrors();
   EXPECT_NE(errors.find("cannot read"), std::string::npos) << errors;
   std::string reason;
   EXPECT_FALSE(ChangeSetting(false, "volume", "30", reason));
@@ -325,9 +318,7 @@ TEST_F(SettingsFileTest, ALinkAtTheFileIsNotWrittenThrough) {
     out << "volume = 10\n";
   }
   std::filesystem::create_symlink(target, folder_ / "quazmir" / "quazmir.conf");
-  testing::internal::CaptureStderr();
-  LoadPlayerSettings({});
-  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string errors = LoadedErrors();
   EXPECT_NE(errors.find("cannot read"), std::string::npos) << errors;
   std::string reason;
   EXPECT_FALSE(ChangeSetting(false, "volume", "30", reason));
