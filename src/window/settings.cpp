@@ -229,12 +229,34 @@ void TakeLine(SettingLine& line) {
   line.reason = "there is no setting " + line.name;
 }
 
+// A section header's name ("[GAME (U) [!].NES-1a2b3c4d]" names
+// "GAME (U) [!].NES-1a2b3c4d", as a cartridge's name may hold brackets):
+// up to the first "]" that ends the line or comes before a comment; false
+// when the line (trimmed) is no header.
+bool ReadSectionHeader(const std::string& content, std::string& section) {
+  if (content.empty() || content[0] != '[') return false;
+  size_t close = content.find(']');
+  if (close == std::string::npos) return false;
+  for (size_t at = close; at != std::string::npos; at = content.find(']', at + 1)) {
+    const std::string rest = content.substr(at + 1);
+    const std::string after = Trimmed(rest);
+    if (after.empty() || (rest != after && (after[0] == ';' || after[0] == '#'))) {
+      close = at;
+      break;
+    }
+  }
+  section = Trimmed(content.substr(1, close - 1));
+  return true;
+}
+
 // The parser reads the text a line at a time through here, so every call
-// of the handler knows its line's number.
+// of the handler knows its line's number and its section: the parser's
+// own section name ends at the first "]".
 struct Reading {
   const std::string& text;
   size_t at = 0;
   int line = 0;
+  std::string section;  // "" for the lines before any section
   std::set<int> taken;  // the lines the parser found a setting on
   SettingsFile& file;
 };
@@ -253,19 +275,18 @@ char* ReadLine(char* into, int room, void* stream) {
   const size_t length = std::min(end - start, static_cast<size_t>(room - 1));
   std::memcpy(into, reading.text.data() + start, length);
   into[length] = '\0';
+  const size_t lineEnd = reading.text[end - 1] == '\n' ? end - 1 : end;
+  ReadSectionHeader(Trimmed(reading.text.substr(start, lineEnd - start)), reading.section);
   reading.at = end;
   ++reading.line;
   return into;
 }
 
-int TakeParsed(void* user, const char* section, const char* name, const char* value) {
+int TakeParsed(void* user, const char* /*section*/, const char* name, const char* value) {
   Reading& reading = *static_cast<Reading*>(user);
   reading.taken.insert(reading.line);
-  // The parser keeps the spaces inside the brackets; the section is named
-  // without them, as the rewrite finds it.
-  const std::string sectionName = Trimmed(section);
   SettingValues& values =
-      sectionName.empty() ? reading.file.common : reading.file.cartridges[sectionName];
+      reading.section.empty() ? reading.file.common : reading.file.cartridges[reading.section];
   SettingLine line{values, Lower(name), value, {}};
   TakeLine(line);
   if (!line.reason.empty()) {
@@ -303,11 +324,7 @@ std::string LineName(const std::string& line, std::string& section, bool& header
   header = false;
   if (content.empty() || content[0] == ';' || content[0] == '#') return {};
   if (content[0] == '[') {
-    const size_t close = content.find(']');
-    if (close != std::string::npos) {
-      header = true;
-      section = Trimmed(content.substr(1, close - 1));
-    }
+    header = ReadSectionHeader(content, section);
     return {};
   }
   const size_t equals = content.find_first_of("=:");
@@ -372,7 +389,7 @@ void OverlayValues(EffectiveSettings& into, const SettingValues& from) {
 SettingsFile ParseSettings(const std::string& text) {
   SettingsFile file;
   const std::string body = WithoutByteOrderMark(text);
-  Reading reading{body, 0, 0, {}, file};
+  Reading reading{body, 0, 0, {}, {}, file};
   ini_parse_stream(ReadLine, &reading, TakeParsed, &reading);
   NoteUnreadLines(reading);
   std::stable_sort(file.skipped.begin(), file.skipped.end(),

@@ -141,6 +141,28 @@ TEST(Settings, ACartridgeSectionOverridesTheCommonLines) {
   EXPECT_FALSE(unknown.keys[0][kLeft].has_value());  // the designed key
 }
 
+TEST(Settings, ACartridgesNameMayHoldBrackets) {
+  const struct {
+    const char* header;
+    const char* section;
+  } cases[] = {
+      {"[GAME (U) [!].NES-1a2b3c4d]", "GAME (U) [!].NES-1a2b3c4d"},
+      {"[A[1];X.NES-f53ce472]", "A[1];X.NES-f53ce472"},
+      {"[DEMO.NES-f53ce472] ; the demo [mine]", "DEMO.NES-f53ce472"},
+      {"[DEMO.NES-f53ce472]  # the demo", "DEMO.NES-f53ce472"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    const std::string text = std::string(c.header) + "\npicture = console\n";
+    const SettingsFile file = ParseSettings(text);
+    EXPECT_TRUE(file.skipped.empty());
+    EXPECT_TRUE(ResolveSettings(file, c.section, {}).consolePicture);
+    // The rewrite finds the same section.
+    EXPECT_EQ(RewriteSetting(text, c.section, "picture", "designed"),
+              std::string(c.header) + "\npicture = designed\n");
+  }
+}
+
 TEST(Settings, ASectionIsNamedWithoutTheSpacesInItsBrackets) {
   const std::string text = "[ DEMO.NES-f53ce472 ]\npicture = console\n";
   EXPECT_TRUE(ResolveSettings(ParseSettings(text), "DEMO.NES-f53ce472", {}).consolePicture);
