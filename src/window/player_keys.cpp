@@ -76,8 +76,28 @@ bool PlayerKeyUp(const SDL_Keysym& key) {
   return true;
 }
 
+namespace {
+
+// The keypad's keys that type a character while Num Lock is on.
+struct KeypadText {
+  SDL_Keycode key;
+  char text;
+};
+constexpr KeypadText kKeypadTexts[] = {
+    {SDLK_KP_0, '0'},        {SDLK_KP_1, '1'},     {SDLK_KP_2, '2'},      {SDLK_KP_3, '3'},
+    {SDLK_KP_4, '4'},        {SDLK_KP_5, '5'},     {SDLK_KP_6, '6'},      {SDLK_KP_7, '7'},
+    {SDLK_KP_8, '8'},        {SDLK_KP_9, '9'},     {SDLK_KP_PERIOD, '.'}, {SDLK_KP_DIVIDE, '/'},
+    {SDLK_KP_MULTIPLY, '*'}, {SDLK_KP_MINUS, '-'}, {SDLK_KP_PLUS, '+'},
+};
+
+}  // namespace
+
 char TextOfKey(SDL_Keycode key) {
-  return key >= ' ' && key < 127 ? UpperAscii(static_cast<char>(key)) : 0;
+  if (key >= ' ' && key < 127) return UpperAscii(static_cast<char>(key));
+  for (const KeypadText& row : kKeypadTexts) {
+    if (row.key == key) return row.text;
+  }
+  return 0;
 }
 
 void ResetPlayerKeys() { heldThroughSettings.clear(); }

@@ -14,7 +14,8 @@ namespace quazmir {
 bool PlayerKeyDown(const SDL_Keysym& key, bool repeat);
 // A key going up; true when it let go of a key held through the settings.
 bool PlayerKeyUp(const SDL_Keysym& key);
-// The character whose text input follows a key, 0 for none.
+// The character whose text input may follow a key (a keypad digit's with
+// Num Lock on), 0 for none.
 char TextOfKey(SDL_Keycode key);
 void ResetPlayerKeys();
 

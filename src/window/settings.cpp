@@ -10,6 +10,7 @@
 #include <iostream>
 #include <set>
 #include <span>
+#include <string_view>
 
 #include "platform/files/output_files.h"
 #include "platform/files/whole_folders.h"
@@ -26,6 +27,13 @@ namespace {
 constexpr const char* kFileName = "quazmir.conf";
 // A settings file is a few lines; anything larger is not one.
 constexpr int64_t kLargestFile = 1 << 20;
+// The mark some editors put at the start of a UTF-8 file: no part of its
+// first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string WithoutByteOrderMark(const std::string& text) {
+  return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
 
 // The values of the machine, one row each.
 struct MachineName {
@@ -221,12 +229,34 @@ void TakeLine(SettingLine& line) {
   line.reason = "there is no setting " + line.name;
 }
 
+// A section header's name ("[GAME (U) [!].NES-1a2b3c4d]" names
+// "GAME (U) [!].NES-1a2b3c4d", as a cartridge's name may hold brackets):
+// up to the first "]" that ends the line or comes before a comment; false
+// when the line (trimmed) is no header.
+bool ReadSectionHeader(const std::string& content, std::string& section) {
+  if (content.empty() || content[0] != '[') return false;
+  size_t close = content.find(']');
+  if (close == std::string::npos) return false;
+  for (size_t at = close; at != std::string::npos; at = content.find(']', at + 1)) {
+    const std::string rest = content.substr(at + 1);
+    const std::string after = Trimmed(rest);
+    if (after.empty() || (rest != after && (after[0] == ';' || after[0] == '#'))) {
+      close = at;
+      break;
+    }
+  }
+  section = Trimmed(content.substr(1, close - 1));
+  return true;
+}
+
 // The parser reads the text a line at a time through here, so every call
-// of the handler knows its line's number.
+// of the handler knows its line's number and its section: the parser's
+// own section name ends at the first "]".
 struct Reading {
   const std::string& text;
   size_t at = 0;
   int line = 0;
+  std::string section;  // "" for the lines before any section
   std::set<int> taken;  // the lines the parser found a setting on
   SettingsFile& file;
 };
@@ -236,21 +266,27 @@ char* ReadLine(char* into, int room, void* stream) {
   if (reading.at >= reading.text.size() || room <= 1) return nullptr;
   size_t end = reading.text.find('\n', reading.at);
   end = end == std::string::npos ? reading.text.size() : end + 1;
+  // The parser takes an indented line for the one before it continued, so
+  // the indentation goes: an indented setting is a setting of its own, as
+  // the rewrite finds it.
+  const size_t start = std::min(reading.text.find_first_not_of(" \t", reading.at), end);
   // A line longer than the parser's room is cut; the rest of it is not a
   // line of its own.
-  const size_t length = std::min(end - reading.at, static_cast<size_t>(room - 1));
-  std::memcpy(into, reading.text.data() + reading.at, length);
+  const size_t length = std::min(end - start, static_cast<size_t>(room - 1));
+  std::memcpy(into, reading.text.data() + start, length);
   into[length] = '\0';
+  const size_t lineEnd = reading.text[end - 1] == '\n' ? end - 1 : end;
+  ReadSectionHeader(Trimmed(reading.text.substr(start, lineEnd - start)), reading.section);
   reading.at = end;
   ++reading.line;
   return into;
 }
 
-int TakeParsed(void* user, const char* section, const char* name, const char* value) {
+int TakeParsed(void* user, const char* /*section*/, const char* name, const char* value) {
   Reading& reading = *static_cast<Reading*>(user);
   reading.taken.insert(reading.line);
   SettingValues& values =
-      section[0] == '\0' ? reading.file.common : reading.file.cartridges[section];
+      reading.section.empty() ? reading.file.common : reading.file.cartridges[reading.section];
   SettingLine line{values, Lower(name), value, {}};
   TakeLine(line);
   if (!line.reason.empty()) {
@@ -288,11 +324,7 @@ std::string LineName(const std::string& line, std::string& section, bool& header
   header = false;
   if (content.empty() || content[0] == ';' || content[0] == '#') return {};
   if (content[0] == '[') {
-    const size_t close = content.find(']');
-    if (close != std::string::npos) {
-      header = true;
-      section = Trimmed(content.substr(1, close - 1));
-    }
+    header = ReadSectionHeader(content, section);
     return {};
   }
   const size_t equals = content.find_first_of("=:");
@@ -356,8 +388,8 @@ void OverlayValues(EffectiveSettings& into, const SettingValues& from) {
 
 SettingsFile ParseSettings(const std::string& text) {
   SettingsFile file;
-  file.text = text;
-  Reading reading{text, 0, 0, {}, file};
+  const std::string body = WithoutByteOrderMark(text);
+  Reading reading{body, 0, 0, {}, {}, file};
   ini_parse_stream(ReadLine, &reading, TakeParsed, &reading);
   NoteUnreadLines(reading);
   std::stable_sort(file.skipped.begin(), file.skipped.end(),
@@ -367,7 +399,7 @@ SettingsFile ParseSettings(const std::string& text) {
 
 std::string RewriteSetting(const std::string& text, const std::string& section,
                            const std::string& name, const std::string& value) {
-  std::vector<std::string> lines = SplitLines(text);
+  std::vector<std::string> lines = SplitLines(WithoutByteOrderMark(text));
   const std::string newLine = name + " = " + value;
   std::string current;
   bool inSection = section.empty();
@@ -408,7 +440,7 @@ std::string RewriteSetting(const std::string& text, const std::string& section,
   } else {
     lines.push_back(newLine);
   }
-  std::string out;
+  std::string out(text.starts_with(kByteOrderMark) ? kByteOrderMark : "");
   for (const std::string& line : lines) out += line + "\n";
   return out;
 }
@@ -458,18 +490,32 @@ std::string SkippedText(const SkippedLine& skipped) {
          ", skipped";
 }
 
+namespace {
+
+// The file's text as it is now ("" when there is none); false with the
+// reason when it is there but cannot be read.
+bool ReadSettingsText(std::string& text, std::string& reason) {
+  std::vector<uint8_t> bytes;
+  if (HostEntryExists(playerSettings.path) &&
+      !ReadHostFile(playerSettings.path, bytes, reason, ReadSize{kLargestFile, -1})) {
+    return false;
+  }
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+}  // namespace
+
 void LoadPlayerSettings(const CommandLineSettings& commandLine) {
   playerSettings = PlayerSettings{};
   playerSettings.path = ConfigFolder() + "/" + kFileName;
   playerSettings.commandLine = commandLine;
-  std::vector<uint8_t> bytes;
-  std::string reason;
-  if (HostEntryExists(playerSettings.path) &&
-      !ReadHostFile(playerSettings.path, bytes, reason, ReadSize{kLargestFile, -1})) {
+  std::string text;
+  if (std::string reason; !ReadSettingsText(text, reason)) {
     WriteErrorLine("cannot read " + playerSettings.path + ": " + reason);
     QueueNotice("cannot read " + playerSettings.path + ": " + reason);
   }
-  playerSettings.file = ParseSettings(std::string(bytes.begin(), bytes.end()));
+  playerSettings.file = ParseSettings(text);
   // Said on standard error now, and in the window once it is open.
   for (const SkippedLine& skipped : playerSettings.file.skipped) {
     WriteErrorLine(SkippedText(skipped));
@@ -499,7 +545,15 @@ bool ChangeSetting(bool cartridgeSection, const std::string& name, const std::st
     return false;
   }
   const std::string section = cartridgeSection ? playerSettings.cartridgeKey : "";
-  const std::string text = RewriteSetting(playerSettings.file.text, section, name, value);
+  // The file as it stands now, so that lines written into it since the
+  // start (by the player, or by another window) stay too; one that cannot
+  // be read is not written over.
+  std::string before;
+  if (!ReadSettingsText(before, reason)) {
+    reason = "it cannot be read: " + reason;
+    return false;
+  }
+  const std::string text = RewriteSetting(before, section, name, value);
   MakeDirectories(ConfigFolder());
   const std::vector<uint8_t> bytes(text.begin(), text.end());
   if (!WriteWholeFile(playerSettings.path, bytes, reason)) return false;

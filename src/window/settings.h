@@ -54,7 +54,6 @@ struct SkippedLine {
 std::string SkippedText(const SkippedLine& skipped);
 
 struct SettingsFile {
-  std::string text;  // as read, for a rewrite that keeps every other line
   SettingValues common;
   std::map<std::string, SettingValues> cartridges;  // by section name
   std::vector<SkippedLine> skipped;
@@ -116,7 +115,8 @@ void StartCartridgeSettings(const std::string& cartridgeKey);
 // full screen, which the window then takes.
 bool CartridgeShapesWindow();
 // Sets a setting in the running cartridge's section (or the common lines)
-// and writes the whole file anew; false with the reason.
+// of the file as it stands now, and writes it whole anew; a file that is
+// there but cannot be read is left alone. False with the reason.
 bool ChangeSetting(bool cartridgeSection, const std::string& name, const std::string& value,
                    std::string& reason);
 void ResetPlayerSettings();

@@ -95,5 +95,18 @@ TEST_F(PlayerKeysTest, OffTheConsolePictureEveryKeyIsItsOwn) {
   EXPECT_TRUE(HeldJoypadKeys().empty());
 }
 
+// The text that follows a key taken here is dropped by this character: a
+// keypad digit, given a button, must not type a designed joypad key too.
+TEST(TextOfKey, IsTheCharacterTheKeyTypes) {
+  const struct {
+    SDL_Keycode key;
+    char text;
+  } cases[] = {
+      {SDLK_z, 'Z'},       {SDLK_MINUS, '-'}, {SDLK_KP_1, '1'},   {SDLK_KP_0, '0'},
+      {SDLK_KP_PLUS, '+'}, {SDLK_LSHIFT, 0},  {SDLK_KP_ENTER, 0}, {SDLK_UP, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextOfKey(c.key), c.text) << SDL_GetKeyName(c.key);
+}
+
 }  // namespace
 }  // namespace quazmir

@@ -97,6 +97,25 @@ TEST(Settings, AKeyTwiceInASectionIsSkippedTheSecondTime) {
   EXPECT_FALSE(file.common.keys[1][kB].has_value());
 }
 
+TEST(Settings, AnIndentedLineIsASettingOfItsOwn) {
+  const std::string text =
+      "volume = 50\n"
+      "    scale = 3\n"
+      "[DEMO.NES-f53ce472]\n"
+      "  picture = console\n"
+      "\tvolume = 20\n";
+  const SettingsFile file = ParseSettings(text);
+  EXPECT_TRUE(file.skipped.empty()) << SkippedText(file.skipped[0]);
+  EXPECT_EQ(file.common.scale, 3);
+  const EffectiveSettings demo = ResolveSettings(file, "DEMO.NES-f53ce472", {});
+  EXPECT_TRUE(demo.consolePicture);
+  EXPECT_EQ(demo.volume, 20);
+  // The rewrite's line, indented as it was, is read back.
+  const SettingsFile rewritten =
+      ParseSettings(RewriteSetting(text, "DEMO.NES-f53ce472", "volume", "30"));
+  EXPECT_EQ(ResolveSettings(rewritten, "DEMO.NES-f53ce472", {}).volume, 30);
+}
+
 TEST(Settings, ACartridgeSectionOverridesTheCommonLines) {
   const SettingsFile file = ParseSettings(
       "volume = 50\n"
@@ -120,6 +139,48 @@ TEST(Settings, ACartridgeSectionOverridesTheCommonLines) {
   EXPECT_EQ(unknown.volume, 50);
   EXPECT_EQ(unknown.keys[0][kB], SDLK_x);
   EXPECT_FALSE(unknown.keys[0][kLeft].has_value());  // the designed key
+}
+
+TEST(Settings, ACartridgesNameMayHoldBrackets) {
+  const struct {
+    const char* header;
+    const char* section;
+  } cases[] = {
+      {"[GAME (U) [!].NES-1a2b3c4d]", "GAME (U) [!].NES-1a2b3c4d"},
+      {"[A[1];X.NES-f53ce472]", "A[1];X.NES-f53ce472"},
+      {"[DEMO.NES-f53ce472] ; the demo [mine]", "DEMO.NES-f53ce472"},
+      {"[DEMO.NES-f53ce472]  # the demo", "DEMO.NES-f53ce472"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    const std::string text = std::string(c.header) + "\npicture = console\n";
+    const SettingsFile file = ParseSettings(text);
+    EXPECT_TRUE(file.skipped.empty());
+    EXPECT_TRUE(ResolveSettings(file, c.section, {}).consolePicture);
+    // The rewrite finds the same section.
+    EXPECT_EQ(RewriteSetting(text, c.section, "picture", "designed"),
+              std::string(c.header) + "\npicture = designed\n");
+  }
+}
+
+TEST(Settings, ASectionIsNamedWithoutTheSpacesInItsBrackets) {
+  const std::string text = "[ DEMO.NES-f53ce472 ]\npicture = console\n";
+  EXPECT_TRUE(ResolveSettings(ParseSettings(text), "DEMO.NES-f53ce472", {}).consolePicture);
+  // The rewrite changes the line the reading takes.
+  const std::string rewritten = RewriteSetting(text, "DEMO.NES-f53ce472", "picture", "designed");
+  EXPECT_EQ(rewritten, "[ DEMO.NES-f53ce472 ]\npicture = designed\n");
+  EXPECT_FALSE(ResolveSettings(ParseSettings(rewritten), "DEMO.NES-f53ce472", {}).consolePicture);
+}
+
+TEST(Settings, AByteOrderMarkIsNoPartOfTheFirstLine) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const std::string first : {"# mine", "[A.NES-00000000]"}) {
+    SCOPED_TRACE(first);
+    const std::string text = mark + first + "\nvolume = 20\n";
+    EXPECT_TRUE(ParseSettings(text).skipped.empty());
+    EXPECT_EQ(RewriteSetting(text, first[0] == '[' ? "A.NES-00000000" : "", "volume", "30"),
+              mark + first + "\nvolume = 30\n");
+  }
 }
 
 TEST(Settings, TheCommandLineBeatsTheFile) {
@@ -202,6 +263,17 @@ class SettingsFileTest : public ::testing::Test {
     ResetPlayerSettings();
     std::filesystem::remove_all(folder_);
   }
+  void WriteSettings(const std::string& text) const {
+    std::filesystem::create_directories(folder_ / "quazmir");
+    std::ofstream out(folder_ / "quazmir" / "quazmir.conf");
+    out << text;
+  }
+  // Loads the settings; what they said on standard error.
+  static std::string LoadedErrors() {
+    testing::internal::CaptureStderr();
+    LoadPlayerSettings({});
+    return testing::internal::GetCapturedStderr();
+  }
   std::string ReadBack() const {
     std::ifstream in(folder_ / "quazmir" / "quazmir.conf");
     std::stringstream text;
@@ -214,15 +286,8 @@ class SettingsFileTest : public ::testing::Test {
 };
 
 TEST_F(SettingsFileTest, AChangeWritesTheFileWholeAndKeepsItsLines) {
-  std::filesystem::create_directories(folder_ / "quazmir");
-  {
-    std::ofstream out(folder_ / "quazmir" / "quazmir.conf");
-    out << "# mine\nvolume = 150\nfullscreen = no\n";
-  }
-  testing::internal::CaptureStderr();
-  LoadPlayerSettings({});
-  const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(errors, "quazmir: quazmir.conf line 2: volume 150 is not 0 to 100, skipped\n");
+  WriteSettings("# mine\nvolume = 150\nfullscreen = no\n");
+  EXPECT_EQ(LoadedErrors(), "quazmir: quazmir.conf line 2: volume 150 is not 0 to 100, skipped\n");
   EXPECT_EQ(playerSettings.now.volume, 100);
   StartCartridgeSettings("DEMO.NES-f53ce472");
   std::string reason;
@@ -236,6 +301,27 @@ TEST_F(SettingsFileTest, AChangeWritesTheFileWholeAndKeepsItsLines) {
   StartCartridgeSettings("DEMO.NES-f53ce472");
   EXPECT_TRUE(playerSettings.now.consolePicture);
   EXPECT_EQ(playerSettings.now.volume, 60);
+}
+
+TEST_F(SettingsFileTest, AChangeKeepsTheLinesWrittenSinceTheStart) {
+  WriteSettings("volume = 50\n");
+  LoadPlayerSettings({});
+  WriteSettings("volume = 50\n# written while the game ran\nscale = 3\n");
+  std::string reason;
+  ASSERT_TRUE(ChangeSetting(false, "volume", "60", reason)) << reason;
+  EXPECT_EQ(ReadBack(), "volume = 60\n# written while the game ran\nscale = 3\n");
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNotWrittenOver) {
+  // Larger than any settings file is.
+  const std::string text = "# " + std::string(1 << 20, 'x') + "\nvolume = 10\n";
+  WriteSettings(text);
+  const std::string errors = LoadedErrors();
+  EXPECT_NE(errors.find("cannot read"), std::string::npos) << errors;
+  std::string reason;
+  EXPECT_FALSE(ChangeSetting(false, "volume", "30", reason));
+  EXPECT_NE(reason.find("cannot be read"), std::string::npos) << reason;
+  EXPECT_EQ(ReadBack(), text);
 }
 
 TEST_F(SettingsFileTest, AMissingFileIsMadeWithItsFolder) {
@@ -254,9 +340,7 @@ TEST_F(SettingsFileTest, ALinkAtTheFileIsNotWrittenThrough) {
     out << "volume = 10\n";
   }
   std::filesystem::create_symlink(target, folder_ / "quazmir" / "quazmir.conf");
-  testing::internal::CaptureStderr();
-  LoadPlayerSettings({});
-  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string errors = LoadedErrors();
   EXPECT_NE(errors.find("cannot read"), std::string::npos) << errors;
   std::string reason;
   EXPECT_FALSE(ChangeSetting(false, "volume", "30", reason));

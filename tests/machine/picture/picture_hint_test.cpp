@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "machine/board/board.h"
+#include "machine/board/cartridge_header.h"
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/processor_access.h"
 #include "machine/picture/ppu_state.h"
@@ -26,6 +27,15 @@ void WritePalette(int32_t address, int16_t value) {
 }
 
 constexpr int32_t kMiddleOfThePicture = 12000;  // a cycle of line 100 or so
+
+// A CNROM board, whose writes switch the character bank, at bank 0.
+void SelectBankSwitchingBoard() {
+  CartridgeHeader header{};
+  header.mapper = 3;
+  header.programRomSize = 2 * kProgramBankSize;
+  header.characterRomSize = 2 * kCharacterBankSize;
+  SelectBoard(header);
+}
 
 TEST_F(CpuTest, TheDesignedPictureNoticesWhatItCannotShow) {
   const struct {
@@ -70,6 +80,21 @@ TEST_F(CpuTest, TheDesignedPictureNoticesWhatItCannotShow) {
        [] {
          WritePalette(0x3F00, 0x0F);
          WritePalette(0x3F11, 0x21);
+       },
+       false},
+      {"a bank switch in the visible lines",
+       [] {
+         SelectBankSwitchingBoard();
+         machineClock.cycles = kMiddleOfThePicture;
+         Write(0x8000, 1);
+       },
+       true},
+      {"a bank switch in vertical blank",
+       [] {
+         SelectBankSwitchingBoard();
+         ppu.inVblank = -1;
+         machineClock.cycles = kVblankStartCycles + 100;
+         Write(0x8000, 1);
        },
        false},
   };
