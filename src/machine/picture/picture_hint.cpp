@@ -1,10 +1,8 @@
 #include "machine/picture/picture_hint.h"
 
-#include "machine/board/board.h"
 #include "machine/clock/clock_state.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
-#include "machine/store/memory_store.h"
 
 namespace quazmir {
 
@@ -15,9 +13,9 @@ namespace {
 constexpr int32_t kTallSpritesBit = 0x20;  // $2000: 8x16 sprites
 // The sprite palettes, whose first entries are $3F10, $3F14, $3F18 and
 // $3F1C; each stands $10 above the background palette's.
+constexpr int32_t kBackgroundPalettes = 0x3F00;
 constexpr int32_t kSpritePalettes = 0x3F10;
 constexpr int32_t kSpritePalettesEnd = 0x3F1F;
-constexpr int32_t kSpritePaletteOffset = 0x10;
 
 // Past the pre-render line and before vertical blank: the lines the
 // console draws while the game runs.
@@ -34,12 +32,14 @@ void NoteScrollOrBankWrite() {
 }
 
 void NotePaletteWrite(int32_t address, uint8_t value) {
-  if (pictureHint.noticed || address < kSpritePalettes || address > kSpritePalettesEnd) return;
   if ((address & 3) != 0) return;
-  const int32_t background = address - kSpritePaletteOffset;
-  if (ReadStoreAt({StoreFile::PictureMemory, MapNameTable(background)}) != value) {
-    pictureHint.noticed = true;
+  if (address >= kBackgroundPalettes && address < kSpritePalettes) {
+    pictureHint.backgroundFirsts[(address - kBackgroundPalettes) / 4] = value;
+    return;
   }
+  if (pictureHint.noticed || address < kSpritePalettes || address > kSpritePalettesEnd) return;
+  const int16_t background = pictureHint.backgroundFirsts[(address - kSpritePalettes) / 4];
+  if (background >= 0 && background != value) pictureHint.noticed = true;
 }
 
 bool TakePictureHint() {
@@ -48,6 +48,13 @@ bool TakePictureHint() {
   return true;
 }
 
-void ResetPictureHint() { pictureHint = {}; }
+void ForgetPictureHintPalette() {
+  for (int16_t& first : pictureHint.backgroundFirsts) first = -1;
+}
+
+void ResetPictureHint() {
+  pictureHint = {};
+  ForgetPictureHintPalette();
+}
 
 }  // namespace quazmir

@@ -12,6 +12,9 @@ namespace quazmir {
 struct PictureHint {
   bool noticed;  // the game has done one of those things
   bool told;     // the player has been told, once a run
+  // The values last written to $3F00, $3F04, $3F08 and $3F0C, -1 while
+  // unknown: kept here so that the hint adds no read to the store's.
+  int16_t backgroundFirsts[4];
 };
 extern PictureHint pictureHint;
 
@@ -28,5 +31,8 @@ void NotePaletteWrite(int32_t address, uint8_t value);
 bool TakePictureHint();
 
 void ResetPictureHint();
+// After a load: the background palette's entries are the loaded machine's,
+// unknown until the game writes them again.
+void ForgetPictureHintPalette();
 
 }  // namespace quazmir

@@ -12,6 +12,7 @@
 
 #include "machine/board/board.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/picture_hint.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
@@ -265,6 +266,7 @@ bool LoadMachineFrom(const OwnFolder& parent, const std::string& name, std::stri
   cpu.frameStartTime = frameStartTime;
   // A waiting loop watched before the load is not the loaded machine's.
   waitLoopWatch.armed = false;
+  ForgetPictureHintPalette();
   ShowMachinePicture();
   return true;
 }
