@@ -7,6 +7,7 @@
 
 #include "platform/files/dos_files.h"
 #include "program/command_line.h"
+#include "program/installation.h"
 #include "program/main_sequence.h"
 #include "program/program_state.h"
 #include "window/window.h"
@@ -86,5 +87,6 @@ int main(int argc, char** argv) {
       break;
   }
   quazmir::NameCartridge(request);
+  quazmir::installation.offerCompanionFolder = true;
   return quazmir::RunWindow(quazmir::RunMainSequence);
 }

@@ -34,6 +34,7 @@
 #include "platform/vga/shown_frame.h"
 #include "window/gamepad_sdl.h"
 #include "window/key_translation.h"
+#include "window/play_keys.h"
 #include "window/sound_sdl.h"
 #include "window/window.h"
 #include "window/window_thread.h"
@@ -141,6 +142,7 @@ class WindowHost : public Host {
   void HandleKey(const SDL_KeyboardEvent& key);
   void HandleKeyUp(const SDL_KeyboardEvent& key);
   bool HandleMachineKey(const SDL_KeyboardEvent& key);
+  bool HandleHeldPlayKey(const SDL_KeyboardEvent& key, bool down);
   void TogglePause();
   void HandleText(const char* text);
   void SaveScreenshot();
@@ -343,7 +345,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     }
     return;
   }
-  if (HandleMachineKey(key)) return;
+  if (HandleHeldPlayKey(key, true) || HandleMachineKey(key)) return;
   // On the console picture a held joypad key holds its button on every
   // frame by itself, so the system's repeat of it is dropped there.
   droppedText_ = 0;
@@ -393,12 +395,24 @@ bool WindowHost::HandleMachineKey(const SDL_KeyboardEvent& key) {
   return true;
 }
 
+// Fast-forward and rewind show in the title (and on the strip) while held.
+// The backquote's text, which follows its key, is dropped with it.
+bool WindowHost::HandleHeldPlayKey(const SDL_KeyboardEvent& key, bool down) {
+  const PlayKeyOutcome outcome = HandlePlayKey(key, down);
+  if (outcome.taken && down && key.keysym.sym == SDLK_BACKQUOTE) droppedText_ = '`';
+  if (outcome.changed) {
+    SetBaseTitle(outcome.title != nullptr ? outcome.title : paused_ ? kPausedTitle : kTitle);
+  }
+  return outcome.taken;
+}
+
 void WindowHost::TogglePause() {
   paused_ = !paused_;
   SetBaseTitle(paused_ ? kPausedTitle : kTitle);
 }
 
 void WindowHost::HandleKeyUp(const SDL_KeyboardEvent& key) {
+  if (HandleHeldPlayKey(key, false)) return;
   if (const std::string held = HeldKeyText(key.keysym); !held.empty()) ReleaseKey(held);
 }
 

@@ -18,10 +18,15 @@
 #include "program/debugger/debugger.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
+#include "program/run/rewind.h"
 #include "program/run/wait_loop.h"
 
 namespace quazmir {
 namespace {
+
+// Frame ends since the start, for RunProcessorFrame: the frame count itself
+// may go back at a frame end (a load, a rewind).
+int64_t framesEnded = 0;
 
 constexpr int32_t kResetVector = 0xFFFC;
 constexpr int32_t kInterruptVector = 0xFFFA;
@@ -67,6 +72,8 @@ void EndFrame() {
   // Saves, loads and resets asked for during the frame step, between this
   // frame and the next.
   RunMachineRequests();
+  RewindFrameEnd();
+  ++framesEnded;
   if (truePicture) BeginPictureFrame();
 }
 
@@ -145,8 +152,8 @@ void ProcessorPass() {
 }
 
 void RunProcessorFrame() {
-  const int32_t frame = cpu.frameCount;
-  while (cpu.frameCount == frame) ProcessorPass();
+  const int64_t ended = framesEnded;
+  while (framesEnded == ended) ProcessorPass();
 }
 
 void RunProcessor() {

@@ -24,6 +24,7 @@
 #include "platform/vga/display.h"
 #include "program/cartridge/cartridge_loader.h"
 #include "program/program_state.h"
+#include "program/run/rewind.h"
 #include "program/run/run_loop.h"
 #include "program/run/wait_loop.h"
 
@@ -469,8 +470,10 @@ bool LoadMachineFrom(const OwnFolder& parent, const std::string& name, std::stri
   const double frameStartTime = cpu.frameStartTime;
   CopyMachineIn(record);
   cpu.frameStartTime = frameStartTime;
-  // A waiting loop watched before the load is not the loaded machine's.
+  // A waiting loop watched before the load is not the loaded machine's,
+  // nor is the rewind's past.
   waitLoopWatch.armed = false;
+  ClearRewind();
   return true;
 }
 
@@ -497,6 +500,7 @@ void ResetConsole() {
   PowerOnBoardRegisters();
   ResetProcessor();
   waitLoopWatch.armed = false;
+  ClearRewind();
 }
 
 std::string SlotFolder(int32_t slot, const std::string& cartridgeHash) {
