@@ -9,7 +9,7 @@ set -euo pipefail
 
 player=(
   cmake ninja-build g++ pkg-config python3
-  libsdl2-dev libx11-dev libpng-dev nettle-dev cc65
+  libsdl2-dev libx11-dev libasound2-dev libpng-dev nettle-dev cc65
 )
 # The tests, the benchmarks, the window test, the install test (groff reads
 # the manual pages, desktop-file-validate the desktop entry) and the fuzz

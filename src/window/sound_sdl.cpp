@@ -3,6 +3,7 @@
 #include "window/sound_sdl.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <iostream>
 
@@ -17,9 +18,16 @@ namespace {
 // paced by a timer (SDL's disk and dummy devices) keep the true rate.
 constexpr int kDeviceSamples = kSoundSampleRate / 100;
 
+// The sound library writes its own lines on standard error while SDL looks
+// for a device (eight of them without a sound card); the window says what
+// matters in one line of its own instead. SDL loads the same library, so
+// the handler set here is the one it reaches.
+void QuietSoundLibrary(const char*, int, const char*, int, const char*, ...) {}
+
 class SdlSound : public SoundSink {
  public:
   bool Open() {
+    snd_lib_error_set_handler(QuietSoundLibrary);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = kSoundSampleRate;

@@ -288,7 +288,7 @@ bool WindowThread::Open() {
   }
   // Twice the size when the desktop has room for it.
   int scale = 1;
-  SDL_Rect desktop;
+  SDL_Rect desktop{};
   if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w >= 2 * kLogicalWidth &&
       desktop.h >= 2 * kLogicalHeight) {
     scale = 2;
@@ -311,10 +311,13 @@ bool WindowThread::Open() {
   SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
   UpdateLayout();
   // Without a title bar the window grows by the strip, so the picture keeps
-  // its size.
+  // its size; centred again, and at single size when twice the size and
+  // the strip would not fit the screen together.
   if (strip_) {
+    if (scale == 2 && 2 * (kLogicalHeight + kStripHeight) > desktop.h) scale = 1;
     grownBy_ = kStripHeight * scale;
     SDL_SetWindowSize(window_, kLogicalWidth * scale, kLogicalHeight * scale + grownBy_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
   SDL_StartTextInput();
   // Without game-controller support the window runs with the keyboard only.
