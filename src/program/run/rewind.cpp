@@ -56,7 +56,8 @@ size_t SnapshotOverhead(const Snapshot& snapshot) {
 // The bytes of a file from block `index` on, at most one block.
 std::span<const uint8_t> BlockOf(const std::vector<uint8_t>& bytes, size_t index) {
   const size_t start = index * kBlockBytes;
-  return std::span<const uint8_t>(bytes).subspan(start, std::min(kBlockBytes, bytes.size() - start));
+  return std::span<const uint8_t>(bytes).subspan(start,
+                                                 std::min(kBlockBytes, bytes.size() - start));
 }
 
 bool SameBytes(const Block& block, std::span<const uint8_t> bytes) {
