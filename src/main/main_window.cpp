@@ -38,7 +38,8 @@ void PrintUsage() {
             << "  quazmir DEMO.NES\n"
             << "and its first start copies the companion files of the install prefix's\n"
             << "share/quazmir into a new C:\\QUAZMIR when drive C has none (man quazmir).\n"
-            << "The first start asks for the installation directory: answer C:\\QUAZMIR.\n"
+            << "The first start asks for the installation directory: C:\\QUAZMIR is typed\n"
+            << "in for you when the companion files are there; press Enter.\n"
             << "\n"
             << "--true-picture draws the picture as the console does, line by line: 8x16\n"
             << "sprites, sprites behind the background, the palette's mirrors, the mask's\n"
@@ -64,7 +65,9 @@ void PrintUsage() {
             << "  Esc           end (one more key closes the window)\n"
             << "  Alt+Enter     full screen;  F12  screenshot;  F11  sound off and on\n"
             << "  F5 F7 F6      save, load the machine; the next slot (1 to 9)\n"
-            << "  F3  Pause     reset; pause and resume\n";
+            << "  F3  Pause     reset; pause and resume\n"
+            << "  `             held: fast-forward (up to 8x, no sound)\n"
+            << "  Backspace     held: rewind (the last 30 s); let go to play on\n";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_folders.h"
 #include "platform/host/machine_requests.h"
+#include "platform/host/play_speed.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
@@ -587,6 +588,7 @@ int RunWindow(ProgramMain program) {
   WindowHost host;
   if (!host.Open()) return 1;
   SetHost(&host);
+  OfferRewind(true);
   // SIGINT and SIGTERM come as SDL's quit event. A lost display's socket
   // must not end the process by SIGPIPE before the clean-up has run.
   CatchEndSignals(EndSignals::HangUpAndQuit);

@@ -4,6 +4,7 @@ namespace quazmir {
 namespace {
 
 PlaySpeed playSpeed = PlaySpeed::Normal;
+bool rewindOffered = false;
 
 }  // namespace
 
@@ -11,6 +12,13 @@ void SetPlaySpeed(PlaySpeed speed) { playSpeed = speed; }
 
 PlaySpeed CurrentPlaySpeed() { return playSpeed; }
 
-void ResetPlaySpeed() { playSpeed = PlaySpeed::Normal; }
+void OfferRewind(bool offered) { rewindOffered = offered; }
+
+bool RewindOffered() { return rewindOffered; }
+
+void ResetPlaySpeed() {
+  playSpeed = PlaySpeed::Normal;
+  rewindOffered = false;
+}
 
 }  // namespace quazmir

@@ -14,6 +14,10 @@ constexpr int32_t kFastForwardTimes = 8;
 
 void SetPlaySpeed(PlaySpeed speed);
 PlaySpeed CurrentPlaySpeed();
+// Whether the front end can rewind (the window can, a script cannot): only
+// then does the program keep copies of the machine to go back to.
+void OfferRewind(bool offered);
+bool RewindOffered();
 
 void ResetPlaySpeed();
 

@@ -142,7 +142,7 @@ void Restore(const Snapshot& snapshot) {
 }  // namespace
 
 void RewindFrameEnd() {
-  if (debuggerMode != DebuggerMode::ConsolePicture) return;
+  if (!RewindOffered() || debuggerMode != DebuggerMode::ConsolePicture) return;
   if (CurrentPlaySpeed() == PlaySpeed::Rewind) {
     rewind.framesSinceCopy = 0;
     if (rewind.snapshots.empty()) return;

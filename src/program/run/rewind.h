@@ -16,7 +16,8 @@ constexpr int32_t kRewindSeconds = 30;
 constexpr int32_t kRewindSnapshots = kRewindSeconds * 60 / kRewindStepFrames;
 constexpr size_t kRewindBudgetBytes = size_t{64} << 20;  // the most the copies hold
 
-// At every frame end of the console picture: a copy every kRewindStepFrames
+// At every frame end of the console picture, where the front end offers
+// rewind: a copy every kRewindStepFrames
 // frames, or, while rewind is held, the newest copy put back (the oldest
 // stays once it is the last).
 void RewindFrameEnd();

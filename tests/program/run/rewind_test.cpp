@@ -55,6 +55,7 @@ class RewindTest : public test::QuazmirTest {
     WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(0x100));
     EnterConsoleScreen();
     ResetProcessor();
+    OfferRewind(true);
   }
 
   void TearDown() override {
@@ -123,6 +124,12 @@ TEST_F(RewindTest, CopiesShareUnchangedBlocksAndKeepWithinTheBudget) {
   SetPlaySpeed(PlaySpeed::Rewind);
   RunProcessorFrame();
   EXPECT_EQ(cpu.frameCount, 2 * kFrames) << "the newest copy is kept";
+}
+
+TEST_F(RewindTest, NoCopiesWhereTheFrontEndCannotRewind) {
+  OfferRewind(false);
+  PlayFrames(20);
+  EXPECT_EQ(RewindSnapshotCount(), 0u);
 }
 
 TEST_F(RewindTest, AResetLeavesNothingToGoBackTo) {
