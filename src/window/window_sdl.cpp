@@ -24,6 +24,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host/ascii.h"
 #include "platform/host/clock.h"
+#include "platform/host/dropped_files.h"
 #include "platform/host/frame_timing.h"
 #include "platform/host/host.h"
 #include "platform/host/host_folders.h"
@@ -65,6 +66,7 @@ constexpr const char* kNoSoundTitle = "QUAZMIR - no sound device";
 constexpr const char* kScreenshotFolderName = "screenshots";
 constexpr const char* kPausedTitle = "QUAZMIR - paused";
 constexpr const char* kMessagePrefix = "QUAZMIR - ";
+constexpr const char* kDropIgnored = "a cartridge is taken only on the title or controls screen";
 // Empty key polls in a row, with no emulation work between them, before
 // the program counts as waiting in a busy loop and is slowed down.
 constexpr int kIdlePollsBeforeSleep = 50;
@@ -321,6 +323,15 @@ void WindowHost::HandleInput(const WindowInput& input) {
       break;
     case SDL_TEXTINPUT:
       HandleText(event.text.text);
+      break;
+    case SDL_DROPFILE:
+      // Taken where a cartridge's name is, and turned away with a note
+      // elsewhere (during play, in the set-up, in the debugger).
+      if (DroppedFilesAccepted()) {
+        DropFile(input.dropped);
+      } else {
+        ShowMessage(kDropIgnored);
+      }
       break;
     default:
       break;

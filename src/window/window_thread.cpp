@@ -359,7 +359,15 @@ void WindowThread::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-      Forward(WindowInput{event, false, {}});
+      Forward(WindowInput{event, false, {}, {}});
+      break;
+    case SDL_DROPFILE:
+      if (event.drop.file != nullptr) {
+        WindowInput input{event, false, {}, event.drop.file};
+        input.event.drop.file = nullptr;
+        SDL_free(event.drop.file);
+        Forward(input);
+      }
       break;
     case SDL_WINDOWEVENT:
       UpdateLayout();  // a window manager may have framed the window since
@@ -384,7 +392,7 @@ void WindowThread::HandleEvent(const SDL_Event& event) {
     default: {
       std::vector<PadChange> changes;
       HandleGamepadEvent(event, changes);
-      for (const PadChange& change : changes) Forward(WindowInput{{}, true, change});
+      for (const PadChange& change : changes) Forward(WindowInput{{}, true, change, {}});
       break;
     }
   }

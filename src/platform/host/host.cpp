@@ -2,6 +2,7 @@
 #include "platform/host/host.h"
 
 #include "platform/files/dos_files.h"
+#include "platform/host/dropped_files.h"
 #include "platform/host/frame_timing.h"
 #include "platform/host/machine_requests.h"
 #include "platform/host/play_speed.h"
@@ -63,6 +64,7 @@ void ResetPlatform() {
   InstallCloseHandler(nullptr);
   ResetMachineRequests();
   ResetPlaySpeed();
+  ResetDroppedFiles();
   ReleaseEndSignals();
   SetSoundSink(nullptr);
   ResetFrameTiming();
