@@ -28,8 +28,10 @@
 # ours reads Right and A held together in at least 95% of its frames. The
 # first-time set-up shows C:\QUAZMIR already typed; the backquote held
 # fast-forwards at least 3 times as fast and Backspace held rewinds the
-# face back to where it stood 5 s before; on a 1280x1024 screen the window
-# and its strip fit.
+# face back to where it stood 5 s before; a folder dropped on the window
+# is refused on the strip, a dropped cartridge loads, on the title and the
+# controls screen, and a drop during play is noted; on a 1280x1024 screen
+# the window and its strip fit.
 # Last, scripts/signal-test.sh sends SIGHUP, SIGQUIT, SIGTERM and SIGINT
 # to the window while the demo plays, and takes its X server away: no
 # scratch file may be left.
@@ -56,6 +58,7 @@ fail() {
 }
 
 cc -o "$work/close_window" tests/window/close_window.c -lX11
+cc -o "$work/drop_file" tests/window/drop_file.c -lX11
 
 source scripts/xvfb.sh
 start_xvfb "$work"
@@ -486,6 +489,49 @@ sleep 1
 xdotool key space
 ended held
 [ "$status" = 0 ] || fail "held: the program ended with status $status, not 0"
+
+# Drops, through the XDND protocol as a file manager drops: a folder on the
+# title screen is refused on the strip and the title screen stays; a
+# cartridge loads as its typed name does, and dropped again on the controls
+# screen it loads again; during play a drop is only noted.
+cp "$window_drive/QUAZMIR/DEMO.NES" "$work/game.nes"
+start_again drop
+"$work/drop_file" "$window" "$work" || fail "drop: the folder could not be dropped"
+sleep 0.3
+[ "$(title)" = "QUAZMIR - $(basename "$work") is a folder, not a cartridge" ] ||
+  fail "drop: after a folder the window is titled '$(title)'"
+[ "$(strip_pixels)" -gt 0 ] || fail "drop: after a folder the strip below the picture is empty"
+ls "$window_drive/QUAZMIR"/*.tmp >/dev/null 2>&1 && fail "drop: a folder loaded something"
+"$work/drop_file" "$window" "$work/game.nes" || fail "drop: the cartridge could not be dropped"
+sleep 2
+shot dropped-controls
+differing=$(same "$work/dropped-controls.png" "$work/headless-controls.png")
+[ "$differing" = 0 ] || fail "drop: the controls screen differs from the typed name's in $differing pixels"
+ls "$window_drive/QUAZMIR"/*.tmp >/dev/null 2>&1 || fail "drop: no scratch files after the dropped cartridge"
+"$work/drop_file" "$window" "$work/game.nes" || fail "drop: the cartridge could not be dropped again"
+sleep 1.2
+shot dropped-reloading
+sleep 2
+shot dropped-again
+[ "$(same "$work/dropped-reloading.png" "$work/headless-controls.png")" != 0 ] ||
+  fail "drop: dropped on the controls screen, the cartridge did not load again"
+differing=$(same "$work/dropped-again.png" "$work/headless-controls.png")
+[ "$differing" = 0 ] || fail "drop: loaded again, the controls screen differs in $differing pixels"
+xdotool key Return
+sleep 1
+before=$(tick)
+sleep 0.3
+[ "$(tick)" != "$before" ] || fail "drop: the dropped demo does not play"
+"$work/drop_file" "$window" "$work/game.nes" || fail "drop: nothing could be dropped during play"
+sleep 0.3
+[ "$(title)" = "QUAZMIR - a cartridge is taken only on the title or controls screen" ] ||
+  fail "drop: during play the window is titled '$(title)'"
+xdotool key Escape
+sleep 1
+xdotool key space
+ended drop
+[ "$status" = 0 ] || fail "drop: the program ended with status $status, not 0"
+echo "window test: a dropped folder is refused on the strip, a dropped cartridge loads (on the controls screen too), a drop during play is noted"
 
 # A screen of 1024 lines without a window manager: the window at twice the
 # size, with its strip, fits on it whole.

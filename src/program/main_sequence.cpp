@@ -105,6 +105,7 @@ void LoadNamedCartridge(const std::string& name) {
   // loaded, from the title screen on, as if its name had been typed there.
   for (std::string dropped; !WaitForStartingKey(dropped);) {
     CloseStoreFiles();
+    ClearScreen();
     DrawTitleScreen();
     ShowCartridgeName(dropped);
     LoadNamedCartridge(dropped);

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
                         attributes.height / 2, &x, &y, &child);
 
   Send("XdndEnter", 5L << 24, (long)uriList, None, None);
-  Send("XdndPosition", 0, ((long)x << 16) | (y & 0xFFFF), CurrentTime, (long)Intern("XdndActionCopy"));
+  Send("XdndPosition", 0, ((long)x << 16) | (y & 0xFFFF), CurrentTime,
+       (long)Intern("XdndActionCopy"));
   int dropped = 0;
   XEvent event;
   while (NextEvent(&event)) {
@@ -87,8 +88,8 @@ int main(int argc, char** argv) {
       }
     } else if (event.type == SelectionRequest) {
       XSelectionRequestEvent* request = &event.xselectionrequest;
-      XChangeProperty(display, request->requestor, request->property, uriList, 8,
-                      PropModeReplace, (unsigned char*)uri, (int)strlen(uri));
+      XChangeProperty(display, request->requestor, request->property, uriList, 8, PropModeReplace,
+                      (unsigned char*)uri, (int)strlen(uri));
       XEvent answer;
       memset(&answer, 0, sizeof answer);
       answer.xselection.type = SelectionNotify;
