@@ -4,7 +4,6 @@
 #include "program/screens/dropped_cartridge.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -46,7 +45,8 @@ class DroppedCartridgeTest : public test::ProgramTest {
   void Put(const std::string& name, const test::Bytes& bytes) {
     std::filesystem::create_directories(std::filesystem::path(HostFile(name)).parent_path());
     std::ofstream(HostFile(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   std::string folder_;
 };
@@ -74,8 +74,8 @@ TEST_F(DroppedCartridgeTest, RefusesWhatATypedNameWouldFailAtLoading) {
       {HostFile("G/EMPTY.NES"), "EMPTY.NES is no cartridge: it is empty"},
       {HostFile("G/CUT.NES"), "CUT.NES is no cartridge: its header claims more than it holds"},
       {HostFile("G/GONE.NES"), "GONE.NES is no cartridge: it cannot be read"},
-      {HostFile(deep), "the path of " + std::string(60, 'D') +
-                           ".NES is longer than the field's 60 characters"},
+      {HostFile(deep),
+       "the path of " + std::string(60, 'D') + ".NES is longer than the field's 60 characters"},
       {HostFile("G/CAF\xC3\x89.NES"), "the path of CAF\xC3\x89.NES cannot be typed into the field"},
       {HostFile("G/GAME.NES"), ""},
   };
