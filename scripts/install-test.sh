@@ -7,8 +7,9 @@
 # first-time question, play the demo and end with status 0, leaving no
 # scratch file. Its console picture must be the one the build tree's program
 # shows after the same keys with the companion files installed as make run
-# does. The manual page must format without warnings, and the desktop
-# entry and the icon must be in place. Then the same installation put in
+# does. Both manual pages must format without warnings, the desktop entry
+# must pass desktop-file-validate and open a file as a cartridge, and the
+# icon must be in place. Then the same installation put in
 # another folder with cmake --install --prefix must find its own files too.
 #
 #   scripts/install-test.sh [BUILD]   (default build-release-gcc)
@@ -37,8 +38,17 @@ for file in bin/quazmir bin/quazmir-headless share/applications/quazmir.desktop 
     share/man/man6/quazmir-headless.6; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
-warnings=$(groff -man -Tutf8 -ww -z "$prefix/share/man/man6/quazmir.6" 2>&1)
-[ -z "$warnings" ] || fail "the manual page: $warnings"
+for page in quazmir.6 quazmir-headless.6; do
+  warnings=$(groff -man -Tutf8 -ww -z "$prefix/share/man/man6/$page" 2>&1)
+  [ -z "$warnings" ] || fail "the manual page $page: $warnings"
+done
+# The desktop entry hands a file manager's file to the program, as the type
+# shared-mime-info gives *.nes.
+entry="$prefix/share/applications/quazmir.desktop"
+problems=$(desktop-file-validate "$entry" 2>&1) || fail "the desktop entry: $problems"
+[ -z "$problems" ] || fail "the desktop entry: $problems"
+grep -qx 'Exec=quazmir %f' "$entry" || fail "the desktop entry does not pass the file: $(grep Exec "$entry")"
+grep -qx 'MimeType=application/x-nes-rom;' "$entry" || fail "the desktop entry takes no NES type"
 
 # The first-time answer, the demo, the starting key, two seconds of play,
 # a picture, and Esc with its last key.

@@ -9,13 +9,14 @@ set -euo pipefail
 
 player=(
   cmake ninja-build g++ pkg-config python3
-  libsdl2-dev libx11-dev libpng-dev nettle-dev libinih-dev cc65
+  libsdl2-dev libx11-dev libasound2-dev libpng-dev nettle-dev libinih-dev cc65
 )
 # The tests, the benchmarks, the window test, the install test (groff reads
-# the manual page) and the fuzz targets.
+# the manual pages, desktop-file-validate the desktop entry) and the fuzz
+# targets.
 developer=(
   libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick groff-base clang libclang-rt-14-dev linux-perf
+  xvfb xdotool imagemagick groff-base desktop-file-utils clang libclang-rt-14-dev linux-perf
 )
 
 case "${1:-full}" in

@@ -35,6 +35,12 @@
 # the hint to press F9 comes for a cartridge of ours with 8x16 sprites and
 # not for the demo, and the warning for a mapper that is not built shows on
 # the strip.
+# The first-time set-up shows C:\QUAZMIR already typed; the backquote held
+# fast-forwards at least 3 times as fast and Backspace held rewinds the
+# face back to where it stood 5 s before; a folder dropped on the window
+# is refused on the strip, a dropped cartridge loads, on the title and the
+# controls screen, and a drop during play is noted; on a 1280x1024 screen
+# the window and its strip fit.
 # Last, scripts/signal-test.sh sends SIGHUP, SIGQUIT, SIGTERM and SIGINT
 # to the window while the demo plays, and takes its X server away: no
 # scratch file may be left.
@@ -63,6 +69,7 @@ fail() {
 }
 
 cc -o "$work/close_window" tests/window/close_window.c -lX11
+cc -o "$work/drop_file" tests/window/drop_file.c -lX11
 
 source scripts/xvfb.sh
 start_xvfb "$work"
@@ -101,7 +108,13 @@ typed() {
 }
 
 sleep 1
-typed 'C:\QUAZMIR'
+# The first-time set-up shows C:\QUAZMIR already typed, as the companion
+# files are there: Enter takes it.
+shot setup
+differing=$(same "$work/setup.png" tests/golden/app_first_time_setup_offered.png)
+[ "$differing" = 0 ] || fail "the first-time set-up differs from its offered answer in $differing pixels"
+echo "window test: the first-time set-up shows C:\QUAZMIR in its field"
+xdotool key Return
 sleep 3                     # the title screen with its colour flash
 shot title
 typed 'DEMO.NES'
@@ -367,6 +380,50 @@ frames=$(( (last_tick - first_tick + 256) % 256 ))
 [ "$lefts" -ge 20 ] && [ "$lefts" -ge $((frames - 1)) ] && [ "$ups" -ge $((frames - 1)) ] ||
   fail "Left and Up held for 0.8 s moved the face $lefts times left and $ups times up in $frames frames"
 echo "window test: Left and Up held together: $lefts moves left, $ups up in $frames frames"
+# Fast-forward: the backquote held runs the demo at least 3 times as fast
+# (up to 8), by its frame tick, with "fast forward" in the title and on
+# the strip.
+xdotool keydown grave
+sleep 0.3
+from=$(date +%s%N)
+first_tick=$(tick)
+sleep 0.4
+last_tick=$(tick)
+to=$(date +%s%N)
+fast_title=$(title)
+fast_strip=$(strip_pixels)
+xdotool keyup grave
+sleep 0.3
+frames=$(( (last_tick - first_tick + 256) % 256 ))
+elapsed_ms=$(( (to - from) / 1000000 ))
+[ $((frames * 1000)) -ge $((3 * 60 * elapsed_ms)) ] ||
+  fail "the backquote held ran $frames frames in $elapsed_ms ms, not 3 times 60 a second"
+[ "$fast_title" = "QUAZMIR - fast forward" ] || fail "while fast-forwarding the window is titled '$fast_title'"
+[ "$fast_strip" -gt 0 ] || fail "while fast-forwarding the strip below the picture is empty"
+[ "$(title)" = QUAZMIR ] || fail "after fast-forward the window is titled '$(title)'"
+echo "window test: fast-forward ran $frames frames in $elapsed_ms ms"
+
+# Rewind: the face stands still, moves to the right edge, stands there;
+# 5 s after it stood still, Backspace held for 1.5 s (6 s of frames at 60
+# a second, going back 4 a frame) brings it back where it stood.
+standing="$(face_x) $(face_y)"
+standing_since=$(date +%s)
+sleep 1
+hold_until Right "240 $(face_y)"
+while [ $(( $(date +%s) - standing_since )) -lt 6 ]; do sleep 0.1; done
+xdotool keydown BackSpace
+sleep 1.5
+back_title=$(title)
+xdotool keyup BackSpace
+sleep 0.3
+[ "$back_title" = "QUAZMIR - rewind" ] || fail "while rewinding the window is titled '$back_title'"
+[ "$(face_x) $(face_y)" = "$standing" ] ||
+  fail "rewind left the face at $(face_x) $(face_y), not at $standing where it stood 5 s before"
+before=$(tick)
+sleep 0.3
+[ "$(tick)" != "$before" ] || fail "the demo stands still after the rewind was let go"
+echo "window test: rewind brought the face back to $standing, and the demo plays on"
+
 xdotool key Escape
 sleep 1
 kill -0 "$app" 2>/dev/null || fail "escape: the window closed without the last key"
@@ -587,5 +644,63 @@ sleep 1
 xdotool key space
 ended mapper
 echo "window test: a mapper that is not built is warned of on the strip"
+# Drops, through the XDND protocol as a file manager drops: a folder on the
+# title screen is refused on the strip and the title screen stays; a
+# cartridge loads as its typed name does, and dropped again on the controls
+# screen it loads again; during play a drop is only noted.
+cp "$window_drive/QUAZMIR/DEMO.NES" "$work/game.nes"
+start_again drop
+"$work/drop_file" "$window" "$work" || fail "drop: the folder could not be dropped"
+sleep 0.3
+[ "$(title)" = "QUAZMIR - $(basename "$work") is a folder, not a cartridge" ] ||
+  fail "drop: after a folder the window is titled '$(title)'"
+[ "$(strip_pixels)" -gt 0 ] || fail "drop: after a folder the strip below the picture is empty"
+ls "$window_drive/QUAZMIR"/*.tmp >/dev/null 2>&1 && fail "drop: a folder loaded something"
+"$work/drop_file" "$window" "$work/game.nes" || fail "drop: the cartridge could not be dropped"
+sleep 2
+shot dropped-controls
+differing=$(same "$work/dropped-controls.png" "$work/headless-controls.png")
+[ "$differing" = 0 ] || fail "drop: the controls screen differs from the typed name's in $differing pixels"
+ls "$window_drive/QUAZMIR"/*.tmp >/dev/null 2>&1 || fail "drop: no scratch files after the dropped cartridge"
+"$work/drop_file" "$window" "$work/game.nes" || fail "drop: the cartridge could not be dropped again"
+sleep 1.2
+shot dropped-reloading
+sleep 2
+shot dropped-again
+[ "$(same "$work/dropped-reloading.png" "$work/headless-controls.png")" != 0 ] ||
+  fail "drop: dropped on the controls screen, the cartridge did not load again"
+differing=$(same "$work/dropped-again.png" "$work/headless-controls.png")
+[ "$differing" = 0 ] || fail "drop: loaded again, the controls screen differs in $differing pixels"
+xdotool key Return
+sleep 1
+before=$(tick)
+sleep 0.3
+[ "$(tick)" != "$before" ] || fail "drop: the dropped demo does not play"
+"$work/drop_file" "$window" "$work/game.nes" || fail "drop: nothing could be dropped during play"
+sleep 0.3
+[ "$(title)" = "QUAZMIR - a cartridge is taken only on the title or controls screen" ] ||
+  fail "drop: during play the window is titled '$(title)'"
+xdotool key Escape
+sleep 1
+xdotool key space
+ended drop
+[ "$status" = 0 ] || fail "drop: the program ended with status $status, not 0"
+echo "window test: a dropped folder is refused on the strip, a dropped cartridge loads (on the controls screen too), a drop during play is noted"
+
+# A screen of 1024 lines without a window manager: the window at twice the
+# size, with its strip, fits on it whole.
+first_display=$DISPLAY
+XVFB_SCREEN=1280x1024x24 start_xvfb "$work"
+HOME="$work/home" QUAZMIR_DRIVE_C="$window_drive" "$build/bin/quazmir" >"$work/tall.log" 2>&1 &
+app=$!
+pids+=($app)
+window=$(timeout 20 xdotool search --sync --all --pid "$app" --name '^QUAZMIR' | head -n 1) || fail "tall: no window"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$Y" -ge 0 ] && [ $((Y + HEIGHT)) -le 1024 ] || fail "on a 1024-line screen the window stands at $Y, $HEIGHT high"
+kill "$app"
+wait "$app" 2>/dev/null || true
+export DISPLAY=$first_display
+echo "window test: on a 1024-line screen the window fits ($HEIGHT lines from $Y)"
 
 scripts/signal-test.sh window "$build"

@@ -8,6 +8,7 @@
 #include "machine/board/board.h"
 #include "platform/files/dos_files.h"
 #include "program/command_line.h"
+#include "program/installation.h"
 #include "program/main_sequence.h"
 #include "program/program_state.h"
 #include "window/settings.h"
@@ -39,7 +40,8 @@ void PrintUsage() {
             << "  quazmir DEMO.NES\n"
             << "and its first start copies the companion files of the install prefix's\n"
             << "share/quazmir into a new C:\\QUAZMIR when drive C has none (man quazmir).\n"
-            << "The first start asks for the installation directory: answer C:\\QUAZMIR.\n"
+            << "The first start asks for the installation directory: C:\\QUAZMIR is typed\n"
+            << "in for you when the companion files are there; press Enter.\n"
             << "\n"
             << "--true-picture draws the picture as the console does, line by line: 8x16\n"
             << "sprites, sprites behind the background, the palette's mirrors, the mask's\n"
@@ -68,6 +70,8 @@ void PrintUsage() {
             << "  F3  Pause     reset; pause and resume\n"
             << "  F9            the console's own picture on and off (kept for the cartridge)\n"
             << "  -  =          volume down and up, in steps of 10\n"
+            << "  `             held: fast-forward (up to 8x, no sound)\n"
+            << "  Backspace     held: rewind (the last 30 s); let go to play on\n"
             << "\n"
             << "Settings (the machine, the picture, the volume, the window's scale and full\n"
             << "screen, the joypads' keys and gamepad buttons, also for one cartridge):\n"
@@ -107,5 +111,6 @@ int main(int argc, char** argv) {
       break;
   }
   quazmir::NameCartridge(request);
+  quazmir::installation.offerCompanionFolder = true;
   return quazmir::RunWindow(quazmir::RunMainSequence);
 }

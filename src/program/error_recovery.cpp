@@ -256,7 +256,7 @@ void RecoverFromError(int16_t code) {
   // The loader refuses a missing cartridge itself, as it does an empty one.
   if (recovery.openingCartridge && code == kErrorFileNotFound) return;
   if (recovery.checkingFont && code == kErrorFileNotFound) return;
-  if (recovery.openingBatteryFile) return;
+  if (recovery.openingBatteryFile || recovery.checkingDrop) return;
   if (IsDataFileFailure()) EndWithDataFileFailure(code);
   if (IsStoreFailure(code)) EndWithStoreFailure(code);
   switch (code) {

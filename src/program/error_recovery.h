@@ -27,6 +27,7 @@ struct RecoveryState {
   bool openingCartridge;    // a missing cartridge gets the loader's own message
   bool cleaningUp;          // the scratch files are being removed at the end
   bool openingBatteryFile;  // the loader tells of a battery file it cannot use
+  bool checkingDrop;        // a dropped file that cannot be read is refused, not an error
 };
 extern RecoveryState recovery;
 

@@ -9,9 +9,13 @@
 // cannot keep an answer, the recovery ends the program with the reason.
 #include "program/installation.h"
 
+#include <span>
+
 #include "platform/files/dos_files.h"
+#include "platform/host/host_folders.h"
 #include "platform/host/program_end.h"
 #include "platform/vga/display.h"
+#include "program/companion_copy.h"
 #include "program/error_recovery.h"
 #include "program/program_state.h"
 #include "toolkit/fonts.h"
@@ -35,6 +39,16 @@ void OpenDataFile() {
   OpenReplacedFile(kDataFileHandle, kDataFileName);
 }
 
+// C:\QUAZMIR when the window offers it and the companion files a start
+// needs are there (as make run and an installed program leave them: the
+// fonts and the title picture; the demo is not needed), else nothing.
+std::string OfferedDirectory() {
+  const std::string folder = std::string("C:\\") + std::string(kCompanionFolder);
+  if (!installation.offerCompanionFolder) return {};
+  const auto needed = std::span(kCompanionFiles).first<3>();
+  return HasEveryFile(HostPath(folder), needed) ? folder : std::string();
+}
+
 // Leaving with EXIT writes nothing, so the file stays empty and the next
 // start asks again.
 void RunFirstTimeSetUp() {
@@ -44,7 +58,7 @@ void RunFirstTimeSetUp() {
   PrintText("**** First time setup ****");
   SetTextColour(kWhite);
   PrintText("");
-  AskForDirectory();
+  AskForDirectory(OfferedDirectory());
   // Both records in one write, so the file holds both or neither.
   const std::string_view records[] = {kDataFileTag, installation.reply};
   PutRecordTexts(kDataFileHandle, kTagRecord, records);
@@ -114,10 +128,11 @@ void PrintBannerLines() {
 
 // A record holds 126 characters: a longer answer could not be kept, so it
 // is refused here, with the reason, and asked for again.
-void AskForDirectory() {
+void AskForDirectory(std::string_view typed) {
   for (;;) {
     SetTextColour(kWhite);
-    installation.reply = UpperTrimmed(LineInput(kDirectoryPrompt));
+    installation.reply = UpperTrimmed(LineInput(kDirectoryPrompt, typed));
+    typed = {};
     if (installation.reply == kExitReply) EndProgram(kStatusOrderlyEnd);
     if (installation.reply.size() <= static_cast<size_t>(kMaxRecordText)) return;
     SetTextColour(kRed);

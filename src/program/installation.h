@@ -23,6 +23,9 @@ struct InstallationState {
   bool retry;
   // The last answer to the directory prompt, upper-cased and trimmed.
   std::string reply;
+  // The window's first-time set-up shows C:\QUAZMIR already typed when the
+  // companion files are there; headless scripts type their answer.
+  bool offerCompanionFolder;
 };
 extern InstallationState installation;
 
@@ -35,7 +38,7 @@ void SetUpInstallation();
 // reply is kept upper-cased and trimmed in installation.reply (an answer
 // over 126 characters is refused and asked for again).
 void PrintBannerLines();
-void AskForDirectory();
+void AskForDirectory(std::string_view typed = {});
 
 void ResetInstallation();
 

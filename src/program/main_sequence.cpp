@@ -5,8 +5,10 @@
 #include <string>
 
 #include "machine/picture/console_screen.h"
+#include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/host/ascii.h"
+#include "platform/host/dropped_files.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
@@ -19,6 +21,7 @@
 #include "program/program_state.h"
 #include "program/run/run_loop.h"
 #include "program/saves/saved_machine.h"
+#include "program/screens/dropped_cartridge.h"
 #include "program/screens/title_screen.h"
 #include "program/shutdown.h"
 #include "toolkit/interface_palette.h"
@@ -28,13 +31,6 @@ namespace quazmir {
 
 namespace {
 
-constexpr int16_t kNameFieldX = 80;
-constexpr int16_t kNameFieldY = 272;
-constexpr int16_t kNameFieldCells = 60;
-// How long a name given on the command line stays in the field, so that it
-// can be read before the loading replaces it: half a second.
-constexpr int16_t kNamedCartridgeRetraces = 30;
-
 // The platform takes Unix paths as well, so a forward slash ends a
 // directory part just as a backslash does.
 std::string NameWithoutDirectory(const std::string& name) {
@@ -42,13 +38,20 @@ std::string NameWithoutDirectory(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// The name typed into the field, or the one given on the command line, put
-// into the field as if typed. The loader gets the whole name, however long.
+// The name typed into the field, the one given on the command line or a
+// cartridge dropped on the window, put into the field as if typed. The
+// loader gets the whole name, however long.
 std::string ReadCartridgeName() {
-  if (!namedCartridge.given) return ReadTextField(kNameFieldX, kNameFieldY, kNameFieldCells);
-  ShowTextField(kNameFieldX, kNameFieldY, kNameFieldCells, namedCartridge.name);
-  WaitRetraces(kNamedCartridgeRetraces);
-  return namedCartridge.name;
+  if (namedCartridge.given) {
+    ShowCartridgeName(namedCartridge.name);
+    return namedCartridge.name;
+  }
+  std::string typed;
+  std::string dropped;
+  const auto takeDrop = [&dropped] { return TakeDroppedCartridge(dropped); };
+  if (ReadTextFieldUntil(kNameFieldX, kNameFieldY, kNameFieldCells, takeDrop, typed)) return typed;
+  ShowCartridgeName(dropped);
+  return dropped;
 }
 
 // F1 starts in the debugger, F2 with the frame rate hidden, Esc ends, and
@@ -56,22 +59,36 @@ std::string ReadCartridgeName() {
 // the scan code of an extended key (a zero and the code): 104 to 113
 // (Alt+F1 to Alt+F10) become 72 to 81. None of those is F1 or F2, so such
 // a key still starts with the frame rate shown.
-void WaitForStartingKey() {
+// A cartridge dropped meanwhile ends the wait with false and its name.
+bool WaitForStartingKey(std::string& dropped) {
   const std::string f1 = ExtendedKey(kScanF1);
   const std::string f2 = ExtendedKey(kScanF1 + 1);
   for (;;) {
     const std::string key = UpperAscii(ReadKey());
-    if (key.empty()) continue;
+    if (key.empty()) {
+      if (TakeDroppedCartridge(dropped)) return false;
+      continue;
+    }
     if (key == f1) {
       debuggerMode = DebuggerMode::BuildScreen;
       showFrameRate = static_cast<int16_t>(~showFrameRate);
-      return;
+      return true;
     }
-    if (key == f2) return;
+    if (key == f2) return true;
     if (key == std::string(1, kKeyEscape)) Shutdown();
     showFrameRate = static_cast<int16_t>(~showFrameRate);
-    return;
+    return true;
   }
+}
+
+// The cartridge named, from the empty loading bar to the controls screen.
+void LoadNamedCartridge(const std::string& name) {
+  DrawProgressTrack();
+  cartridgeName = NameWithoutDirectory(name);
+  LoadCartridge(name);
+  SettleSlots();
+  StartCartridgePicture();
+  DrawControlsScreen();
 }
 
 [[noreturn]] void RunSequence() {
@@ -83,15 +100,19 @@ void WaitForStartingKey() {
 
   DrawTitleScreen();
   recovery.titleShown = true;
-  const std::string name = UpperTrimmed(ReadCartridgeName());
-  DrawProgressTrack();
-  cartridgeName = NameWithoutDirectory(name);
-  LoadCartridge(name);
-  SettleSlots();
-  StartCartridgePicture();
-
-  DrawControlsScreen();
-  WaitForStartingKey();
+  // Drops are taken from the name field until the starting key.
+  AcceptDroppedFiles(true);
+  LoadNamedCartridge(UpperTrimmed(ReadCartridgeName()));
+  // A cartridge dropped on the controls screen takes the place of the one
+  // loaded, from the title screen on, as if its name had been typed there.
+  for (std::string dropped; !WaitForStartingKey(dropped);) {
+    CloseStoreFiles();
+    ClearScreen();
+    DrawTitleScreen();
+    ShowCartridgeName(dropped);
+    LoadNamedCartridge(dropped);
+  }
+  AcceptDroppedFiles(false);
   if (debuggerMode == DebuggerMode::ConsolePicture) {
     EnterConsoleScreen();
     SetConsolePictureShown(true);

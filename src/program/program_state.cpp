@@ -8,6 +8,7 @@
 #include "program/error_recovery.h"
 #include "program/installation.h"
 #include "program/run/frame_step.h"
+#include "program/run/rewind.h"
 #include "program/run/wait_loop.h"
 #include "toolkit/fonts.h"
 
@@ -39,6 +40,7 @@ void ResetAllState() {
   ResetWaitLoopWatch();
   ResetFonts();
   ResetFrameStep();
+  ResetRewind();
   ResetWatchSlots();
   ResetInstallation();
   ResetErrorRecovery();

@@ -14,9 +14,16 @@ namespace {
 constexpr int16_t kEmptyColour = kTan;
 constexpr int16_t kTextColour = kBlack;
 
-uint8_t NextKeyCode() {
+constexpr int kStopped = -1;
+
+// The next key's first character (0 for an extended key), or kStopped
+// once `stop` says so.
+int NextKeyCode(const std::function<bool()>& stop) {
   std::string key;
-  while (key.empty()) key = ReadKey();
+  while (key.empty()) {
+    key = ReadKey();
+    if (key.empty() && stop && stop()) return kStopped;
+  }
   return static_cast<uint8_t>(key[0]);
 }
 
@@ -40,13 +47,22 @@ void DrawTypedCharacter(char character, int16_t cursor, int16_t y) {
 }  // namespace
 
 std::string ReadTextField(int16_t x, int16_t y, int16_t capacity) {
+  std::string text;
+  ReadTextFieldUntil(x, y, capacity, nullptr, text);
+  return text;
+}
+
+bool ReadTextFieldUntil(int16_t x, int16_t y, int16_t capacity, const std::function<bool()>& stop,
+                        std::string& text) {
   const int right = x + kCellWidth * capacity;
   DrawEmptyField(x, y, capacity);
 
-  std::string text;
+  text.clear();
   int16_t cursor = x;
   for (;;) {
-    const uint8_t code = NextKeyCode();
+    const int next = NextKeyCode(stop);
+    if (next == kStopped) return false;
+    const auto code = static_cast<uint8_t>(next);
     if (code == kKeyEnter) break;
     if (code == kKeyBackspace) {
       if (cursor > x) {
@@ -63,7 +79,7 @@ std::string ReadTextField(int16_t x, int16_t y, int16_t capacity) {
       }
     }
   }
-  return text;
+  return true;
 }
 
 void ShowTextField(int16_t x, int16_t y, int16_t capacity, const std::string& text) {

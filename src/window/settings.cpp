@@ -68,7 +68,8 @@ constexpr const char* kButtonNames[kJoypadButtons] = {"a",  "b",    "select", "s
 // their meaning on the console picture.
 bool IsFrontEndKey(SDL_Keycode key) {
   if (key >= SDLK_F1 && key <= SDLK_F12) return true;
-  return key == SDLK_ESCAPE || key == SDLK_PAUSE || key == SDLK_MINUS || key == SDLK_EQUALS;
+  return key == SDLK_ESCAPE || key == SDLK_PAUSE || key == SDLK_MINUS || key == SDLK_EQUALS ||
+         key == SDLK_BACKQUOTE || key == SDLK_BACKSPACE;
 }
 
 std::string Lower(std::string text) {

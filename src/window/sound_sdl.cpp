@@ -3,6 +3,7 @@
 #include "window/sound_sdl.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <iostream>
 #include <vector>
@@ -19,9 +20,16 @@ namespace {
 constexpr int kDeviceSamples = kSoundSampleRate / 100;
 constexpr int kFullVolume = 100;
 
+// The sound library writes its own lines on standard error while SDL looks
+// for a device (eight of them without a sound card); the window says what
+// matters in one line of its own instead. SDL loads the same library, so
+// the handler set here is the one it reaches.
+void QuietSoundLibrary(const char*, int, const char*, int, const char*, ...) {}
+
 class SdlSound : public SoundSink {
  public:
   bool Open() {
+    snd_lib_error_set_handler(QuietSoundLibrary);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = kSoundSampleRate;

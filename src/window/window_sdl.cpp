@@ -24,10 +24,12 @@
 #include "platform/headless/headless.h"
 #include "platform/host/ascii.h"
 #include "platform/host/clock.h"
+#include "platform/host/dropped_files.h"
 #include "platform/host/frame_timing.h"
 #include "platform/host/host.h"
 #include "platform/host/host_folders.h"
 #include "platform/host/machine_requests.h"
+#include "platform/host/play_speed.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
@@ -35,6 +37,7 @@
 #include "window/gamepad_sdl.h"
 #include "window/key_translation.h"
 #include "window/picture_switch.h"
+#include "window/play_keys.h"
 #include "window/player_keys.h"
 #include "window/settings.h"
 #include "window/sound_sdl.h"
@@ -68,6 +71,7 @@ constexpr const char* kNoSoundTitle = "QUAZMIR - no sound device";
 constexpr const char* kScreenshotFolderName = "screenshots";
 constexpr const char* kPausedTitle = "QUAZMIR - paused";
 constexpr const char* kMessagePrefix = "QUAZMIR - ";
+constexpr const char* kDropIgnored = "a cartridge is taken only on the title or controls screen";
 // Empty key polls in a row, with no emulation work between them, before
 // the program counts as waiting in a busy loop and is slowed down.
 constexpr int kIdlePollsBeforeSleep = 50;
@@ -150,6 +154,7 @@ class WindowHost : public Host {
   void HandleKey(const SDL_KeyboardEvent& key);
   void HandleKeyUp(const SDL_KeyboardEvent& key);
   bool HandleMachineKey(const SDL_KeyboardEvent& key);
+  bool HandleHeldPlayKey(const SDL_KeyboardEvent& key, bool down);
   void TogglePause();
   void HandleText(const char* text);
   void SaveScreenshot();
@@ -352,6 +357,15 @@ void WindowHost::HandleInput(const WindowInput& input) {
     case SDL_TEXTINPUT:
       HandleText(event.text.text);
       break;
+    case SDL_DROPFILE:
+      // Taken where a cartridge's name is, and turned away with a note
+      // elsewhere (during play, in the set-up, in the debugger).
+      if (DroppedFilesAccepted()) {
+        DropFile(input.dropped);
+      } else {
+        ShowMessage(kDropIgnored);
+      }
+      break;
     default:
       break;
   }
@@ -376,7 +390,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     }
     return;
   }
-  if (HandleMachineKey(key) || HandlePlayerKey(key)) return;
+  if (HandleHeldPlayKey(key, true) || HandleMachineKey(key) || HandlePlayerKey(key)) return;
   // On the console picture a held joypad key holds its button on every
   // frame by itself, so the system's repeat of it is dropped there.
   droppedText_ = 0;
@@ -443,12 +457,24 @@ bool WindowHost::HandlePlayerKey(const SDL_KeyboardEvent& key) {
   return true;
 }
 
+// Fast-forward and rewind show in the title (and on the strip) while held.
+// The backquote's text, which follows its key, is dropped with it.
+bool WindowHost::HandleHeldPlayKey(const SDL_KeyboardEvent& key, bool down) {
+  const PlayKeyOutcome outcome = HandlePlayKey(key, down);
+  if (outcome.taken && down && key.keysym.sym == SDLK_BACKQUOTE) droppedText_ = '`';
+  if (outcome.changed) {
+    SetBaseTitle(outcome.title != nullptr ? outcome.title : paused_ ? kPausedTitle : kTitle);
+  }
+  return outcome.taken;
+}
+
 void WindowHost::TogglePause() {
   paused_ = !paused_;
   SetBaseTitle(paused_ ? kPausedTitle : kTitle);
 }
 
 void WindowHost::HandleKeyUp(const SDL_KeyboardEvent& key) {
+  if (HandleHeldPlayKey(key, false)) return;
   if (PlayerKeyUp(key.keysym)) return;
   if (const std::string held = HeldKeyText(key.keysym); !held.empty()) ReleaseKey(held);
 }
@@ -625,6 +651,7 @@ int RunWindow(ProgramMain program) {
   if (!host.Open()) return 1;
   SetHost(&host);
   ApplyVolume();
+  OfferRewind(true);
   // SIGINT and SIGTERM come as SDL's quit event. A lost display's socket
   // must not end the process by SIGPIPE before the clean-up has run.
   CatchEndSignals(EndSignals::HangUpAndQuit);

@@ -310,11 +310,11 @@ bool WindowThread::Open() {
   }
   // The settings' size, else twice the size when the desktop has room for it.
   int scale = 1;
-  SDL_Rect desktop;
+  SDL_Rect desktop{};
+  const bool knowsDesktop = SDL_GetDisplayUsableBounds(0, &desktop) == 0;
   if (playerSettings.now.scale) {
     scale = *playerSettings.now.scale;
-  } else if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w >= 2 * kLogicalWidth &&
-             desktop.h >= 2 * kLogicalHeight) {
+  } else if (knowsDesktop && desktop.w >= 2 * kLogicalWidth && desktop.h >= 2 * kLogicalHeight) {
     scale = 2;
   }
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -337,10 +337,17 @@ bool WindowThread::Open() {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   UpdateLayout();
   // Without a title bar the window grows by the strip, so the picture keeps
-  // its size.
+  // its size; centred again, and at single size when twice the size and
+  // the strip would not fit the screen together (unless the settings
+  // asked for the size).
   if (strip_ && !playerSettings.now.fullscreen) {
+    if (!playerSettings.now.scale && scale == 2 &&
+        2 * (kLogicalHeight + kStripHeight) > desktop.h) {
+      scale = 1;
+    }
     grownBy_ = kStripHeight * scale;
     SDL_SetWindowSize(window_, kLogicalWidth * scale, kLogicalHeight * scale + grownBy_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
   SDL_StartTextInput();
   // Without game-controller support the window runs with the keyboard only.
@@ -382,7 +389,15 @@ void WindowThread::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-      Forward(WindowInput{event, false, {}});
+      Forward(WindowInput{event, false, {}, {}});
+      break;
+    case SDL_DROPFILE:
+      if (event.drop.file != nullptr) {
+        WindowInput input{event, false, {}, event.drop.file};
+        input.event.drop.file = nullptr;
+        SDL_free(event.drop.file);
+        Forward(input);
+      }
       break;
     case SDL_WINDOWEVENT:
       UpdateLayout();  // a window manager may have framed the window since
@@ -407,7 +422,7 @@ void WindowThread::HandleEvent(const SDL_Event& event) {
     default: {
       std::vector<PadChange> changes;
       HandleGamepadEvent(event, changes);
-      for (const PadChange& change : changes) Forward(WindowInput{{}, true, change});
+      for (const PadChange& change : changes) Forward(WindowInput{{}, true, change, {}});
       break;
     }
   }

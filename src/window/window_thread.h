@@ -25,11 +25,13 @@ namespace quazmir {
 constexpr const char* kWindowTitle = "QUAZMIR";
 
 // One piece of input for the program's thread: an SDL event (a key, its
-// text, the quit request) or a control of a gamepad that went down or up.
+// text, the quit request, a dropped file) or a control of a gamepad that
+// went down or up.
 struct WindowInput {
   SDL_Event event{};
   bool pad = false;
   PadChange change{};
+  std::string dropped;  // the path of a dropped file (SDL_DROPFILE), SDL's copy freed
 };
 
 // A key going down or its text: what a closing key wait must not take from

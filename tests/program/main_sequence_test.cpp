@@ -12,6 +12,7 @@
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "program/error_recovery.h"
+#include "program/installation.h"
 #include "program/program_state.h"
 #include "support/program/program_fixture.h"
 
@@ -85,6 +86,36 @@ TEST_F(MainSequenceTest, FirstStartWithADirectoryReachesTheTitle) {
   EXPECT_EQ(ReadFile("QUAZMIR.DAT"), test::DataFileWith(test::Record("C:\\QUAZMIR")));
   EXPECT_EQ(CurrentDirectory(), "C:\\QUAZMIR");
   EXPECT_FALSE(IsPromptScreen(Picture("title")));
+}
+
+// The window offers C:\QUAZMIR when the companion files are there: Enter
+// takes it, and Backspace edits it as a typed answer.
+TEST_F(MainSequenceTest, FirstStartOffersTheCompanionFolderAsTyped) {
+  InstallCompanion("QUAZMIR");
+  installation.offerCompanionFolder = true;
+  ASSERT_EQ(Run(Shot("setup") + "key ENTER\n" + Shot("title") + "stop\n"), 0) << messages_;
+  EXPECT_TRUE(test::MatchesGolden(Picture("setup"), "app_first_time_setup_offered"));
+  EXPECT_EQ(ReadFile("QUAZMIR.DAT"), test::DataFileWith(test::Record("C:\\QUAZMIR")));
+  EXPECT_FALSE(IsPromptScreen(Picture("title")));
+
+  // Edited to another folder that holds them.
+  Restart();
+  std::filesystem::remove(DrivePath("QUAZMIR.DAT"));
+  InstallCompanion("QUAZMIR2");
+  installation.offerCompanionFolder = true;
+  ASSERT_EQ(Run("key BACKSPACE BACKSPACE\ntype IR2\nkey ENTER\nstop\n"), 0) << messages_;
+  EXPECT_EQ(ReadFile("QUAZMIR.DAT"), test::DataFileWith(test::Record("C:\\QUAZMIR2")));
+
+  // Without the companion files, or headless, nothing is offered.
+  for (const bool offered : {true, false}) {
+    Restart();
+    std::filesystem::remove_all(DrivePath("QUAZMIR"));
+    std::filesystem::remove(DrivePath("QUAZMIR.DAT"));
+    if (!offered) InstallCompanion("QUAZMIR");
+    installation.offerCompanionFolder = offered;
+    ASSERT_EQ(Run(Shot("bare") + "type exit\nkey ENTER\n"), kStatusOrderlyEnd) << messages_;
+    EXPECT_TRUE(test::MatchesGolden(Picture("bare"), "app_first_time_setup"));
+  }
 }
 
 TEST_F(MainSequenceTest, WrongStoredDirectoryAsksThreeTimes) {

@@ -70,6 +70,8 @@ TEST(Settings, BadLinesAreNamedAndSkipped) {
       {"joypad1.b = F1", "joypad1.b: F1 is a key of the window's own"},
       {"joypad2.a = F12", "joypad2.a: F12 is a key of the window's own"},
       {"joypad1.start = Pause", "joypad1.start: Pause is a key of the window's own"},
+      {"joypad1.select = Backspace", "joypad1.select: Backspace is a key of the window's own"},
+      {"joypad2.select = `", "joypad2.select: ` is a key of the window's own"},
       {"joypad1.select = -", "joypad1.select: - is a key of the window's own"},
       {"joypad1.select = =", "joypad1.select: = is a key of the window's own"},
       {"gamepad1.a = trigger", "gamepad1.a: no gamepad button is named trigger"},

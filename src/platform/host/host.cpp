@@ -2,8 +2,10 @@
 #include "platform/host/host.h"
 
 #include "platform/files/dos_files.h"
+#include "platform/host/dropped_files.h"
 #include "platform/host/frame_timing.h"
 #include "platform/host/machine_requests.h"
+#include "platform/host/play_speed.h"
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/sound/sound_output.h"
@@ -61,6 +63,8 @@ void ResetPlatform() {
   ResetKeyboard();
   InstallCloseHandler(nullptr);
   ResetMachineRequests();
+  ResetPlaySpeed();
+  ResetDroppedFiles();
   ReleaseEndSignals();
   SetSoundSink(nullptr);
   ResetFrameTiming();

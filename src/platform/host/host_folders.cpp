@@ -44,6 +44,11 @@ bool HasEveryFile(const std::string& folder, std::span<const std::string_view> n
   return true;
 }
 
+bool IsHostFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 void MakeDirectories(const std::string& path) {
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at == path.size() || path[at] == '/') HostMkdir(path.substr(0, at).c_str(), 0777);

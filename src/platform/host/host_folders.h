@@ -21,6 +21,8 @@ std::string ProgramFolder();
 // Whether every named entry of a host folder is a regular file (no link
 // followed).
 bool HasEveryFile(const std::string& folder, std::span<const std::string_view> names);
+// Whether a host path names a folder (a link to one counts).
+bool IsHostFolder(const std::string& path);
 // Creates the folder and every missing folder above it; a part that exists
 // or cannot be made is passed over.
 void MakeDirectories(const std::string& path);

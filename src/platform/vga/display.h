@@ -68,8 +68,9 @@ void SetTextColour(int colour);
 void PrintText(std::string_view text, bool newLine = true);
 // Prints the prompt unchanged, echoes the typed line in the current colour
 // with Backspace editing until Enter, and returns it; a reply containing a
-// comma is refused with "Redo from start" and asked again.
-std::string LineInput(std::string_view prompt);
+// comma is refused with "Redo from start" and asked again. `typed` stands
+// in the line at first as if typed, and may be edited like the rest.
+std::string LineInput(std::string_view prompt, std::string_view typed = {});
 
 // What the display shows, as RGB: 640x480 in the graphics modes (a console
 // pixel is a 2x2 block), 640x400 in text mode.

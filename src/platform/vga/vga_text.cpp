@@ -113,10 +113,12 @@ void PrintText(std::string_view text, bool newLine) {
   if (newLine) vga::NextLine();
 }
 
-std::string LineInput(std::string_view prompt) {
+std::string LineInput(std::string_view prompt, std::string_view typed) {
   for (;;) {
     PrintText(prompt, false);
-    std::string reply;
+    std::string reply(typed.substr(0, vga::kLineInputLimit));
+    PrintText(reply, false);
+    typed = {};
     for (;;) {
       const std::string key = WaitKeyText();
       if (key.size() != 1) continue;  // extended keys do not edit

@@ -330,6 +330,35 @@ void LoadCartridge(std::string_view fileName) {
   cartridgePath = HostPath(fileName);
 }
 
+namespace {
+
+// The checks of LoadCartridge, from the open on, as far as the header; the
+// board is looked at for the header and put back as it was.
+std::string OpenedCartridgeProblem() {
+  if (FileLength(kCartridgeHandle) == 0) return "it is empty";
+  if (IsStoreFileEntry(kCartridgeHandle)) return "it is a scratch file";
+  std::array<uint8_t, kMagicSize> magic{};
+  ReadNext(kCartridgeHandle, magic);
+  if (magic != kMagic) return "it has no iNES header";
+  const CartridgeHeader header = ReadHeader(magic);
+  const BoardState kept = board;
+  SelectBoard(header);
+  const bool fits = HeaderFitsImage(header);
+  board = kept;
+  return fits ? "" : "its header claims more than it holds";
+}
+
+}  // namespace
+
+std::string CartridgeProblem(std::string_view fileName) {
+  if (NamesNoFile(fileName)) return "it names no file";
+  RecoveryContext context(&RecoveryState::checkingDrop);
+  if (!OpenFile(kCartridgeHandle, fileName, FileMode::Input)) return "it cannot be read";
+  const std::string problem = OpenedCartridgeProblem();
+  CloseFile(kCartridgeHandle);
+  return problem;
+}
+
 std::string BatteryFilePath() {
   if (!board.batteryFile || cartridgePath.empty()) return "";
   return BatteryFileName(cartridgePath);

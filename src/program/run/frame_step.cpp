@@ -20,6 +20,7 @@
 #include "platform/host/ascii.h"
 #include "platform/host/clock.h"
 #include "platform/host/machine_requests.h"
+#include "platform/host/play_speed.h"
 #include "platform/keyboard/keyboard.h"
 #include "program/debugger/debugger.h"
 #include "program/program_state.h"
@@ -36,8 +37,10 @@ namespace {
 // The console shows 60 frames a second; a faster host waits for the rest.
 constexpr double kFramePeriod = 1.0 / kFramesPerSecond;
 
-// When each console frame is due to be shown.
+// When each console frame is due to be shown, at the console's pace and
+// while fast-forward is held.
 FrameSchedule frameSchedule(kFramePeriod);
+FrameSchedule fastSchedule(kFramePeriod / kFastForwardTimes);
 
 constexpr int16_t kRateColour = kRateText;
 constexpr int16_t kRateShadowColour = kRateShadow;
@@ -135,10 +138,15 @@ namespace {
 // before the schedule started. A frame that is late is not held back, and
 // a schedule left far behind (after the debugger, or when the clock passed
 // midnight) starts again from now.
+// Fast-forward keeps a schedule of its own, and each pace starts afresh
+// from the frame where it takes over.
 void WaitForFramePeriod() {
-  if (!frameSchedule.Started()) frameSchedule.Start(cpu.frameStartTime);
+  const bool fast = CurrentPlaySpeed() == PlaySpeed::FastForward;
+  FrameSchedule& schedule = fast ? fastSchedule : frameSchedule;
+  (fast ? frameSchedule : fastSchedule).Stop();
+  if (!schedule.Started()) schedule.Start(cpu.frameStartTime);
   const double now = ClockSeconds();
-  const double target = frameSchedule.Next(now);
+  const double target = schedule.Next(now);
   if (target > now) WaitUntilClock(target);
 }
 
@@ -230,6 +238,7 @@ void FrameStep() {
 void ResetFrameStep() {
   frameRate = 0;
   frameSchedule.Stop();
+  fastSchedule.Stop();
 }
 
 }  // namespace quazmir

@@ -22,10 +22,15 @@
 #include "program/picture_choice.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
+#include "program/run/rewind.h"
 #include "program/run/wait_loop.h"
 
 namespace quazmir {
 namespace {
+
+// Frame ends since the start, for RunProcessorFrame: the frame count itself
+// may go back at a frame end (a load, a rewind).
+int64_t framesEnded = 0;
 
 constexpr int32_t kResetVector = 0xFFFC;
 constexpr int32_t kInterruptVector = 0xFFFA;
@@ -85,6 +90,8 @@ void EndFrame() {
   // frame and the next.
   RunMachineRequests();
   TellPictureHint();
+  RewindFrameEnd();
+  ++framesEnded;
   if (truePicture) BeginPictureFrame();
 }
 
@@ -207,8 +214,8 @@ void ProcessorPass() {
 }
 
 void RunProcessorFrame() {
-  const int32_t frame = cpu.frameCount;
-  while (cpu.frameCount == frame) ProcessorPass();
+  const int64_t ended = framesEnded;
+  while (framesEnded == ended) ProcessorPass();
 }
 
 void RunProcessor() {

@@ -27,6 +27,7 @@
 #include "program/picture_choice.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
+#include "program/run/rewind.h"
 #include "program/run/run_loop.h"
 #include "program/run/wait_loop.h"
 
@@ -264,9 +265,11 @@ bool LoadMachineFrom(const OwnFolder& parent, const std::string& name, std::stri
   const double frameStartTime = cpu.frameStartTime;
   CopyMachineIn(record);
   cpu.frameStartTime = frameStartTime;
-  // A waiting loop watched before the load is not the loaded machine's.
+  // A waiting loop watched before the load is not the loaded machine's,
+  // nor is the rewind's past.
   waitLoopWatch.armed = false;
   ForgetPictureHintPalette();
+  ClearRewind();
   ShowMachinePicture();
   return true;
 }
@@ -294,6 +297,7 @@ void ResetConsole() {
   PowerOnBoardRegisters();
   ResetProcessor();
   waitLoopWatch.armed = false;
+  ClearRewind();
 }
 
 std::string CartridgeKey(const std::string& cartridgeHash) {

@@ -12,12 +12,14 @@
 #include "toolkit/interface_palette.h"
 #include "toolkit/panels.h"
 #include "toolkit/picture.h"
+#include "toolkit/text_field.h"
 
 namespace quazmir {
 
 namespace {
 
-constexpr int16_t kPictureColours = 11;  // the picture owns entries 0 to 11
+constexpr int16_t kPictureColours = 11;          // the picture owns entries 0 to 11
+constexpr int16_t kNamedCartridgeRetraces = 30;  // half a second
 
 // Code page 437 pieces used by the frames and the key layouts.
 constexpr char kUpArrow = 24;
@@ -92,6 +94,11 @@ void DrawTitleScreen() {
   DrawNameFrame();
   DrawText(kFont1OnScreen, "QUAZMIR", 80, 240, 0);
   DrawText(kFont1OnScreen, "Enter *.NES ROM filename (including path)....", 80, 254, 0);
+}
+
+void ShowCartridgeName(const std::string& name) {
+  ShowTextField(kNameFieldX, kNameFieldY, kNameFieldCells, name);
+  WaitRetraces(kNamedCartridgeRetraces);
 }
 
 // Clears the entry field and the lower rows of the prompt, leaving the

@@ -19,6 +19,7 @@
 #include "program/program_state.h"
 #include "program/run/run_loop.h"
 #include "support/platform/fixture.h"
+#include "support/program/demo_store.h"
 
 namespace quazmir {
 namespace {
@@ -80,18 +81,7 @@ class MachineRecordTest : public test::QuazmirTest {
  protected:
   void SetUp() override {
     QuazmirTest::SetUp();
-    const std::vector<uint8_t> image = test::ReadHostFile(test::RomPath("DEMO"));
-    ASSERT_EQ(image.size(), 16u + 0x8000 + 0x2000);
-    OpenStoreFiles();
-    SelectBoard(ParseCartridgeHeader(std::span(image).first<kCartridgeHeaderSize>()));
-    PlaceProgramRom(0, std::span(image).subspan(16, 0x8000));
-    PlaceCharacterRom(0, std::span(image).subspan(16 + 0x8000, 0x2000));
-    const std::vector<uint8_t> zeros(0x2000, 0);
-    WriteStore(StoreFile::PictureMemory, 0x2000, zeros);
-    WriteStore(StoreFile::WorkRam, 0, std::span(zeros).first(0x800));
-    WriteStore(StoreFile::SpriteMemory, 0, std::span(zeros).first(0x100));
-    EnterConsoleScreen();
-    ResetProcessor();
+    test::PutDemoInStore();
   }
 
   void TearDown() override {
