@@ -5,6 +5,7 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/cpu/console_cpu.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
 #include "machine/cpu/processor_access.h"
@@ -17,6 +18,7 @@
 #include "platform/host/machine_requests.h"
 #include "program/debugger/debugger.h"
 #include "program/program_state.h"
+#include "program/run/console_run.h"
 #include "program/run/frame_step.h"
 #include "program/run/wait_loop.h"
 
@@ -90,7 +92,12 @@ void StartVblank() {
   } else {
     ppu.status &= ~kSpriteZeroFlag;
   }
-  if ((ppu.control & kInterruptEnable) != 0) TakeInterrupt();
+  if ((ppu.control & kInterruptEnable) == 0) return;
+  if (trueConsole) {
+    RaiseConsoleNmi();
+  } else {
+    TakeInterrupt();
+  }
 }
 
 // A jump to itself before vertical blank waits for the interrupt: the
@@ -118,9 +125,13 @@ void FetchInstruction() {
 }
 
 void ResetProcessor() {
-  cpu.pc = ReadVector(kResetVector);
-  cpu.p = kResetStatus;
-  cpu.s = kResetStack;
+  if (trueConsole) {
+    ConsoleReset();
+  } else {
+    cpu.pc = ReadVector(kResetVector);
+    cpu.p = kResetStatus;
+    cpu.s = kResetStack;
+  }
   ppu.status = kResetPpuStatus;
   machineClock.cycles = kResetCycles;
   cpu.frameStartTime = ClockSeconds();
@@ -136,10 +147,14 @@ void ProcessorPass() {
     StartVblank();
   }
   if (truePicture) UpdatePictureFlags();
-  FetchInstruction();
-  SkipIdleLoop();
-  WatchWaitLoop();
-  ExecuteInstruction();
+  if (trueConsole) {
+    ConsoleProcessorStep();
+  } else {
+    FetchInstruction();
+    SkipIdleLoop();
+    WatchWaitLoop();
+    ExecuteInstruction();
+  }
   if (debuggerMode == DebuggerMode::Stepping || debuggerMode == DebuggerMode::BuildScreen)
     DebuggerStep();
 }

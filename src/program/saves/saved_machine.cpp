@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/board/board.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/sound/sound_unit.h"
@@ -46,6 +47,10 @@ constexpr const char* kVersionKey = "format";
 constexpr const char* kHashKey = "cartridge";
 constexpr const char* kFrameKey = "frame";
 constexpr const char* kShownPageKey = "display.shownPage";
+// Only the console's machine writes this line; a save without it is the
+// designed machine's.
+constexpr const char* kMachineKey = "machine";
+constexpr const char* kConsoleMachine = "console";
 
 using Range = FieldRange;
 
@@ -284,6 +289,7 @@ std::string MachineText(const std::string& cartridgeHash) {
   text += std::string(kVersionKey) + " " + std::to_string(kMachineTextVersion) + "\n";
   text += std::string(kHashKey) + " " + cartridgeHash + "\n";
   text += std::string(kFrameKey) + " " + std::to_string(cpu.frameCount) + "\n";
+  if (trueConsole) text += std::string(kMachineKey) + " " + kConsoleMachine + "\n";
   size_t offset = 0;
   for (const MachineField& field : MachineFields()) {
     text += field.name;
@@ -329,8 +335,15 @@ bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
   }
   const std::string* hash = single(kHashKey);
   if (hash == nullptr || *hash != cartridgeHash) return Refuse(reason, kAnotherCartridge);
+  const std::string* machine = single(kMachineKey);
+  const bool fromConsole = machine != nullptr && *machine == kConsoleMachine;
+  if (machine != nullptr && !fromConsole)
+    return Refuse(reason, "machine " + *machine + " is unknown");
+  if (fromConsole && !trueConsole) return Refuse(reason, "it was made with --true-console");
+  if (!fromConsole && trueConsole) return Refuse(reason, "it was made without --true-console");
   lines.erase(kVersionKey);
   lines.erase(kHashKey);
+  lines.erase(kMachineKey);
   lines.erase(kFrameKey);  // the frame count is cpu.frameCount's, for people reading
 
   MachineRecord read{};
