@@ -126,7 +126,9 @@ int32_t EffectiveAddress(Mode mode, bool always, int32_t* base = nullptr) {
   }
 }
 
+// The one-byte NOPs have no operand beyond the throw-away byte.
 int32_t ReadOperand(Mode mode) {
+  if (mode == Mode::Implied) return 0;
   if (mode == Mode::Immediate) return cpu.operand1;
   return Read(EffectiveAddress(mode, false));
 }
