@@ -1,0 +1,98 @@
+#include "program/run/console_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "machine/clock/clock_state.h"
+#include "machine/cpu/console_cpu.h"
+#include "machine/picture/ppu_state.h"
+#include "machine/picture/true_picture.h"
+#include "support/program/run_loop_fixture.h"
+
+namespace quazmir {
+namespace {
+
+class ConsoleRunTest : public test::run::CpuTest {
+ protected:
+  void SetUp() override {
+    test::run::CpuTest::SetUp();
+    trueConsole = true;
+    truePicture = true;
+  }
+};
+
+TEST_F(ConsoleRunTest, ResetSetsIAndTakesThreeFromTheStack) {
+  LoadCode(0xC000, {0xEA});
+  ResetProcessor();
+  EXPECT_EQ(cpu.pc, 0xC000);
+  EXPECT_EQ(cpu.s, 0xFD);  // from 0 at power-on
+  EXPECT_EQ(cpu.p, 0x24);
+}
+
+// A halting opcode stops the processor where it is; the frames go on, and
+// a reset starts it again.
+TEST_F(ConsoleRunTest, AHaltedProcessorWaitsForAResetWhileTheFramesGoOn) {
+  LoadCode(0xC000, {0xE8, 0x02, 0xE8});  // INX, a halting opcode, INX
+  ResetProcessor();
+  testing::internal::CaptureStderr();
+  Step(2);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(consoleCpu.halted);
+  EXPECT_NE(said.find("the processor halted at $C001"), std::string::npos) << said;
+  const int32_t frame = cpu.frameCount;
+  for (int pass = 0; pass < 40000 && cpu.frameCount < frame + 2; ++pass) Step();
+  EXPECT_EQ(cpu.frameCount, frame + 2);
+  EXPECT_EQ(cpu.x, 1);
+  EXPECT_EQ(cpu.pc, 0xC001);
+  ResetProcessor();
+  EXPECT_FALSE(consoleCpu.halted);
+  Step();
+  EXPECT_EQ(cpu.x, 2);
+}
+
+// The interrupt is taken after the instruction whose second-to-last cycle
+// ends at or after the edge (vertical blank starts past
+// kVblankStartCycles), else one instruction later: the return address
+// pushed says which.
+TEST_F(ConsoleRunTest, TheVerticalBlankInterruptWaitsForTheInstructionsLook) {
+  const struct {
+    int32_t start;  // the count as LDA $0200 (4 cycles) begins
+    int32_t returnAddress;
+  } cases[] = {
+      {kVblankStartCycles - 2, 0xC003},  // the look at its third cycle sees the edge
+      {kVblankStartCycles - 3, 0xC004},  // the edge comes on its last cycle
+  };
+  for (const auto& c : cases) {
+    ResetConsoleCpuState();
+    cpu.s = 0;                                         // as at power-on: the reset leaves $FD
+    LoadCode(0xC000, {0xAD, 0x00, 0x02, 0xEA, 0xEA});  // LDA $0200, NOP, NOP
+    PokeWord(0xFFFA, 0xD000);
+    PokeBytes(0xD000, {0xEA, 0xEA, 0xEA});
+    ResetProcessor();
+    ppu.control = kInterruptEnable;
+    ppu.inVblank = 0;
+    machineClock.cycles = c.start;
+    Step(3);
+    EXPECT_EQ(Peek(0x01FD) * 256 + Peek(0x01FC), c.returnAddress) << c.start;
+    EXPECT_EQ(cpu.p & kFlagI, kFlagI);
+    EXPECT_EQ(cpu.s, 0xFA);
+  }
+}
+
+// A taken branch on its page looks at the inputs after its second cycle
+// only: an edge during its third waits one more instruction.
+TEST_F(ConsoleRunTest, ATakenBranchOnItsPageDoesNotLookAgain) {
+  LoadCode(0xC000, {0xD0, 0x00, 0xEA, 0xEA});  // BNE +0 (taken), NOP, NOP
+  PokeWord(0xFFFA, 0xD000);
+  PokeBytes(0xD000, {0xEA, 0xEA, 0xEA});
+  ResetProcessor();
+  ppu.control = kInterruptEnable;
+  cpu.p = 0x24;
+  machineClock.cycles = kVblankStartCycles - 1;  // its three cycles end past the edge
+  Step(3);
+  EXPECT_EQ(Peek(0x01FD) * 256 + Peek(0x01FC), 0xC003);
+}
+
+}  // namespace
+}  // namespace quazmir
