@@ -2,9 +2,12 @@
 // out of the accesses themselves: each read or write adds one cycle, and
 // the cycles the console spends inside (an index added, a stack pointer
 // stepped) are the dummy reads it makes meanwhile.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
+#include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/console_cpu.h"
@@ -514,18 +517,53 @@ bool IsWrite(Op op) { return op >= Op::Sta && op <= Op::Shx; }
 bool IsModify(Op op) { return op >= Op::Asl && op <= Op::Isc; }
 bool IsRead(Op op) { return op <= Op::Las; }
 
+// The bytes each opcode reads from PC before it runs (JSR reads its third
+// later).
+constexpr std::array<int16_t, 256> kFetchLengths = [] {
+  std::array<int16_t, 256> lengths{};
+  for (std::size_t opcode = 0; opcode < 256; ++opcode) {
+    const console::OpcodeEntry entry = kOpcodes[opcode];
+    lengths[opcode] = entry.op == Op::Jsr ? 2 : console::InstructionLength(entry.mode);
+  }
+  return lengths;
+}();
+
 }  // namespace
+
+// The bytes at PC and after, one read at a time through the bus, or in
+// program ROM, where a read changes nothing, all three in one read of the
+// store file (short of $FFFF, where the fetch wraps to $0000).
+void FetchBytes(int16_t& opcode, int32_t& second, int32_t& third) {
+  if (cpu.pc >= kProgramRomBase && cpu.pc <= kAddressMask - 2) {
+    uint8_t bytes[3] = {0, 0, 0};
+    ReadCartridgeRun(cpu.pc, std::span<uint8_t>(bytes, 3));
+    opcode = bytes[0];
+    second = bytes[1];
+    third = bytes[2];
+    return;
+  }
+  machineClock.cycles -= 1;
+  opcode = Read(cpu.pc);
+  const int16_t length = kFetchLengths[static_cast<std::size_t>(opcode)];
+  second = Read(NextPc(1));
+  third = length == 3 ? Read(NextPc(2)) : 0;
+  machineClock.cycles -= length == 3 ? 2 : 1;
+}
 
 // JSR reads its high byte only after its pushes; an implied instruction
 // reads the byte after it and throws it away, as BRK its padding byte.
 void ConsoleFetch() {
-  cpu.opcode = Read(cpu.pc);
-  const console::OpcodeEntry entry = kOpcodes[static_cast<std::size_t>(cpu.opcode)];
-  const int16_t length = entry.op == Op::Jsr ? 2 : console::InstructionLength(entry.mode);
-  cpu.operand1 = Read(NextPc(1));
-  cpu.operand2 = length == 3 ? Read(NextPc(2)) : 0;
-  cpu.instructionBytes[0] = static_cast<uint8_t>(cpu.opcode);
-  cpu.instructionBytes[1] = static_cast<uint8_t>(cpu.operand1);
+  int16_t opcode = 0;
+  int32_t second = 0;
+  int32_t third = 0;
+  FetchBytes(opcode, second, third);
+  const int16_t length = kFetchLengths[static_cast<std::size_t>(opcode)];
+  machineClock.cycles += length == 3 ? 3 : 2;
+  cpu.opcode = opcode;
+  cpu.operand1 = second;
+  cpu.operand2 = length == 3 ? third : 0;
+  cpu.instructionBytes[0] = static_cast<uint8_t>(opcode);
+  cpu.instructionBytes[1] = static_cast<uint8_t>(second);
   cpu.instructionBytes[2] = static_cast<uint8_t>(cpu.operand2);
   cpu.operation = cpu.opcode;
   cpu.opcodeGroup = static_cast<int16_t>(cpu.opcode & 0x1F);
