@@ -274,6 +274,8 @@ void AddConsoleProcessor(FieldList& list) {
   list.Add("console.haltAddress", consoleCpu.haltAddress, kAddress);
   list.Add("console.lookCycles", consoleCpu.lookCycles, {-1, kFrameEndCycles + kLongestStepCycles});
   list.Add("console.nmiPending", consoleCpu.nmiPending);
+  list.Add("console.nmiAfterNext", consoleCpu.nmiAfterNext);
+  list.Add("console.nmiTakenOver", consoleCpu.nmiTakenOver);
   list.Add("console.fetchedBytes", consoleCpu.fetchedBytes, {0, 3});
 }
 

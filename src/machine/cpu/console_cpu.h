@@ -15,6 +15,12 @@ struct ConsoleCpuState {
   // where the processor looks at its interrupt inputs.
   int32_t lookCycles;
   bool nmiPending;  // a non-maskable interrupt waits for the next look
+  // A $2000 write that turned the interrupt on during vertical blank: the
+  // interrupt comes after the next instruction.
+  bool nmiAfterNext;
+  // A BRK took the vertical-blank interrupt's vector over: the interrupt
+  // the frame raises next is already taken.
+  bool nmiTakenOver;
   // The byte count of the instruction fetched and not yet run, whose
   // reads are charged as the instruction starts.
   int16_t fetchedBytes;

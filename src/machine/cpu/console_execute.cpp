@@ -13,6 +13,7 @@
 #include "machine/cpu/console_cpu.h"
 #include "machine/cpu/console_opcodes.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/ppu_state.h"
 
 namespace quazmir {
 
@@ -27,6 +28,11 @@ constexpr int32_t kStackPage = 0x0100;
 constexpr int32_t kResetVector = 0xFFFC;
 constexpr int32_t kBreakVector = 0xFFFE;
 constexpr int32_t kSpriteTransfer = 0x4014;
+constexpr int32_t kControlRegister = 0x2000;
+constexpr int32_t kNmiVector = 0xFFFA;
+// A vertical-blank edge during the first four cycles of a BRK takes its
+// vector over.
+constexpr int32_t kTakeOverCycles = 4;
 // The sprite transfer's 256 read and write pairs and the cycle that halts
 // the processor; one more when the transfer must wait for the sound
 // unit's read half of its two-cycle rhythm.
@@ -48,12 +54,20 @@ bool OnOddCycle() {
   return (total & 1) != 0;
 }
 
+bool InterruptOn() { return (ppu.control & kInterruptEnable) != 0; }
+
+// Turning the interrupt on while the vertical-blank flag is set interrupts
+// too; the write lands after the writing instruction's look.
 void Write(int32_t address, int32_t value) {
   machineClock.cycles += 1;
   int32_t folded = address;
+  const bool wasOn = InterruptOn();
   BusWrite(folded, static_cast<int16_t>(value & 0xFF));
   if (folded == kSpriteTransfer) {
     machineClock.cycles += kSpriteTransferCycles + (OnOddCycle() ? 1 : 0);
+  } else if (folded == kControlRegister && !wasOn && InterruptOn() &&
+             (ppu.status & kVblankFlag) != 0) {
+    consoleCpu.nmiAfterNext = true;
   }
 }
 
@@ -396,13 +410,27 @@ void RunJsr() {
   cpu.pc = Word();
 }
 
+// Whether vertical blank's edge (the first count past kVblankStartCycles)
+// came during the cycles of this instruction up to `cycles` of it.
+bool VblankEdgeWithin(int32_t startCycles, int32_t cycles) {
+  return ppu.inVblank == 0 && InterruptOn() && startCycles <= kVblankStartCycles &&
+         startCycles + cycles > kVblankStartCycles;
+}
+
+// B stays set in the pushed status even when the interrupt takes over.
 void RunBrk() {
+  const int32_t startCycles = machineClock.cycles - 2;
   const int32_t returnAddress = NextPc(2);
   Push(returnAddress >> 8);
   Push(returnAddress & 0xFF);
   PushStatus(kFlagB);
   SetFlag(kFlagI, true);
-  cpu.pc = ReadVectorWord(kBreakVector);
+  int32_t vector = kBreakVector;
+  if (VblankEdgeWithin(startCycles, kTakeOverCycles)) {
+    vector = kNmiVector;
+    consoleCpu.nmiTakenOver = true;
+  }
+  cpu.pc = ReadVectorWord(vector);
 }
 
 void RunJmp(Mode mode) {
@@ -620,6 +648,8 @@ void ConsoleReset() {
   cpu.p = static_cast<int16_t>(cpu.p | kFlagI | kStatusBit5);
   consoleCpu.halted = false;
   consoleCpu.nmiPending = false;
+  consoleCpu.nmiAfterNext = false;
+  consoleCpu.nmiTakenOver = false;
   cpu.pc = ReadVectorWord(kResetVector);
 }
 

@@ -59,11 +59,16 @@ void ConsoleProcessorStep() {
     ReportHalt();
   } else if (consoleCpu.nmiPending) {
     TakeNmi();
+  } else if (consoleCpu.nmiAfterNext) {
+    consoleCpu.nmiAfterNext = false;
+    consoleCpu.nmiPending = true;
   }
 }
 
 void RaiseConsoleNmi() {
-  if (consoleCpu.lookCycles > kVblankStartCycles) {
+  if (consoleCpu.nmiTakenOver) {
+    consoleCpu.nmiTakenOver = false;
+  } else if (consoleCpu.lookCycles > kVblankStartCycles) {
     TakeNmi();
   } else {
     consoleCpu.nmiPending = true;

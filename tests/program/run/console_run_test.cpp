@@ -94,5 +94,61 @@ TEST_F(ConsoleRunTest, ATakenBranchOnItsPageDoesNotLookAgain) {
   EXPECT_EQ(Peek(0x01FD) * 256 + Peek(0x01FC), 0xC003);
 }
 
+// STA $2000 turning the interrupt on while the flag is set: the interrupt
+// comes after the next instruction, not after the write.
+TEST_F(ConsoleRunTest, TurningTheInterruptOnInVerticalBlankInterruptsOneInstructionLater) {
+  LoadCode(0xC000, {0x8D, 0x00, 0x20, 0xEA, 0xEA});  // STA $2000, NOP, NOP
+  PokeWord(0xFFFA, 0xD000);
+  PokeBytes(0xD000, {0xEA, 0xEA});
+  ResetProcessor();
+  ppu.status |= kVblankFlag;
+  ppu.inVblank = -1;
+  machineClock.cycles = kVblankStartCycles + 100;
+  cpu.a = kInterruptEnable;
+  Step();
+  EXPECT_EQ(cpu.pc, 0xC003);
+  Step();
+  EXPECT_EQ(cpu.pc, 0xD000);
+  EXPECT_EQ(Peek(0x01FD) * 256 + Peek(0x01FC), 0xC004);
+}
+
+// The edge on a BRK's fourth cycle: the BRK's pushes go to the interrupt's
+// vector, B still set in the pushed status, and the frame's interrupt
+// is not taken a second time.
+TEST_F(ConsoleRunTest, AnInterruptDuringABreakTakesItsVectorOver) {
+  LoadCode(0xC000, {0x00, 0x00});
+  PokeWord(0xFFFA, 0xD000);
+  PokeWord(0xFFFE, 0xE000);
+  PokeBytes(0xD000, {0xEA, 0xEA});
+  ResetProcessor();
+  ppu.control = kInterruptEnable;
+  machineClock.cycles = kVblankStartCycles - 3;
+  Step();
+  EXPECT_EQ(cpu.pc, 0xD000);
+  EXPECT_EQ(Peek(0x01FB) & kFlagB, kFlagB);
+  Step();
+  EXPECT_EQ(cpu.pc, 0xD001);  // no second interrupt at vertical blank's start
+  EXPECT_EQ(cpu.s, 0xFA);
+  EXPECT_NE(ppu.status & kVblankFlag, 0);
+}
+
+// One cycle later the edge comes on the vector's reads: the BRK goes
+// through its own vector, and the interrupt follows.
+TEST_F(ConsoleRunTest, AnInterruptAfterABreaksFourthCycleFollowsIt) {
+  LoadCode(0xC000, {0x00, 0x00});
+  PokeWord(0xFFFA, 0xD000);
+  PokeWord(0xFFFE, 0xE000);
+  PokeBytes(0xE000, {0xEA, 0xEA});
+  PokeBytes(0xD000, {0xEA, 0xEA});
+  ResetProcessor();
+  ppu.control = kInterruptEnable;
+  machineClock.cycles = kVblankStartCycles - 4;
+  Step();
+  EXPECT_EQ(cpu.pc, 0xE000);
+  Step();  // the interrupt, then the handler's first instruction
+  EXPECT_EQ(cpu.pc, 0xD001);
+  EXPECT_EQ(Peek(0x01FA) * 256 + Peek(0x01F9), 0xE000);
+}
+
 }  // namespace
 }  // namespace quazmir
