@@ -386,8 +386,7 @@ void RunBranch() {
   const bool wanted = (cpu.opcode & 0x20) != 0;
   cpu.pc = next;
   if (((cpu.p & kBranchFlags[cpu.opcode >> 6]) != 0) != wanted) return;
-  const int32_t offset = cpu.operand1 >= 128 ? cpu.operand1 - 256 : cpu.operand1;
-  const Indexed target = AddIndex(next, offset);
+  const Indexed target = AddIndex(next, cpu.operand1);
   Read(next);
   // A taken branch that stays on its page does not look at the interrupt
   // inputs again on its extra cycle.
@@ -558,6 +557,81 @@ constexpr std::array<int16_t, 256> kFetchLengths = [] {
 
 }  // namespace
 
+// The decode fields the designed execution leaves for the debugger's
+// instruction line: the absolute-addressing opcode of a memory
+// instruction's family, and the addressing row or a marker.
+struct DebuggerFields {
+  int16_t operation;
+  int16_t group;
+};
+
+constexpr int16_t FamilyOpcode(Op op, int16_t opcode) {
+  switch (op) {
+    case Op::Ora:
+      return 0x0D;
+    case Op::And:
+      return 0x2D;
+    case Op::Eor:
+      return 0x4D;
+    case Op::Adc:
+      return 0x6D;
+    case Op::Sbc:
+      return 0xED;
+    case Op::Cmp:
+      return 0xCD;
+    case Op::Cpx:
+      return 0xEC;
+    case Op::Cpy:
+      return 0xCC;
+    case Op::Bit:
+      return 0x2C;
+    case Op::Lda:
+      return 0xAD;
+    case Op::Ldx:
+      return 0xAE;
+    case Op::Ldy:
+      return 0xAC;
+    case Op::Sta:
+      return 0x8D;
+    case Op::Stx:
+      return 0x8E;
+    case Op::Sty:
+      return 0x8C;
+    case Op::Asl:
+      return 0x0E;
+    case Op::Lsr:
+      return 0x4E;
+    case Op::Rol:
+      return 0x2E;
+    case Op::Ror:
+      return 0x6E;
+    case Op::Inc:
+      return 0xEE;
+    case Op::Dec:
+      return 0xCE;
+    default:
+      return opcode;
+  }
+}
+
+constexpr int16_t DebuggerGroup(Op op, Mode mode, int16_t opcode) {
+  if (op == Op::Brk || op == Op::Rti || op == Op::Rts) return kGroupBreakReturn;
+  if (op == Op::Jsr) return kGroupJsr;
+  if (op == Op::Jmp && mode == Mode::Indirect) return kGroupJmpIndirect;
+  if (opcode == 0x8A || opcode == 0xAA || opcode == 0xCA || opcode == 0xEA) return kGroupRegister;
+  return static_cast<int16_t>(opcode & 0x1F);
+}
+
+constexpr std::array<DebuggerFields, 256> kDebuggerFields = [] {
+  std::array<DebuggerFields, 256> fields{};
+  for (std::size_t index = 0; index < 256; ++index) {
+    const auto opcode = static_cast<int16_t>(index);
+    const console::OpcodeEntry entry = kOpcodes[index];
+    fields[index] = {FamilyOpcode(entry.op, opcode), DebuggerGroup(entry.op, entry.mode, opcode)};
+  }
+  return fields;
+}();
+
 // The bytes at PC and after, one read at a time through the bus, or in
 // program ROM, where a read changes nothing, all three in one read of the
 // store file (short of $FFFF, where the fetch wraps to $0000).
@@ -593,8 +667,12 @@ void ConsoleFetch() {
   cpu.instructionBytes[0] = static_cast<uint8_t>(opcode);
   cpu.instructionBytes[1] = static_cast<uint8_t>(second);
   cpu.instructionBytes[2] = static_cast<uint8_t>(cpu.operand2);
-  cpu.operation = cpu.opcode;
-  cpu.opcodeGroup = static_cast<int16_t>(cpu.opcode & 0x1F);
+  const DebuggerFields fields = kDebuggerFields[static_cast<std::size_t>(opcode)];
+  cpu.operation = fields.operation;
+  cpu.opcodeGroup = fields.group;
+  // A branch's operand as the designed decode leaves it: signed.
+  if (kOpcodes[static_cast<std::size_t>(opcode)].op == Op::Branch && second >= 128)
+    cpu.operand1 = second - 256;
   consoleCpu.fetchedBytes = length;
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/console_cpu.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
+#include "program/debugger/disassembler.h"
 #include "support/program/run_loop_fixture.h"
 
 namespace quazmir {
@@ -148,6 +150,31 @@ TEST_F(ConsoleRunTest, AnInterruptAfterABreaksFourthCycleFollowsIt) {
   Step();  // the interrupt, then the handler's first instruction
   EXPECT_EQ(cpu.pc, 0xD001);
   EXPECT_EQ(Peek(0x01FA) * 256 + Peek(0x01F9), 0xE000);
+}
+
+// The debugger's instruction line reads the same decode fields from the
+// console's fetch as from the designed execution.
+TEST_F(ConsoleRunTest, TheDebuggersLineNamesTheFetchedInstruction) {
+  const struct {
+    std::vector<uint8_t> code;
+    const char* text;
+  } cases[] = {
+      {{0xBD, 0x00, 0x02}, "LDA $0200, X"}, {{0xBE, 0x00, 0x02}, "LDX $0200, Y"},
+      {{0x96, 0x10}, "STX $10, Y"},         {{0x0A}, "ASL A"},
+      {{0xD0, 0xFE}, "BNE -$02"},           {{0x6C, 0x00, 0x02}, "JMP ($0200)"},
+      {{0x20, 0x00, 0xD0}, "JSR $D000"},    {{0xA9, 0x05}, "LDA #$05"},
+      {{0xE1, 0x10}, "SBC ($10, X)"},       {{0x71, 0x10}, "ADC ($10), Y"},
+  };
+  for (const auto& c : cases) {
+    int32_t at = 0x0300;
+    for (uint8_t byte : c.code) Poke(at++, byte);
+    cpu.pc = 0x0300;
+    ConsoleFetch();
+    ConsoleExecute();
+    const FormattedInstruction line =
+        FormatInstruction(cpu.operation, cpu.opcodeGroup, cpu.opcode, cpu.operand1, cpu.operand2);
+    EXPECT_EQ(line.text, c.text);
+  }
 }
 
 }  // namespace
