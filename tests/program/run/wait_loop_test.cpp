@@ -170,7 +170,8 @@ class WaitLoopSkipTest : public test::QuazmirTest {
   // The machine from its reset, with the console picture on.
   void Start(const std::vector<uint8_t>& image, bool skip) {
     LoadImage(image);
-    truePicture = truePictureOn;
+    truePicture = truePictureOn || trueConsoleOn;
+    trueConsole = trueConsoleOn;
     if (sceneNumber >= 0)
       WriteStore(StoreFile::WorkRam, kSceneNumberAddress, static_cast<uint8_t>(sceneNumber));
     SetWaitLoopSkip(skip);
@@ -225,6 +226,7 @@ class WaitLoopSkipTest : public test::QuazmirTest {
   // the cartridge draws (its byte at $FF), put in place before the reset.
   static constexpr int32_t kSceneNumberAddress = 0xFF;
   bool truePictureOn = false;
+  bool trueConsoleOn = false;
   int sceneNumber = -1;
 };
 
@@ -261,6 +263,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CartridgeCase{"sound_silence", false}, CartridgeCase{"sound_sweep", false},
                       CartridgeCase{"video_scene", false}, CartridgeCase{"DEMO", false},
                       CartridgeCase{"POLLDRAW", true}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// With the console's own machine the skip's equality test runs on the
+// console's processor, and the skip is as exact.
+class ConsoleCartridgeSkipTest : public WaitLoopSkipTest,
+                                 public ::testing::WithParamInterface<CartridgeCase> {};
+
+TEST_P(ConsoleCartridgeSkipTest, RunsFrameForFrameAsWithTheLoopsInFull) {
+  const std::vector<uint8_t> image = test::ReadHostFile(test::RomPath(GetParam().name));
+  ASSERT_GE(image.size(), kHeaderSize + kBankSize) << GetParam().name;
+  trueConsoleOn = true;
+  RunResult skipped, full;
+  ExpectSameFrames(image, kFrames, skipped, full);
+  if (GetParam().waitsByPolling) {
+    EXPECT_GT(full.reads, 5 * skipped.reads);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cartridges, ConsoleCartridgeSkipTest,
+    ::testing::Values(CartridgeCase{"cpu_program", false}, CartridgeCase{"loop_timing", false},
+                      CartridgeCase{"sound_dmc", false}, CartridgeCase{"video_scene", false},
+                      CartridgeCase{"DEMO", false}, CartridgeCase{"POLLDRAW", true}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // With the console's own picture the sprite-0 flag comes at its line: the
