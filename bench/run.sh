@@ -268,25 +268,17 @@ for entry in cartridges:
                      f"{reads_per_frame[entry]:.0f} with the skip: {ratio:.1f} times fewer "
                      f"(goal: at least 5, {'met' if ratio >= 5 else 'NOT met'})")
 
-# The console's own picture: at most 1.3 times the frame time without it.
-for entry in cartridges:
-    true = frame_time.get(entry + "/true-picture")
-    if true is not None and entry in frame_time:
-        ratio = true / frame_time[entry]
-        lines.append("")
-        lines.append(f"{entry}: {true * 1e3:.2f} ms a frame with the true picture, "
-                     f"{frame_time[entry] * 1e3:.2f} ms without: {ratio:.2f} times "
-                     f"(goal: at most 1.3, {'met' if ratio <= 1.3 else 'NOT met'})")
-
-# The console's own machine: at most 1.3 times the frame time without it.
-for entry in cartridges:
-    console = frame_time.get(entry + "/true-console")
-    if console is not None and entry in frame_time:
-        ratio = console / frame_time[entry]
-        lines.append("")
-        lines.append(f"{entry}: {console * 1e3:.2f} ms a frame with the console's machine, "
-                     f"{frame_time[entry] * 1e3:.2f} ms without: {ratio:.2f} times "
-                     f"(goal: at most 1.3, {'met' if ratio <= 1.3 else 'NOT met'})")
+# The console's own picture and the console's own machine: at most 1.3
+# times the frame time without the option.
+for option, what in (("/true-picture", "the true picture"), ("/true-console", "the console's machine")):
+    for entry in cartridges:
+        with_option = frame_time.get(entry + option)
+        if with_option is not None and entry in frame_time:
+            ratio = with_option / frame_time[entry]
+            lines.append("")
+            lines.append(f"{entry}: {with_option * 1e3:.2f} ms a frame with {what}, "
+                         f"{frame_time[entry] * 1e3:.2f} ms without: {ratio:.2f} times "
+                         f"(goal: at most 1.3, {'met' if ratio <= 1.3 else 'NOT met'})")
 
 text = "\n".join(lines) + "\n"
 open(table, "w").write(text)

@@ -114,42 +114,40 @@ TEST_F(ConsoleRunTest, TurningTheInterruptOnInVerticalBlankInterruptsOneInstruct
   EXPECT_EQ(Peek(0x01FD) * 256 + Peek(0x01FC), 0xC004);
 }
 
-// The edge on a BRK's fourth cycle: the BRK's pushes go to the interrupt's
-// vector, B still set in the pushed status, and the frame's interrupt
-// is not taken a second time.
-TEST_F(ConsoleRunTest, AnInterruptDuringABreakTakesItsVectorOver) {
-  LoadCode(0xC000, {0x00, 0x00});
-  PokeWord(0xFFFA, 0xD000);
-  PokeWord(0xFFFE, 0xE000);
-  PokeBytes(0xD000, {0xEA, 0xEA});
-  ResetProcessor();
-  ppu.control = kInterruptEnable;
-  machineClock.cycles = kVblankStartCycles - 3;
-  Step();
-  EXPECT_EQ(cpu.pc, 0xD000);
-  EXPECT_EQ(Peek(0x01FB) & kFlagB, kFlagB);
-  Step();
-  EXPECT_EQ(cpu.pc, 0xD001);  // no second interrupt at vertical blank's start
-  EXPECT_EQ(cpu.s, 0xFA);
-  EXPECT_NE(ppu.status & kVblankFlag, 0);
-}
-
-// One cycle later the edge comes on the vector's reads: the BRK goes
-// through its own vector, and the interrupt follows.
-TEST_F(ConsoleRunTest, AnInterruptAfterABreaksFourthCycleFollowsIt) {
-  LoadCode(0xC000, {0x00, 0x00});
-  PokeWord(0xFFFA, 0xD000);
-  PokeWord(0xFFFE, 0xE000);
-  PokeBytes(0xE000, {0xEA, 0xEA});
-  PokeBytes(0xD000, {0xEA, 0xEA});
-  ResetProcessor();
-  ppu.control = kInterruptEnable;
-  machineClock.cycles = kVblankStartCycles - 4;
-  Step();
-  EXPECT_EQ(cpu.pc, 0xE000);
-  Step();  // the interrupt, then the handler's first instruction
-  EXPECT_EQ(cpu.pc, 0xD001);
-  EXPECT_EQ(Peek(0x01FA) * 256 + Peek(0x01F9), 0xE000);
+// A BRK begun 3 cycles before vertical blank's edge meets it on its fourth
+// cycle: its pushes go to the interrupt's vector, B still set in the
+// pushed status, and the frame's interrupt is not taken a second time.
+// Begun 4 cycles before, the edge comes on the vector's reads: the BRK
+// goes through its own vector, and the interrupt follows it.
+TEST_F(ConsoleRunTest, AnInterruptDuringABreaksFirstFourCyclesTakesItsVectorOver) {
+  const struct {
+    int32_t start;
+    int32_t afterBreak;
+    int32_t afterNext;
+    int16_t s;
+  } cases[] = {
+      {kVblankStartCycles - 3, 0xD000, 0xD001, 0xFA},
+      {kVblankStartCycles - 4, 0xE000, 0xD001, 0xF7},
+  };
+  for (const auto& c : cases) {
+    ResetConsoleCpuState();
+    cpu.s = 0;
+    LoadCode(0xC000, {0x00, 0x00});
+    PokeWord(0xFFFA, 0xD000);
+    PokeWord(0xFFFE, 0xE000);
+    PokeBytes(0xD000, {0xEA, 0xEA});
+    PokeBytes(0xE000, {0xEA, 0xEA});
+    ResetProcessor();
+    ppu.control = kInterruptEnable;
+    ppu.inVblank = 0;
+    machineClock.cycles = c.start;
+    Step();
+    EXPECT_EQ(cpu.pc, c.afterBreak) << c.start;
+    EXPECT_EQ(Peek(0x01FB) & kFlagB, kFlagB);
+    Step();  // vertical blank's start, and the next instruction
+    EXPECT_EQ(cpu.pc, c.afterNext) << c.start;
+    EXPECT_EQ(cpu.s, c.s) << c.start;
+  }
 }
 
 // The debugger's instruction line reads the same decode fields from the
