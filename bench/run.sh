@@ -7,7 +7,9 @@
 # picture every frame), the last also with its waiting loops run in full
 # (quazmir-headless-no-skip, "POLLDRAW.NES/skip-off"), and the drawing
 # cartridge with the console's own picture ("BUSYDRAW.NES/true-picture",
-# quazmir-headless --true-picture), against the naive
+# quazmir-headless --true-picture), and the busy cartridges with the
+# console's own machine ("BUSY.NES/true-console", quazmir-headless
+# --true-console), against the naive
 # floor of the design, one positioned file access per emulated memory access:
 #
 #   floor           a raw one-byte pread and pwrite on a file opened with a
@@ -33,7 +35,8 @@
 # PROFILER=perf-clock or callgrind chooses the profiler.
 # CARTRIDGES="BUSY.NES DEMO.NES" runs only those (a name followed by
 # /skip-off runs it with the waiting loops run in full, by /true-picture
-# with the console's own picture).
+# with the console's own picture, by /true-console with the console's own
+# machine).
 #
 #   bench/run.sh [BUILD] [FRAMES]       (make bench runs it on build/)
 set -euo pipefail
@@ -45,7 +48,7 @@ profile_frames=${PROFILE_FRAMES:-300}
 out=${OUT:-$build/bench}
 headless="$build/bin/quazmir-headless"
 headless_no_skip="$build/bin/quazmir-headless-no-skip"
-read -r -a cartridges <<<"${CARTRIDGES:-DEMO.NES BUSY.NES BUSYDRAW.NES BUSYDRAW.NES/true-picture BUSYMMC1.NES BUSYMMC3.NES POLLDRAW.NES POLLDRAW.NES/skip-off}"
+read -r -a cartridges <<<"${CARTRIDGES:-DEMO.NES BUSY.NES BUSYDRAW.NES BUSYDRAW.NES/true-picture BUSY.NES/true-console BUSYDRAW.NES/true-console BUSYMMC1.NES BUSYMMC3.NES POLLDRAW.NES POLLDRAW.NES/skip-off}"
 declare -A images=(
   [DEMO.NES]="$build/companion/DEMO.NES"
   [BUSY.NES]="$build/roms/BUSY.nes"
@@ -54,10 +57,14 @@ declare -A images=(
   [BUSYMMC3.NES]="$build/roms/BUSYMMC3.nes"
   [POLLDRAW.NES]="$build/roms/POLLDRAW.nes"
 )
-# An entry is a cartridge name, or a name and /skip-off or /true-picture.
-cartridge_of() { local name="${1%/skip-off}"; echo "${name%/true-picture}"; }
+# An entry is a cartridge name, or a name and /skip-off, /true-picture or
+# /true-console.
+cartridge_of() { local name="${1%/skip-off}"; name="${name%/true-console}"; echo "${name%/true-picture}"; }
 program_of() { if [ "$1" != "${1%/skip-off}" ]; then echo "$headless_no_skip"; else echo "$headless"; fi; }
-options_of() { if [ "$1" != "${1%/true-picture}" ]; then echo "--true-picture"; fi; }
+options_of() {
+  if [ "$1" != "${1%/true-picture}" ]; then echo "--true-picture"; fi
+  if [ "$1" != "${1%/true-console}" ]; then echo "--true-console"; fi
+}
 tag_of() { echo "${1//\//-}"; }
 for entry in "${cartridges[@]}"; do
   name=$(cartridge_of "$entry")
@@ -233,7 +240,8 @@ reads_per_frame = {}
 frame_time = {}
 for entry in cartridges:
     name = entry.replace("/", "-")
-    label = entry.replace("/skip-off", ", loops in full").replace("/true-picture", ", true picture")
+    label = (entry.replace("/skip-off", ", loops in full").replace("/true-picture", ", true picture")
+             .replace("/true-console", ", true console"))
     def seconds(run):
         return stats(f"{work}/{name}.{run}.end")["seconds"] - stats(f"{work}/{name}.{run}.start")["seconds"]
     ordered = sorted(range(1, runs + 1), key=seconds)
@@ -263,15 +271,17 @@ for entry in cartridges:
                      f"{reads_per_frame[entry]:.0f} with the skip: {ratio:.1f} times fewer "
                      f"(goal: at least 5, {'met' if ratio >= 5 else 'NOT met'})")
 
-# The console's own picture: at most 1.3 times the frame time without it.
-for entry in cartridges:
-    true = frame_time.get(entry + "/true-picture")
-    if true is not None and entry in frame_time:
-        ratio = true / frame_time[entry]
-        lines.append("")
-        lines.append(f"{entry}: {true * 1e3:.2f} ms a frame with the true picture, "
-                     f"{frame_time[entry] * 1e3:.2f} ms without: {ratio:.2f} times "
-                     f"(goal: at most 1.3, {'met' if ratio <= 1.3 else 'NOT met'})")
+# The console's own picture and the console's own machine: at most 1.3
+# times the frame time without the option.
+for option, what in (("/true-picture", "the true picture"), ("/true-console", "the console's machine")):
+    for entry in cartridges:
+        with_option = frame_time.get(entry + option)
+        if with_option is not None and entry in frame_time:
+            ratio = with_option / frame_time[entry]
+            lines.append("")
+            lines.append(f"{entry}: {with_option * 1e3:.2f} ms a frame with {what}, "
+                         f"{frame_time[entry] * 1e3:.2f} ms without: {ratio:.2f} times "
+                         f"(goal: at most 1.3, {'met' if ratio <= 1.3 else 'NOT met'})")
 
 # MMC3, its line counter clocked every line and its interrupt on, costs
 # no more a frame than MMC1 running the same cartridge.

@@ -9,6 +9,7 @@
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
 #include "machine/clock/interrupt_line.h"
+#include "machine/cpu/console_cpu.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/line_clock.h"
@@ -24,6 +25,7 @@ namespace quazmir {
 void ResetMachine() {
   ResetMemoryStore();
   ResetCpuState();
+  ResetConsoleCpuState();
   ResetClockState();
   ResetAddressSpace();
   ResetBoard();
@@ -292,9 +294,21 @@ void AddPictureFrame(FieldList& list) {
   list.Add("picture.overflowCycle", frame.overflowCycle, kPictureFlagCycle);
 }
 
-std::vector<MachineField> BuildFields() {
+// The console's processor keeps a little state of its own.
+void AddConsoleProcessor(FieldList& list) {
+  list.Add("console.halted", consoleCpu.halted);
+  list.Add("console.haltAddress", consoleCpu.haltAddress, kAddress);
+  list.Add("console.lookCycles", consoleCpu.lookCycles, {-1, kFrameEndCycles + kLongestStepCycles});
+  list.Add("console.nmiPending", consoleCpu.nmiPending);
+  list.Add("console.nmiAfterNext", consoleCpu.nmiAfterNext);
+  list.Add("console.nmiTakenOver", consoleCpu.nmiTakenOver);
+  list.Add("console.fetchedBytes", consoleCpu.fetchedBytes, {0, 3});
+}
+
+std::vector<MachineField> BuildFields(bool console) {
   FieldList list;
   AddProcessor(list);
+  if (console) AddConsoleProcessor(list);
   AddPictureProcessorAndJoypads(list);
   AddSoundUnit(list);
   AddBoardAndPages(list);
@@ -333,8 +347,10 @@ void WriteShownPage(uint8_t page) {
 }  // namespace
 
 std::span<const MachineField> MachineFields() {
-  static const std::vector<MachineField> fields = BuildFields();
-  return fields;
+  static const std::vector<MachineField> designed = BuildFields(false);
+  static const std::vector<MachineField> console = BuildFields(true);
+  if (trueConsole) return console;
+  return designed;
 }
 
 int32_t FieldBytes(const MachineField& field) { return TypeBytes(field.type) * field.count; }

@@ -15,29 +15,32 @@ namespace {
 constexpr int kStatusUsage = 2;  // as for a bad script
 
 void PrintUsage() {
-  std::cout << "usage: quazmir-headless [--true-picture] [--cartridge NAME] SCRIPT\n"
-               "\n"
-               "Runs QUAZMIR with a virtual display and the keys of SCRIPT, one command a\n"
-               "line ('#' starts a comment):\n"
-               "  type TEXT         type the characters of TEXT\n"
-               "  key NAME ...      press keys (ENTER ESC F1 ... or one character)\n"
-               "  hold NAME ...     press keys and keep them held down\n"
-               "  release NAME ...  let held keys go\n"
-               "  polls N           let the program find the keyboard empty N times\n"
-               "  screenshot FILE   save the shown picture as a PNG\n"
-               "  stats FILE        write flips, reads, writes and seconds\n"
-               "  audio FILE        from here on, write all sound to FILE (WAV)\n"
-               "  save DIR          save the machine into the folder DIR at this frame's end\n"
-               "  load DIR          load the machine from the folder DIR (a refused save is\n"
-               "                    said on standard error, and the run goes on)\n"
-               "  reset             the console's reset button\n"
-               "  stop              end at once\n"
-               "--cartridge NAME types NAME into the title screen's field, as quazmir NAME\n"
-               "does; --true-picture draws the console's own picture, as quazmir\n"
-               "--true-picture does; -- ends the options.\n"
-               "Exit status: the program's own, 2 for a bad script, 3 when the program\n"
-               "waits for a key after the script has run out. Every end but stop deletes\n"
-               "the scratch files.\n";
+  std::cout
+      << "usage: quazmir-headless [--true-picture | --true-console] [--cartridge NAME] SCRIPT\n"
+         "\n"
+         "Runs QUAZMIR with a virtual display and the keys of SCRIPT, one command a\n"
+         "line ('#' starts a comment):\n"
+         "  type TEXT         type the characters of TEXT\n"
+         "  key NAME ...      press keys (ENTER ESC F1 ... or one character)\n"
+         "  hold NAME ...     press keys and keep them held down\n"
+         "  release NAME ...  let held keys go\n"
+         "  polls N           let the program find the keyboard empty N times\n"
+         "  screenshot FILE   save the shown picture as a PNG\n"
+         "  stats FILE        write flips, reads, writes and seconds\n"
+         "  audio FILE        from here on, write all sound to FILE (WAV)\n"
+         "  save DIR          save the machine into the folder DIR at this frame's end\n"
+         "  load DIR          load the machine from the folder DIR (a refused save is\n"
+         "                    said on standard error, and the run goes on)\n"
+         "  reset             the console's reset button\n"
+         "  stop              end at once\n"
+         "--cartridge NAME types NAME into the title screen's field, as quazmir NAME\n"
+         "does; --true-picture draws the console's own picture, as quazmir\n"
+         "--true-picture does; --true-console runs the console's own processor and\n"
+         "picture, as quazmir --true-console does (reset starts a halted processor\n"
+         "again); -- ends the options.\n"
+         "Exit status: the program's own, 2 for a bad script, 3 when the program\n"
+         "waits for a key after the script has run out. Every end but stop deletes\n"
+         "the scratch files.\n";
 }
 
 }  // namespace
@@ -54,7 +57,8 @@ int main(int argc, char** argv) {
       return 0;
     case quazmir::CommandLineAction::Refuse:
       std::cerr << "quazmir-headless: " << request.problem
-                << "; usage: quazmir-headless [--true-picture] [--cartridge NAME] SCRIPT\n";
+                << "; usage: quazmir-headless [--true-picture | --true-console] [--cartridge NAME] "
+                   "SCRIPT\n";
       return kStatusUsage;
     case quazmir::CommandLineAction::Run:
       break;

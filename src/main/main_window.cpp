@@ -26,7 +26,7 @@ void PrintUsage() {
             << "  make run     build, install the companion files into drive C, open the window\n"
             << "  make test    build and run every test\n"
             << "\n"
-            << "usage: quazmir [--true-picture] [CARTRIDGE]\n"
+            << "usage: quazmir [--true-picture | --true-console] [CARTRIDGE]\n"
             << "\n"
             << "Without a CARTRIDGE, type its name on the title screen (DEMO.NES for the\n"
             << "demo). With one, the name is typed into the title screen's field for you:\n"
@@ -48,6 +48,12 @@ void PrintUsage() {
             << "left columns, eight sprites a line, and scroll or pattern changes made while\n"
             << "the picture is drawn (status bars, split screens after the sprite-0 hit).\n"
             << "Games that use any of these need it; without it the designed picture shows.\n"
+            << "--true-console runs the console's own processor and draws its picture as\n"
+            << "--true-picture does: the console's cycle counts (a taken branch 3, 4 across a\n"
+            << "page), its dummy reads and writes, its address wraps, the opcodes outside the\n"
+            << "documented set (a halting one stops the processor until F3), and the\n"
+            << "vertical-blank interrupt's timing. Saves of one machine do not load into the\n"
+            << "other.\n"
             << "\n"
             << "Files:\n"
             << "  drive C       " << quazmir::DriveCRoot() << " (QUAZMIR_DRIVE_C)\n"
@@ -88,13 +94,22 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const quazmir::CommandLineRequest request =
+  quazmir::CommandLineRequest request =
       quazmir::ReadWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (request.action == quazmir::CommandLineAction::Help ||
       request.action == quazmir::CommandLineAction::Run) {
     quazmir::CommandLineSettings commandLine;
-    if (request.truePicture) commandLine.machine = quazmir::MachineSetting::TruePicture;
+    if (request.trueConsole) {
+      commandLine.machine = quazmir::MachineSetting::TrueConsole;
+    } else if (request.truePicture) {
+      commandLine.machine = quazmir::MachineSetting::TruePicture;
+    }
     quazmir::LoadPlayerSettings(commandLine);
+    // The processor is chosen once, at the start: by the command line, else
+    // by the settings' lines before any section.
+    if (quazmir::playerSettings.now.machine == quazmir::MachineSetting::TrueConsole) {
+      request.trueConsole = true;
+    }
   }
   switch (request.action) {
     case quazmir::CommandLineAction::Help:
@@ -105,7 +120,8 @@ int main(int argc, char** argv) {
       return 0;
     case quazmir::CommandLineAction::Refuse:
       std::cerr << "quazmir: " << request.problem
-                << "; usage: quazmir [--true-picture] [CARTRIDGE] (quazmir --help for more)\n";
+                << "; usage: quazmir [--true-picture | --true-console] [CARTRIDGE] (quazmir --help "
+                   "for more)\n";
       return kStatusUsage;
     case quazmir::CommandLineAction::Run:
       break;

@@ -1,5 +1,6 @@
 #include "program/command_line.h"
 
+#include "machine/clock/clock_state.h"
 #include "machine/picture/true_picture.h"
 #include "program/program_state.h"
 
@@ -8,9 +9,10 @@ namespace quazmir {
 namespace {
 
 constexpr const char* kTruePictureOption = "--true-picture";
+constexpr const char* kTrueConsoleOption = "--true-console";
 
 CommandLineRequest Refused(const std::string& problem) {
-  return CommandLineRequest{CommandLineAction::Refuse, problem, false, {}, {}, false};
+  return CommandLineRequest{CommandLineAction::Refuse, problem, false, {}, {}, false, false};
 }
 
 // Help and version stand alone; the others are read in order.
@@ -32,7 +34,7 @@ bool AskedAlone(const std::vector<std::string>& arguments, CommandLineRequest& r
 }  // namespace
 
 CommandLineRequest ReadWindowArguments(const std::vector<std::string>& arguments) {
-  CommandLineRequest request{CommandLineAction::Run, {}, false, {}, {}, false};
+  CommandLineRequest request{CommandLineAction::Run, {}, false, {}, {}, false, false};
   if (AskedAlone(arguments, request, true)) return request;
   bool options = true;
   for (const std::string& argument : arguments) {
@@ -40,6 +42,8 @@ CommandLineRequest ReadWindowArguments(const std::vector<std::string>& arguments
       options = false;
     } else if (options && argument == kTruePictureOption) {
       request.truePicture = true;
+    } else if (options && argument == kTrueConsoleOption) {
+      request.trueConsole = true;
     } else if (options && !argument.empty() && argument[0] == '-') {
       return Refused("unknown option " + argument);
     } else if (request.cartridgeGiven) {
@@ -53,7 +57,7 @@ CommandLineRequest ReadWindowArguments(const std::vector<std::string>& arguments
 }
 
 CommandLineRequest ReadHeadlessArguments(const std::vector<std::string>& arguments) {
-  CommandLineRequest request{CommandLineAction::Run, {}, false, {}, {}, false};
+  CommandLineRequest request{CommandLineAction::Run, {}, false, {}, {}, false, false};
   if (AskedAlone(arguments, request, false)) return request;
   bool options = true;
   bool scriptGiven = false;
@@ -68,6 +72,8 @@ CommandLineRequest ReadHeadlessArguments(const std::vector<std::string>& argumen
       request.cartridge = arguments[++i];
     } else if (options && argument == kTruePictureOption) {
       request.truePicture = true;
+    } else if (options && argument == kTrueConsoleOption) {
+      request.trueConsole = true;
     } else if (options && !argument.empty() && argument[0] == '-') {
       return Refused("unknown option " + argument);
     } else if (scriptGiven) {
@@ -84,7 +90,9 @@ CommandLineRequest ReadHeadlessArguments(const std::vector<std::string>& argumen
 void NameCartridge(const CommandLineRequest& request) {
   namedCartridge.given = request.cartridgeGiven;
   namedCartridge.name = request.cartridge;
-  truePicture = request.truePicture;
+  // The console's machine draws the console's own picture.
+  truePicture = request.truePicture || request.trueConsole;
+  trueConsole = request.trueConsole;
 }
 
 }  // namespace quazmir

@@ -17,12 +17,13 @@ struct CommandLineRequest {
   std::string cartridge;
   std::string script;  // the headless runner's script
   bool truePicture;    // --true-picture: the console's own picture
+  bool trueConsole;    // --true-console: the console's processor and picture
 };
 
-// quazmir [--help | -h | --version] [--true-picture] [--] [CARTRIDGE]
+// quazmir [--help | -h | --version] [--true-picture] [--true-console] [--] [CARTRIDGE]
 CommandLineRequest ReadWindowArguments(const std::vector<std::string>& arguments);
-// quazmir-headless [--help | --version] [--true-picture] [--cartridge CARTRIDGE] [--]
-// SCRIPT
+// quazmir-headless [--help | --version] [--true-picture] [--true-console] [--cartridge CARTRIDGE]
+// [--] SCRIPT
 CommandLineRequest ReadHeadlessArguments(const std::vector<std::string>& arguments);
 
 // Hands the cartridge of a request to the main sequence, and the picture

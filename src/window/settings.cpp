@@ -43,6 +43,7 @@ struct MachineName {
 constexpr MachineName kMachineNames[] = {
     {"designed", MachineSetting::Designed},
     {"true-picture", MachineSetting::TruePicture},
+    {"true-console", MachineSetting::TrueConsole},
 };
 
 struct ChoiceName {
@@ -375,7 +376,7 @@ void OverlayButtons(std::optional<T> (&into)[kJoypads][kJoypadButtons],
 void OverlayValues(EffectiveSettings& into, const SettingValues& from) {
   if (from.machine) {
     into.machine = *from.machine;
-    into.consolePicture = *from.machine == MachineSetting::TruePicture;
+    into.consolePicture = *from.machine != MachineSetting::Designed;
   }
   if (from.consolePicture) into.consolePicture = *from.consolePicture;
   if (from.volume) into.volume = *from.volume;
@@ -456,7 +457,7 @@ EffectiveSettings ResolveSettings(const SettingsFile& file, const std::string& c
   }
   if (commandLine.machine) {
     settings.machine = *commandLine.machine;
-    settings.consolePicture = *commandLine.machine == MachineSetting::TruePicture;
+    settings.consolePicture = *commandLine.machine != MachineSetting::Designed;
   }
   return settings;
 }

@@ -6,7 +6,7 @@
 // line overrides both. A line that cannot be taken is named with its line
 // number and skipped.
 //
-//   machine = designed          designed, true-picture
+//   machine = designed          designed, true-picture, true-console
 //   picture = console           the picture a cartridge starts with (F9)
 //   volume = 80                 0 to 100
 //   scale = 2                   the window's size, 1 to 4 times 640x480
@@ -27,7 +27,7 @@
 
 namespace quazmir {
 
-enum class MachineSetting : uint8_t { Designed, TruePicture };
+enum class MachineSetting : uint8_t { Designed, TruePicture, TrueConsole };
 
 constexpr int kJoypads = 2;
 constexpr int kJoypadButtons = 8;  // by their bits in the report: A, B, Select, Start, Up, ...

@@ -41,8 +41,8 @@ TEST_F(CommandLineTest, WindowProgramAnswersHelpAndVersionAndRefusesOtherArgumen
   EXPECT_EQ(Run(QUAZMIR_WINDOW, "--help"), 0);
   for (const char* part :
        {"make run", "make test", "QUAZMIR_DRIVE_C", "C:\\QUAZMIR.DAT", "NES-RAM.tmp", "screenshots",
-        "Esc", "F1", "F11", "F12", "quazmir [--true-picture] [CARTRIDGE]", "--true-picture draws",
-        "build/bin/quazmir DEMO.NES", "  quazmir DEMO.NES"}) {
+        "Esc", "F1", "F11", "F12", "quazmir [--true-picture | --true-console] [CARTRIDGE]",
+        "--true-picture draws", "build/bin/quazmir DEMO.NES", "  quazmir DEMO.NES"}) {
     EXPECT_NE(out_.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(err_, "");
@@ -51,7 +51,9 @@ TEST_F(CommandLineTest, WindowProgramAnswersHelpAndVersionAndRefusesOtherArgumen
   for (const char* argument : {"--bogus", "A.NES B.NES", "--help --version"}) {
     EXPECT_EQ(Run(QUAZMIR_WINDOW, argument), 2) << argument;
     EXPECT_EQ(out_, "");
-    EXPECT_NE(err_.find("usage: quazmir [--true-picture] [CARTRIDGE]"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("usage: quazmir [--true-picture | --true-console] [CARTRIDGE]"),
+              std::string::npos)
+        << err_;
   }
 }
 
@@ -67,8 +69,10 @@ TEST_F(CommandLineTest, HeadlessHelpNamesEveryScriptCommand) {
   EXPECT_EQ(Run(QUAZMIR_HEADLESS, "--version"), 0);
   EXPECT_EQ(out_.rfind("QUAZMIR v", 0), 0u) << out_;
   EXPECT_EQ(Run(QUAZMIR_HEADLESS, "--cartridge"), 2);
-  EXPECT_NE(err_.find("usage: quazmir-headless [--true-picture] [--cartridge NAME] SCRIPT"),
-            std::string::npos)
+  EXPECT_NE(
+      err_.find(
+          "usage: quazmir-headless [--true-picture | --true-console] [--cartridge NAME] SCRIPT"),
+      std::string::npos)
       << err_;
 }
 

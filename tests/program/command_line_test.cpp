@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "machine/clock/clock_state.h"
+#include "machine/picture/true_picture.h"
+
 namespace quazmir {
 namespace {
 
@@ -22,6 +25,7 @@ TEST(CommandLineArguments, OptionsNamesAndTheirEnd) {
     std::string cartridge;
     std::string script;
     bool truePicture = false;
+    bool trueConsole = false;
   } cases[] = {
       {false, {}, run, false, "", ""},
       {false, {"DEMO.NES"}, run, true, "DEMO.NES", ""},
@@ -46,6 +50,10 @@ TEST(CommandLineArguments, OptionsNamesAndTheirEnd) {
       {true, {"--true-picture", "run.txt"}, run, false, "", "run.txt", true},
       {true, {"run.txt", "--true-picture"}, run, false, "", "run.txt", true},
       {true, {"--true-picture"}, refuse, false, "", ""},
+      {false, {"--true-console", "DEMO.NES"}, run, true, "DEMO.NES", "", false, true},
+      {false, {"--", "--true-console"}, run, true, "--true-console", "", false, false},
+      {true, {"run.txt", "--true-console"}, run, false, "", "run.txt", false, true},
+      {true, {"--true-console"}, refuse, false, "", ""},
   };
   for (const auto& c : cases) {
     std::string shown = c.headless ? "quazmir-headless" : "quazmir";
@@ -59,7 +67,20 @@ TEST(CommandLineArguments, OptionsNamesAndTheirEnd) {
     EXPECT_EQ(request.cartridge, c.cartridge) << shown;
     EXPECT_EQ(request.script, c.script) << shown;
     EXPECT_EQ(request.truePicture, c.truePicture) << shown;
+    EXPECT_EQ(request.trueConsole, c.trueConsole) << shown;
   }
+}
+
+// The console's machine draws the console's own picture; without it both
+// stay off.
+TEST(CommandLineArguments, TrueConsoleAlsoChoosesTheTruePicture) {
+  for (const bool console : {false, true}) {
+    NameCartridge(ReadWindowArguments(console ? std::vector<std::string>{"--true-console"}
+                                              : std::vector<std::string>{}));
+    EXPECT_EQ(trueConsole, console);
+    EXPECT_EQ(truePicture, console);
+  }
+  NameCartridge(ReadWindowArguments({}));
 }
 
 }  // namespace

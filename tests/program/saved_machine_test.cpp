@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/machine_state.h"
 #include "machine/picture/ppu_state.h"
+#include "machine/picture/true_picture.h"
 #include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
@@ -111,8 +113,10 @@ class SavedMachineTest : public test::QuazmirTest {
 
   // One run from a fresh start: every module-wide record reset, and the set-up
   // asked for again.
-  RunEnd Run(const std::string& script) {
+  RunEnd Run(const std::string& script, bool console = false) {
     test::ResetTestState();
+    trueConsole = console;
+    truePicture = console;
     SetDriveCRoot(driveC_.string());
     fs::remove(DrivePath("QUAZMIR.DAT"));
     RunEnd end{};
@@ -523,6 +527,35 @@ TEST_F(SavedMachineTest, ASaveOrLoadPendingAtTheEndIsCarriedOutFirst) {
   EXPECT_FALSE(waitLoopWatch.armed);
   EXPECT_EQ(loaded.store, stopped.store);
   EXPECT_EQ(DifferentFields(loaded.record, stopped.record), "");
+}
+
+// With the console's machine too, and a save of one machine is refused by
+// the other, which runs on untouched.
+TEST_F(SavedMachineTest, TheConsoleMachineSavesAndLoadsAndRefusesTheOther) {
+  const auto console = [this](const std::string& script) { return Run(script, true); };
+  ExpectSameContinuation(console, ToCartridge("DEMO.NES"), Folder("console-save"), driveC_);
+  SaveDemo("designed");
+  const std::string tail = "polls 5\nstop\n";
+  const struct {
+    const char* folder;
+    bool console;
+    const char* reason;
+  } cases[] = {
+      {"console-save", false, "it was made with --true-console"},
+      {"designed", true, "it was made without --true-console"},
+  };
+  for (const auto& c : cases) {
+    const RunEnd plain = Run(ToCartridge("DEMO.NES") + "polls 5\n" + tail, c.console);
+    const RunEnd refused =
+        Run(ToCartridge("DEMO.NES") + "polls 5\nload " + Folder(c.folder) + "\n" + tail, c.console);
+    EXPECT_NE(refused.errors.find(c.reason), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.store, plain.store) << c.folder;
+    EXPECT_EQ(DifferentFields(refused.record, plain.record), "") << c.folder;
+  }
+  EXPECT_NE(ReadText(DrivePath("console-save") / kMachineTextName).find("\nmachine console\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadText(DrivePath("designed") / kMachineTextName).find("\nmachine "),
+            std::string::npos);
 }
 
 TEST_F(SavedMachineTest, AHandEditWithinTheRangesLoads) {

@@ -62,7 +62,7 @@ TEST(Settings, BadLinesAreNamedAndSkipped) {
       {"volume = -1", "volume -1 is not 0 to 100"},
       {"volume = loud", "volume loud is not 0 to 100"},
       {"scale = 0", "scale 0 is not 1 to 4"},
-      {"machine = true-console", "machine true-console is not one of designed, true-picture"},
+      {"machine = console", "machine console is not one of designed, true-picture, true-console"},
       {"picture = sharp", "picture sharp is not one of designed, console"},
       {"fullscreen = maybe", "fullscreen maybe is not one of yes, no, on, off, true, false"},
       {"joypad1.a = Nokey", "joypad1.a: no key is named Nokey"},
@@ -193,6 +193,11 @@ TEST(Settings, TheCommandLineBeatsTheFile) {
   EXPECT_EQ(game.machine, MachineSetting::TruePicture);
   EXPECT_TRUE(game.consolePicture);
   EXPECT_FALSE(ResolveSettings(file, "GAME.NES-abcdef01", {}).consolePicture);
+  // The console's machine draws the console's own picture too.
+  const SettingsFile console = ParseSettings("machine = true-console\n");
+  const EffectiveSettings now = ResolveSettings(console, "", {});
+  EXPECT_EQ(now.machine, MachineSetting::TrueConsole);
+  EXPECT_TRUE(now.consolePicture);
 }
 
 TEST(Settings, ARewriteKeepsEveryOtherLine) {

@@ -3,6 +3,10 @@
 namespace quazmir {
 
 ClockState machineClock;
-void ResetClockState() { machineClock = {}; }
+bool trueConsole = false;
+void ResetClockState() {
+  machineClock = {};
+  trueConsole = false;
+}
 
 }  // namespace quazmir

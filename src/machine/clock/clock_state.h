@@ -12,6 +12,11 @@ struct ClockState {
 };
 extern ClockState machineClock;
 
+// The option that runs the console's own processor (and draws the
+// console's own picture) instead of the designed machine, which stays the
+// default. Chosen once at start.
+extern bool trueConsole;
+
 // Frame timing, in the processor cycles the counter counts.
 constexpr int32_t kResetCycles = 7;
 constexpr int32_t kVblankStartCycles = 27346;  // vertical blank starts past this count

@@ -7,6 +7,7 @@
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
 #include "machine/clock/interrupt_line.h"
+#include "machine/cpu/console_cpu.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/cpu/execute.h"
 #include "machine/cpu/processor_access.h"
@@ -21,6 +22,7 @@
 #include "program/debugger/debugger.h"
 #include "program/picture_choice.h"
 #include "program/program_state.h"
+#include "program/run/console_run.h"
 #include "program/run/frame_step.h"
 #include "program/run/rewind.h"
 #include "program/run/wait_loop.h"
@@ -138,6 +140,11 @@ bool StartVblank() {
     ppu.status &= ~kSpriteZeroFlag;
   }
   if ((ppu.control & kInterruptEnable) == 0) return false;
+  // The console's processor takes it at the look of its own pass.
+  if (trueConsole) {
+    RaiseConsoleNmi();
+    return false;
+  }
   TakeInterrupt();
   return true;
 }
@@ -175,10 +182,35 @@ void FetchInstruction() {
   cpu.opcodeGroup = static_cast<int16_t>(cpu.opcode & 0x1F);
 }
 
+namespace {
+
+// One instruction of the designed processor, with the interrupt request
+// line looked at before and after it.
+void DesignedProcessorStep(bool interrupted) {
+  // The vertical-blank interrupt goes first; the line is looked at again
+  // after the handler's first instruction.
+  if (interruptLine.due && !interrupted) TakeInterruptRequest();
+  FetchInstruction();
+  SkipIdleLoop();
+  WatchWaitLoop();
+  const int16_t statusBefore = cpu.p;
+  ExecuteInstruction();
+  // The counter's clocks that came during the instruction, before the
+  // processor looks at the line at its end.
+  if (BoardCountsLines()) RunLineClocks(machineClock.cycles);
+  PollInterruptLine(statusBefore);
+}
+
+}  // namespace
+
 void ResetProcessor() {
-  cpu.pc = ReadVector(kResetVector);
-  cpu.p = kResetStatus;
-  cpu.s = kResetStack;
+  if (trueConsole) {
+    ConsoleReset();
+  } else {
+    cpu.pc = ReadVector(kResetVector);
+    cpu.p = kResetStatus;
+    cpu.s = kResetStack;
+  }
   ppu.status = kResetPpuStatus;
   machineClock.cycles = kResetCycles;
   ResetInterruptLine();
@@ -197,18 +229,12 @@ void ProcessorPass() {
     interrupted = StartVblank();
   }
   if (truePicture) UpdatePictureFlags();
-  // The vertical-blank interrupt goes first; the line is looked at again
-  // after the handler's first instruction.
-  if (interruptLine.due && !interrupted) TakeInterruptRequest();
-  FetchInstruction();
-  SkipIdleLoop();
-  WatchWaitLoop();
-  const int16_t statusBefore = cpu.p;
-  ExecuteInstruction();
-  // The counter's clocks that came during the instruction, before the
-  // processor looks at the line at its end.
-  if (BoardCountsLines()) RunLineClocks(machineClock.cycles);
-  PollInterruptLine(statusBefore);
+  if (trueConsole) {
+    ConsoleProcessorStep();
+    if (BoardCountsLines()) RunLineClocks(machineClock.cycles);
+  } else {
+    DesignedProcessorStep(interrupted);
+  }
   if (debuggerMode == DebuggerMode::Stepping || debuggerMode == DebuggerMode::BuildScreen)
     DebuggerStep();
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "program/saves/saved_machine.h"
 
@@ -22,6 +23,10 @@ namespace {
 constexpr const char* kHashKey = "cartridge";
 constexpr const char* kFrameKey = "frame";
 constexpr const char* kShownPageKey = "display.shownPage";
+// Only the console's machine writes this line; a save without it is the
+// designed machine's.
+constexpr const char* kMachineKey = "machine";
+constexpr const char* kConsoleMachine = "console";
 
 constexpr char kLineEnd = '\n';
 constexpr char kFirstPrintable = ' ';
@@ -231,6 +236,7 @@ std::string MachineText(const std::string& cartridgeHash) {
   text += std::string(kVersionKey) + " " + std::to_string(kMachineTextVersion) + "\n";
   text += std::string(kHashKey) + " " + cartridgeHash + "\n";
   text += std::string(kFrameKey) + " " + std::to_string(cpu.frameCount) + "\n";
+  if (trueConsole) text += std::string(kMachineKey) + " " + kConsoleMachine + "\n";
   size_t offset = 0;
   for (const MachineField& field : MachineFields()) {
     text += field.name;
@@ -254,6 +260,14 @@ bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
   }
   const std::string* hash = SingleValue(lines, kHashKey);
   if (hash == nullptr || *hash != cartridgeHash) return Refuse(reason, kAnotherCartridge);
+  const std::string* machine = SingleValue(lines, kMachineKey);
+  const bool fromConsole = machine != nullptr && *machine == kConsoleMachine;
+  if (machine != nullptr && !fromConsole) {
+    return Refuse(reason, "machine " + *machine + " is unknown");
+  }
+  if (fromConsole && !trueConsole) return Refuse(reason, "it was made with --true-console");
+  if (!fromConsole && trueConsole) return Refuse(reason, "it was made without --true-console");
+  lines.erase(kMachineKey);
   lines.erase(kVersionKey);
   lines.erase(kHashKey);
   lines.erase(kFrameKey);  // the frame count is cpu.frameCount's, for people reading

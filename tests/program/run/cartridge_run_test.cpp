@@ -3,6 +3,7 @@
 // and reads its results back from the work-RAM file.
 #include <vector>
 
+#include "machine/clock/clock_state.h"
 #include "support/program/run_loop_fixture.h"
 
 namespace quazmir {
@@ -58,6 +59,47 @@ TEST_F(CpuTest, TestProgramLeavesItsResultsInWorkRam) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(ram[0x0400 + i], expectedTable[i]) << i;
   EXPECT_EQ(cpu.s, 0xFF);  // every push was pulled again
 }
+
+// Turns of a timing loop in one frame of 29,599 cycles, less the
+// interrupt's entry (7), its INC (5) and its RTI: a turn costs INC 5,
+// BNE taken, LDA zero page 3, CMP immediate 2 and BNE taken, and once in
+// 256 turns the BNE falls through (2) to an INC (5). The designed machine
+// counts a taken branch 2 cycles and RTI 7; the console 3 and 6. The
+// program also keeps S and P as the reset left them (P with N from its
+// TSX).
+struct LoopTiming {
+  bool console;
+  double turnCycles;
+  int32_t handlerCycles;
+  int32_t resetStack;
+  int32_t resetStatus;
+};
+
+class LoopTimingTest : public CpuTest, public ::testing::WithParamInterface<LoopTiming> {};
+
+TEST_P(LoopTimingTest, CountsTheMachinesCyclesBetweenTwoInterrupts) {
+  const LoopTiming& machine = GetParam();
+  trueConsole = machine.console;
+  PlaceCartridge(test::RomPath("loop_timing"));
+  ResetProcessor();
+  for (int pass = 0; pass < 200000 && cpu.frameCount < 4; ++pass) ProcessorPass();
+  ASSERT_EQ(cpu.frameCount, 4);
+  const int32_t turns =
+      ReadStore(StoreFile::WorkRam, 0x0300) + 256 * ReadStore(StoreFile::WorkRam, 0x0301);
+  EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x031F), 0xC3);
+  const double expected = (kFrameLengthCycles - machine.handlerCycles) / machine.turnCycles;
+  EXPECT_NEAR(turns, expected, 2.0);
+  EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0302), machine.resetStack);
+  EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0303), machine.resetStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, LoopTimingTest,
+    ::testing::Values(LoopTiming{false, 5 + 2 + 3 + 2 + 2 + 5.0 / 256, 7 + 5 + 7, 0xFF, 0xB0},
+                      LoopTiming{true, 5 + 3 + 3 + 2 + 3 + 4.0 / 256, 7 + 5 + 6, 0xFD, 0xB4}),
+    [](const auto& testInfo) {
+      return std::string(testInfo.param.console ? "TrueConsole" : "Designed");
+    });
 
 }  // namespace
 }  // namespace quazmir

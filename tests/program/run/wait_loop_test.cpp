@@ -34,6 +34,7 @@ namespace {
 // Every cartridge runs this many frames each way; a loop of the table,
 // which does the same every frame, a few less.
 constexpr int kFrames = 300;
+constexpr int kConsoleFrames = 120;
 constexpr int kLoopFrames = 200;
 constexpr size_t kHeaderSize = 16;
 constexpr int32_t kBankSize = 0x4000;
@@ -175,7 +176,8 @@ class WaitLoopSkipTest : public test::QuazmirTest {
   // The machine from its reset, with the console picture on.
   void Start(const std::vector<uint8_t>& image, bool skip) {
     LoadImage(image);
-    truePicture = truePictureOn;
+    truePicture = truePictureOn || trueConsoleOn;
+    trueConsole = trueConsoleOn;
     if (sceneNumber >= 0)
       WriteStore(StoreFile::WorkRam, kSceneNumberAddress, static_cast<uint8_t>(sceneNumber));
     SetWaitLoopSkip(skip);
@@ -230,6 +232,7 @@ class WaitLoopSkipTest : public test::QuazmirTest {
   // the cartridge draws (its byte at $FF), put in place before the reset.
   static constexpr int32_t kSceneNumberAddress = 0xFF;
   bool truePictureOn = false;
+  bool trueConsoleOn = false;
   int sceneNumber = -1;
 };
 
@@ -267,6 +270,31 @@ INSTANTIATE_TEST_SUITE_P(
                       CartridgeCase{"video_scene", false}, CartridgeCase{"DEMO", false},
                       CartridgeCase{"POLLDRAW", true}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// With the console's own machine the skip's equality test runs on the
+// console's processor, and the skip is as exact (over fewer frames: the
+// designed runs above already cover the long stretches).
+class ConsoleCartridgeSkipTest : public WaitLoopSkipTest,
+                                 public ::testing::WithParamInterface<CartridgeCase> {};
+
+TEST_P(ConsoleCartridgeSkipTest, RunsFrameForFrameAsWithTheLoopsInFull) {
+  const std::vector<uint8_t> image = test::ReadHostFile(test::RomPath(GetParam().name));
+  ASSERT_GE(image.size(), kHeaderSize + kBankSize) << GetParam().name;
+  trueConsoleOn = true;
+  RunResult skipped, full;
+  ExpectSameFrames(image, kConsoleFrames, skipped, full);
+  if (GetParam().waitsByPolling) {
+    EXPECT_GT(full.reads, 5 * skipped.reads);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cartridges, ConsoleCartridgeSkipTest,
+                         ::testing::Values(CartridgeCase{"cpu_program", false},
+                                           CartridgeCase{"loop_timing", false},
+                                           CartridgeCase{"sound_dmc", false},
+                                           CartridgeCase{"DEMO", false},
+                                           CartridgeCase{"POLLDRAW", true}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // With the console's own picture the sprite-0 flag comes at its line: the
 // split scenes poll $2002 for it each frame, and the skip stops there, so
