@@ -105,23 +105,17 @@ TEST_F(WholeFolderTest, AFolderThatCannotBeListedIsNotReplaced) {
 // as a level of its own: a refusal of either is said, and nothing is made.
 TEST_F(WholeFolderTest, AFolderBelowThatCannotBeMadeIsRefused) {
   const std::string base = DrivePath("data/quazmir").string();
-  struct Case {
-    HostError error;
-    std::string reason;
-  };
-  const Case cases[] = {
-      {{HostCall::MakePath, 1, EACCES, "data", FaultSpan::UntilCleared}, "there is no " + base},
-      {{HostCall::Open, 1, EACCES, "saves"}, std::string("saves: ") + std::strerror(EACCES)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.reason);
-    ArmHostError(c.error);
+  const auto refused = [&base](const HostError& error, const std::string& expected) {
+    SCOPED_TRACE(expected);
+    ArmHostError(error);
     std::string reason;
     EXPECT_FALSE(OpenFolderBelow(base, "saves", true, reason).valid());
     ClearHostErrors();
-    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(reason, expected);
     EXPECT_FALSE(fs::exists(fs::path(base) / "saves"));
-  }
+  };
+  refused({HostCall::MakePath, 1, EACCES, "data", FaultSpan::UntilCleared}, "there is no " + base);
+  refused({HostCall::Open, 1, EACCES, "saves"}, std::string("saves: ") + std::strerror(EACCES));
   std::string reason;
   EXPECT_TRUE(OpenFolderBelow(base, "saves", true, reason).valid()) << reason;
   EXPECT_TRUE(fs::is_directory(fs::path(base) / "saves"));
