@@ -37,7 +37,6 @@ constexpr int32_t kTakeOverCycles = 4;
 // the processor; one more when the transfer must wait for the sound
 // unit's read half of its two-cycle rhythm.
 constexpr int32_t kSpriteTransferCycles = 513;
-constexpr int16_t kPushedStatusBits = kStatusBit5 | kFlagB;
 
 uint8_t Read(int32_t address) {
   machineClock.cycles += 1;
