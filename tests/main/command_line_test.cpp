@@ -42,7 +42,8 @@ TEST_F(CommandLineTest, WindowProgramAnswersHelpAndVersionAndRefusesOtherArgumen
   for (const char* part :
        {"make run", "make test", "QUAZMIR_DRIVE_C", "C:\\QUAZMIR.DAT", "NES-RAM.tmp", "screenshots",
         "Esc", "F1", "F11", "F12", "quazmir [--true-picture | --true-console] [CARTRIDGE]",
-        "--true-picture draws", "build/bin/quazmir DEMO.NES", "  quazmir DEMO.NES"}) {
+        "--true-picture draws", "build/bin/quazmir DEMO.NES", "  quazmir DEMO.NES", "1 MMC1",
+        "4 MMC3"}) {
     EXPECT_NE(out_.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(err_, "");
