@@ -26,6 +26,16 @@ void HoldInterruptLine(int16_t holder);
 void ReleaseInterruptLine(int16_t holder);
 inline bool InterruptLineHeld() { return interruptLine.holders != 0; }
 
+// CLI, SEI and PLP change I after the processor's look at the line, so
+// the I that counts at their look is the one from before them; RTI's, as
+// every other instruction's, counts at once.
+constexpr int16_t kCliOpcode = 0x58;
+constexpr int16_t kSeiOpcode = 0x78;
+constexpr int16_t kPlpOpcode = 0x28;
+constexpr bool ChangesIAfterLook(int16_t opcode) {
+  return opcode == kCliOpcode || opcode == kSeiOpcode || opcode == kPlpOpcode;
+}
+
 void ResetInterruptLine();  // released, nothing due: power-on and reset
 
 }  // namespace quazmir

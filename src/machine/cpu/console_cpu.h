@@ -18,8 +18,8 @@ struct ConsoleCpuState {
   // A $2000 write that turned the interrupt on during vertical blank: the
   // interrupt comes after the next instruction.
   bool nmiAfterNext;
-  // A BRK took the vertical-blank interrupt's vector over: the interrupt
-  // the frame raises next is already taken.
+  // A BRK or a request took the vertical-blank interrupt's vector over: the
+  // interrupt the frame raises next is already taken.
   bool nmiTakenOver;
   // The byte count of the instruction fetched and not yet run, whose
   // reads are charged as the instruction starts.
@@ -36,6 +36,13 @@ void ConsoleExecute();
 // The interrupt sequence: two reads at PC, three pushes, I set, the
 // vector. A non-maskable interrupt goes through $FFFA.
 void ConsoleInterrupt(int32_t vector);
+// Whether the interrupt request line is held at the last instruction's
+// look: a board's line counter clocked up to then, and the line as it
+// stood before a write the instruction made after the look.
+bool ConsoleLineAtLook();
+// The line's request: the interrupt sequence through $FFFE, or through
+// $FFFA when the vertical-blank interrupt takes its vector over.
+void ConsoleInterruptRequest();
 // Reset as the console: I set, S down by 3, the registers kept.
 void ConsoleReset();
 

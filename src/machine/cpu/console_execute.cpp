@@ -10,9 +10,11 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/cpu/console_cpu.h"
 #include "machine/cpu/console_opcodes.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
 
 namespace quazmir {
@@ -26,12 +28,12 @@ using console::Op;
 constexpr int32_t kAddressMask = 0xFFFF;
 constexpr int32_t kStackPage = 0x0100;
 constexpr int32_t kResetVector = 0xFFFC;
-constexpr int32_t kBreakVector = 0xFFFE;
+constexpr int32_t kBreakVector = 0xFFFE;  // BRK's and the interrupt request line's
 constexpr int32_t kSpriteTransfer = 0x4014;
 constexpr int32_t kControlRegister = 0x2000;
 constexpr int32_t kNmiVector = 0xFFFA;
-// A vertical-blank edge during the first four cycles of a BRK takes its
-// vector over.
+// A vertical-blank edge during the first four cycles of a BRK or of a
+// request's sequence takes its vector over.
 constexpr int32_t kTakeOverCycles = 4;
 // The sprite transfer's 256 read and write pairs and the cycle that halts
 // the processor; one more when the transfer must wait for the sound
@@ -55,9 +57,28 @@ bool OnOddCycle() {
 
 bool InterruptOn() { return (ppu.control & kInterruptEnable) != 0; }
 
+// The interrupt request line as it stood before the instruction's last
+// write, for a look that comes on the cycle before that write (a board
+// register written on an instruction's last cycle is written after its
+// look). It lives within one instruction, so no saved machine holds it.
+struct LineBeforeWrite {
+  int32_t cycles;  // the count at the end of the write's cycle; -1: none yet
+  bool held;
+};
+LineBeforeWrite lineBeforeWrite = {-1, false};
+
+// A board's line counter is clocked up to the cycle before a write, so a
+// write that releases the line or stops the counter comes after the clocks
+// before it, and a look just before the write sees the line as they left it.
+void SeeLineBeforeWrite() {
+  RunLineClocks(machineClock.cycles);
+  lineBeforeWrite = {machineClock.cycles + 1, InterruptLineHeld()};
+}
+
 // Turning the interrupt on while the vertical-blank flag is set interrupts
 // too; the write lands after the writing instruction's look.
 void Write(int32_t address, int32_t value) {
+  if (BoardCountsLines()) SeeLineBeforeWrite();
   machineClock.cycles += 1;
   int32_t folded = address;
   const bool wasOn = InterruptOn();
@@ -415,6 +436,22 @@ bool VblankEdgeWithin(int32_t startCycles, int32_t cycles) {
          startCycles + cycles > kVblankStartCycles;
 }
 
+// The vector of a BRK or a request's sequence begun at a count: the
+// vertical-blank interrupt's when its edge came after the last look (it
+// waits as pending) or comes during the sequence's first four cycles; that
+// edge's interrupt is then already taken.
+int32_t TakenOverVector(int32_t startCycles, int32_t ownVector) {
+  if (consoleCpu.nmiPending) {
+    consoleCpu.nmiPending = false;
+    return kNmiVector;
+  }
+  if (VblankEdgeWithin(startCycles, kTakeOverCycles)) {
+    consoleCpu.nmiTakenOver = true;
+    return kNmiVector;
+  }
+  return ownVector;
+}
+
 // B stays set in the pushed status even when the interrupt takes over.
 void RunBrk() {
   const int32_t startCycles = machineClock.cycles - 2;
@@ -423,12 +460,7 @@ void RunBrk() {
   Push(returnAddress & 0xFF);
   PushStatus(kFlagB);
   SetFlag(kFlagI, true);
-  int32_t vector = kBreakVector;
-  if (VblankEdgeWithin(startCycles, kTakeOverCycles)) {
-    vector = kNmiVector;
-    consoleCpu.nmiTakenOver = true;
-  }
-  cpu.pc = ReadVectorWord(vector);
+  cpu.pc = ReadVectorWord(TakenOverVector(startCycles, kBreakVector));
 }
 
 void RunJmp(Mode mode) {
@@ -680,6 +712,7 @@ void ConsoleExecute() {
   const Op op = entry.op;
   const Mode mode = entry.mode;
   consoleCpu.lookCycles = -1;
+  lineBeforeWrite.cycles = -1;
   if (IsRead(op)) {
     RunRead(op, ReadOperand(mode));
     cpu.pc = NextPc(consoleCpu.fetchedBytes);
@@ -706,6 +739,18 @@ void ConsoleExecute() {
     cpu.pc = NextPc(1);
   }
   if (consoleCpu.lookCycles < 0) consoleCpu.lookCycles = machineClock.cycles - 1;
+}
+
+bool ConsoleLineAtLook() {
+  if (!BoardCountsLines()) return InterruptLineHeld();
+  RunLineClocks(consoleCpu.lookCycles);
+  return lineBeforeWrite.cycles == consoleCpu.lookCycles + 1 ? lineBeforeWrite.held
+                                                             : InterruptLineHeld();
+}
+
+void ConsoleInterruptRequest() {
+  const int32_t vector = TakenOverVector(machineClock.cycles, kBreakVector);
+  ConsoleInterrupt(vector);
 }
 
 void ConsoleInterrupt(int32_t vector) {

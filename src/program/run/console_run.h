@@ -1,6 +1,7 @@
-// The run loop's pass with the console's own processor: the fetch, the
-// skips of waiting loops, the instruction, a non-maskable interrupt that
-// waited for it, and the halt of a halting opcode.
+// The run loop's pass with the console's own processor: a request of the
+// interrupt line seen at the last look, the fetch, the skips of waiting
+// loops, the instruction and its look at the line, a non-maskable
+// interrupt that waited for it, and the halt of a halting opcode.
 #pragma once
 
 namespace quazmir {

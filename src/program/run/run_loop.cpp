@@ -37,10 +37,6 @@ int64_t framesEnded = 0;
 constexpr int32_t kResetVector = 0xFFFC;
 constexpr int32_t kInterruptVector = 0xFFFA;
 constexpr int32_t kRequestVector = 0xFFFE;  // the interrupt request line's, shared with BRK
-// The instructions that change I after the processor's look at the line.
-constexpr int16_t kCli = 0x58;
-constexpr int16_t kSei = 0x78;
-constexpr int16_t kPlp = 0x28;
 constexpr int16_t kResetStatus = kStatusBit5;
 constexpr int16_t kResetStack = 0xFF;
 constexpr int32_t kResetPpuStatus = kSpriteZeroFlag;  // reads as set from the start
@@ -124,8 +120,7 @@ void TakeInterruptRequest() {
 // instruction later, and a request held while SEI runs is still taken
 // right after it; RTI's I counts at once.
 void PollInterruptLine(int16_t statusBefore) {
-  const bool late = cpu.opcode == kCli || cpu.opcode == kSei || cpu.opcode == kPlp;
-  const int16_t status = late ? statusBefore : cpu.p;
+  const int16_t status = ChangesIAfterLook(cpu.opcode) ? statusBefore : cpu.p;
   interruptLine.due = InterruptLineHeld() && (status & kFlagI) == 0;
 }
 

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "machine/board/board.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/cpu/console_cpu.h"
+#include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "program/debugger/disassembler.h"
@@ -147,6 +152,207 @@ TEST_F(ConsoleRunTest, AnInterruptDuringABreaksFirstFourCyclesTakesItsVectorOver
     Step();  // vertical blank's start, and the next instruction
     EXPECT_EQ(cpu.pc, c.afterNext) << c.start;
     EXPECT_EQ(cpu.s, c.s) << c.start;
+  }
+}
+
+// ---- The interrupt request line ----------------------------------------------
+
+constexpr uint8_t kNop = 0xEA;
+
+// The line held from the start, through the instructions that change I:
+// the request is taken where I allows it, one instruction after CLI or a
+// PLP that clears I, right after SEI (once: its RTI restores I set), at
+// once after RTI. The handler at $D000 counts its entries at $0010; the
+// request's sequence and the handler's INC $0010 cost 7 + 6 cycles.
+TEST_F(ConsoleRunTest, TheHeldLineIsTakenWhereIAllowsIt) {
+  using Bytes = std::vector<std::pair<int32_t, uint8_t>>;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> code;  // at $C000
+    int16_t p;
+    int16_t s;
+    Bytes stack;              // bytes above the stack pointer, for PLP and RTI
+    int takenAt;              // the pass whose instruction is the handler's first; 0: never
+    int32_t pushed;           // the return address pushed then
+    int entriesAfterTwoMore;  // the handler's RTI and one more pass
+  };
+  const Case cases[] = {
+      {"HeldWithIClear", {kNop, kNop, kNop, kNop}, 0x20, 0xFF, {}, 2, 0xC001, 2},
+      {"CliAfterTheNextInstruction", {0x58, kNop, kNop, kNop}, 0x24, 0xFF, {}, 3, 0xC002, 2},
+      {"PlpClearingIAfterTheNextInstruction",
+       {0x28, kNop, kNop, kNop},
+       0x24,
+       0xFE,
+       {{0x01FF, 0x20}},
+       3,
+       0xC002,
+       2},
+      {"PlpSettingIOnceRightAfter",
+       {0x28, kNop, kNop, kNop},
+       0x20,
+       0xFE,
+       {{0x01FF, 0x24}},
+       2,
+       0xC001,
+       1},
+      {"SeiOnceRightAfter", {0x78, kNop, kNop, kNop}, 0x20, 0xFF, {}, 2, 0xC001, 1},
+      {"RtiAtOnce",
+       {0x40},
+       0x24,
+       0xFC,
+       {{0x01FD, 0x20}, {0x01FE, 0x00}, {0x01FF, 0xC1}},
+       2,
+       0xC100,
+       2},
+      {"ISetHoldsItOff", {kNop, kNop, kNop, kNop}, 0x24, 0xFF, {}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetConsoleCpuState();
+    PokeWord(0xFFFC, 0xC000);
+    for (size_t k = 0; k < c.code.size(); ++k) Poke(0xC000 + static_cast<int32_t>(k), c.code[k]);
+    PokeBytes(0xC100, {kNop, kNop, kNop, kNop});
+    PokeBytes(0xD000, {0xEE, 0x10, 0x00, 0x40});  // INC $0010, RTI
+    PokeWord(0xFFFE, 0xD000);
+    Poke(0x0010, 0);
+    ResetProcessor();
+    cpu.p = c.p;
+    cpu.s = c.s;
+    for (const auto& [address, value] : c.stack) Poke(address, value);
+    HoldInterruptLine(kLineHeldByBoard);
+    const int passes = c.takenAt == 0 ? 4 : c.takenAt;
+    for (int pass = 1; pass <= passes; ++pass) {
+      const int32_t before = machineClock.cycles;
+      Step();
+      EXPECT_EQ(Peek(0x0010), pass == c.takenAt ? 1 : 0) << "pass " << pass;
+      if (pass == c.takenAt) {
+        EXPECT_EQ(machineClock.cycles - before, 7 + 6);
+      }
+    }
+    if (c.takenAt == 0) continue;
+    // The handler's first instruction leaves S where the sequence did.
+    EXPECT_EQ(Peek(0x0100 + ((cpu.s + 3) & 0xFF)) * 256 + Peek(0x0100 + ((cpu.s + 2) & 0xFF)),
+              c.pushed);
+    EXPECT_EQ(Peek(0x0100 + ((cpu.s + 1) & 0xFF)) & (kFlagB | kStatusBit5), kStatusBit5);
+    EXPECT_NE(cpu.p & kFlagI, 0);
+    Step(2);
+    EXPECT_EQ(Peek(0x0010), c.entriesAfterTwoMore);
+  }
+  ReleaseInterruptLine(kLineHeldByBoard);
+}
+
+// A request seen at the last look, and vertical blank's edge near its
+// sequence (the NOP at $C000 begun at a count): an edge during the
+// sequence's first four cycles, or after the NOP's look, takes the vector
+// over, and the frame's interrupt is not taken again; one on its fifth
+// cycle leaves the request its own vector and interrupts after the
+// handler's first instruction; one the NOP's look sees goes first, the
+// request waiting behind I. The handlers at $D000 ($FFFA) and $E000
+// ($FFFE) are NOPs; the pushed status never has B.
+TEST_F(ConsoleRunTest, AnInterruptNearARequestsSequence) {
+  const struct {
+    const char* name;
+    int32_t start;
+    int32_t afterRequest;  // PC after the pass of the request
+    int32_t afterNext;     // and after the next pass
+    int16_t s;             // S then: three bytes an interrupt
+  } cases[] = {
+      {"EdgeOnTheSequencesFirstCycle", kVblankStartCycles - 2, 0xD001, 0xD002, 0xFC},
+      {"EdgeOnItsFourthCycle", kVblankStartCycles - 5, 0xD001, 0xD002, 0xFC},
+      {"EdgeOnItsFifthCycle", kVblankStartCycles - 6, 0xE001, 0xD001, 0xF9},
+      {"EdgeAfterTheInstructionsLook", kVblankStartCycles - 1, 0xD001, 0xD002, 0xFC},
+      {"EdgeAtTheInstructionsLook", kVblankStartCycles, 0xD001, 0xD002, 0xFC},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetConsoleCpuState();
+    LoadCode(0xC000, {kNop, kNop});
+    PokeWord(0xFFFA, 0xD000);
+    PokeWord(0xFFFE, 0xE000);
+    PokeBytes(0xD000, {kNop, kNop, kNop});
+    PokeBytes(0xE000, {kNop, kNop, kNop});
+    ResetProcessor();
+    cpu.p = 0x20;
+    cpu.s = 0xFF;
+    ppu.control = kInterruptEnable;
+    ppu.inVblank = 0;
+    HoldInterruptLine(kLineHeldByBoard);
+    machineClock.cycles = c.start;
+    Step(2);
+    EXPECT_EQ(cpu.pc, c.afterRequest);
+    EXPECT_EQ(Peek(0x01FF) * 256 + Peek(0x01FE), 0xC001);
+    EXPECT_EQ(Peek(0x01FD) & kFlagB, 0);
+    Step();
+    EXPECT_EQ(cpu.pc, c.afterNext);
+    EXPECT_EQ(cpu.s, c.s);
+    ReleaseInterruptLine(kLineHeldByBoard);
+  }
+}
+
+// On an MMC3 board whose counter holds the line at its next clock, the
+// clock put at a chosen count of an instruction begun at kStart: the look
+// at the end of the second-to-last cycle sees a clock up to then, else the
+// request comes one instruction later (the pushed return address says
+// which). A taken branch on its page looks only where it would have untaken,
+// after its first cycle; across a page it looks after its third; STA $E000 releases the line on its
+// last cycle, after the look has seen it held.
+class ConsoleLineTest : public ConsoleRunTest {
+ protected:
+  static constexpr int32_t kStart = 1000;
+  void SetUp() override {
+    ConsoleRunTest::SetUp();
+    const std::array<uint8_t, kCartridgeHeaderSize> header{'N', 'E', 'S', 0x1A, 2, 1, 0x40};
+    SelectBoard(ParseCartridgeHeader(header));
+  }
+  // Bytes at a processor address, wherever the board keeps it.
+  static void PokeRom(int32_t address, const std::vector<uint8_t>& bytes) {
+    for (uint8_t value : bytes) WriteStoreAt(ProcessorSpot(address++).spot, value);
+  }
+};
+
+TEST_F(ConsoleLineTest, TheLookSeesTheCountersClockUpToTheSecondToLastCycle) {
+  const struct {
+    const char* name;
+    int32_t at;  // the instruction's address; NOPs follow it and its target
+    std::vector<uint8_t> code;
+    int32_t clock;  // cycles after kStart
+    int32_t pushed;
+    bool heldAfter;
+  } cases[] = {
+      {"LdaAbsoluteClockOnItsThirdCycle", 0xC000, {0xAD, 0x00, 0x02}, 3, 0xC003, true},
+      {"LdaAbsoluteClockOnItsLastCycle", 0xC000, {0xAD, 0x00, 0x02}, 4, 0xC004, true},
+      {"BranchOnItsPageClockOnItsFirstCycle", 0xC000, {0xD0, 0x00}, 1, 0xC002, true},
+      {"BranchOnItsPageClockOnItsSecondCycle", 0xC000, {0xD0, 0x00}, 2, 0xC003, true},
+      {"BranchAcrossAPageClockOnItsThirdCycle", 0xC0FD, {0xD0, 0x10}, 3, 0xC10F, true},
+      {"BranchAcrossAPageClockOnItsLastCycle", 0xC0FD, {0xD0, 0x10}, 4, 0xC110, true},
+      {"StaE000ReleasesItAfterTheLook", 0xC000, {0x8D, 0x00, 0xE0}, 3, 0xC003, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetConsoleCpuState();
+    std::vector<uint8_t> code = c.code;
+    code.resize(c.code.size() + 4, kNop);
+    PokeRom(c.at, code);
+    PokeRom(0xC10F, {kNop, kNop});
+    PokeRom(0xD000, {kNop, kNop});
+    PokeRom(0xFFFC, {static_cast<uint8_t>(c.at & 0xFF), static_cast<uint8_t>(c.at >> 8)});
+    PokeRom(0xFFFE, {0x00, 0xD0});
+    ResetProcessor();
+    Write(0xC000, 0);  // a latch of 0, reloaded at the next clock: it holds the line
+    Write(0xC001, 0);
+    Write(0xE001, 0);
+    ppu.mask = 0x18;
+    ppu.control = 0x08;  // sprites from $1000
+    ppu.inVblank = 0;
+    cpu.p = 0x20;  // Z clear: the branches are taken
+    cpu.s = 0xFF;
+    cpu.a = 0;
+    lineClock = {100, kStart + c.clock};
+    machineClock.cycles = kStart;
+    for (int pass = 0; pass < 3 && cpu.pc != 0xD001; ++pass) Step();
+    EXPECT_EQ(cpu.pc, 0xD001);
+    EXPECT_EQ(Peek(0x01FF) * 256 + Peek(0x01FE), c.pushed);
+    EXPECT_EQ(InterruptLineHeld(), c.heldAfter);
   }
 }
 

@@ -1,11 +1,13 @@
 // Tests the interrupt request line and MMC3's line counter on a whole
 // cartridge, tests/roms/mmc3_split.s, through the run loop: its bank and
 // work-RAM checks, and the status bar split its line interrupt makes,
-// drawn with the console's own picture.
+// drawn with the console's own picture, and with the console's own
+// processor too.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/true_picture.h"
@@ -36,18 +38,30 @@ class LineInterruptTest : public VideoTest {
   static int Ram(int32_t address) { return ReadStore(StoreFile::WorkRam, address); }
 };
 
-// Every check passes in both picture modes, and every frame after the
-// set-up has its one line interrupt; with the console's own picture the
-// bar ends exactly at line 160 (the golden picture).
+// Every check passes in both picture modes and on both processors, and
+// every frame after the set-up has its one line interrupt; with the
+// console's own picture the bar ends exactly at line 160 (the golden
+// picture), whichever processor takes the interrupt.
 TEST_F(LineInterruptTest, Mmc3CartridgeSplitsItsPictureAtTheChosenLine) {
-  for (const bool option : {true, false}) {
-    SCOPED_TRACE(option ? "console's own picture" : "designed picture");
+  const struct {
+    const char* name;
+    bool picture;  // the console's own picture
+    bool console;  // the console's own processor (--true-console)
+  } modes[] = {
+      {"console's own picture", true, false},
+      {"designed picture", false, false},
+      {"console's own machine", true, true},
+  };
+  for (const auto& mode : modes) {
+    const bool option = mode.picture;
+    SCOPED_TRACE(mode.name);
     CloseStoreFiles();
     ResetTestState();
     SetDriveCRoot(driveC_.string());  // the reset put drive C back at its default
     OpenStoreFiles();
     PlaceBoardImage(ReadHostFile(RomPath("mmc3_split")));
     truePicture = option;
+    trueConsole = mode.console;
     EnterConsoleScreen();
     ResetProcessor();
     for (int frame = 0; frame < 10 && Ram(kDone) == 0; ++frame) RunFrame();

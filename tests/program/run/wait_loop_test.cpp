@@ -314,17 +314,27 @@ TEST_F(WaitLoopSkipTest, TruePictureSplitScenesRunAsWithTheLoopsInFull) {
 // The MMC3 cartridge waits for its line interrupt in a polling loop or in
 // a jump to itself; both skips stop at the counter's clock that holds the
 // line, so the split lands where it does with the loops in full, in both
-// picture modes. The jump to itself is always skipped: its run is compared
-// with the cartridge waiting in two jumps to each other, which take as many
-// cycles and are never skipped (only the pictures and the picture memory,
-// since the two wait at different addresses).
+// picture modes and on the console's own processor. The jump to itself is always skipped: its run
+// is compared with the cartridge waiting in two jumps to each other, which take as many cycles and
+// are never skipped (only the pictures and the picture memory, since the two wait at different
+// addresses).
 TEST_F(WaitLoopSkipTest, Mmc3SplitRunsAsWithTheLoopsInFull) {
   constexpr int kPictureMemoryPart = 4;
   constexpr int kPicturePart = 8;
   const std::vector<uint8_t> image = test::ReadHostFile(test::RomPath("mmc3_split"));
-  for (const bool option : {false, true}) {
-    SCOPED_TRACE(option ? "true picture" : "designed picture");
-    truePictureOn = option;
+  const struct {
+    const char* name;
+    bool picture;
+    bool console;
+  } modes[] = {
+      {"designed picture", false, false},
+      {"true picture", true, false},
+      {"true console", true, true},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    truePictureOn = mode.picture;
+    trueConsoleOn = mode.console;
     sceneNumber = 1;
     RunResult skipped, full;
     ExpectSameFrames(image, 20, skipped, full);
