@@ -154,6 +154,9 @@ void SkipIdleLoop() {
       ppu.inVblank != 0) {
     return;
   }
+  // A line already held with I clear (just after CLI) is taken at this
+  // jump's end, as with the loop run.
+  if (InterruptLineHeld() && (cpu.p & kFlagI) == 0) return;
   const int32_t clock = BoardCountsLines() ? NextLineInterruptCycle() : kNoLineClock;
   if (clock > kIdleSkipCycles) {
     machineClock.cycles = kIdleSkipCycles;

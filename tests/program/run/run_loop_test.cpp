@@ -227,6 +227,23 @@ TEST_F(CpuTest, IdleLoopSkipsToVerticalBlank) {
   EXPECT_EQ(machineClock.cycles, 27347 + 9);
 }
 
+// A jump to itself right after CLI, with the line held, is not skipped:
+// the request comes at the jump's end, as with the loop run in full.
+TEST_F(CpuTest, AHeldLineStopsTheIdleLoopSkip) {
+  LoadCode(0xC000, {0x58, 0x4C, 0x01, 0xC0});  // CLI; JMP $C001
+  PokeBytes(0xD000, {0xEA});
+  PokeWord(0xFFFE, 0xD000);
+  ResetProcessor();
+  cpu.p = static_cast<int16_t>(cpu.p | kFlagI);
+  HoldInterruptLine(kLineHeldByBoard);
+  Step(2);  // CLI, then the jump
+  EXPECT_EQ(machineClock.cycles, 7 + 2 + 3);
+  Step();  // the request, then the handler's first instruction
+  EXPECT_EQ(cpu.pc, 0xD001);
+  EXPECT_EQ(ppu.inVblank, 0);
+  ReleaseInterruptLine(kLineHeldByBoard);
+}
+
 TEST_F(CpuTest, JumpElsewhereIsNoIdleLoop) {
   LoadCode(0xC000, {0x4C, 0x03, 0xC0, 0x4C, 0x00, 0xC0});
   ResetProcessor();
