@@ -1,3 +1,4 @@
+; link with nrom_paged.cfg
 ; Timings and a dummy read as the console's processor makes them. Two
 ; loops count their turns between two vertical-blank interrupts, one
 ; reading across a page with LDA abs,X, one within it: the counts lie at
@@ -5,7 +6,9 @@
 ; $2002 just after a vertical-blank interrupt: $0304 holds bit 7 of an
 ; LDA $20F2,X with X = $10 (its unfixed read of $2002 clears the flag it
 ; would have seen), $0305 that of an LDA $2000,X with X = 2 (one read)
-; and $0306 that of a plain LDA $2002. $031F = $C3 when done.
+; and $0306 that of a plain LDA $2002. A third loop, whose branch back
+; goes to the page before, counts its turns at $0307-$0308. $031F = $C3
+; when done.
 .include "header.inc"
 
 results = $0300
@@ -69,6 +72,28 @@ reset:
     lda $2002
     and #$80
     sta results+6
+    lda #0
+    sta frames
+    sta count
+    sta count+1
+branch_first:
+    lda frames
+    beq branch_first
+    jmp branch_turn
+    .align 256
+    .res 254, $EA
+branch_turn:           ; the last two bytes of a page
+    inc count          ; 5
+    bne branch_same    ; taken but once in 256 turns, within the next page
+    inc count+1
+branch_same:
+    lda frames         ; 3
+    cmp #2             ; 2
+    bne branch_turn    ; taken back to the page before: 4
+    lda count
+    sta results+7
+    lda count+1
+    sta results+8
     lda #$C3
     sta results+31
 done:

@@ -107,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 // 256 turns 4 more; the frame less the interrupt's entry 7, INC 5 and
 // RTI 6. Then the dummy read: LDA $20F2,X with X = $10 reads the unfixed
 // $2002 first, so the vertical-blank flag it returns is already clear.
+// Last, a loop whose branch back crosses a page.
 TEST_F(CpuTest, TheConsoleCartridgeTimesAPageCrossingAndSeesTheDummyRead) {
   trueConsole = true;
   PlaceCartridge(test::RomPath("console_timing"));
@@ -123,6 +124,8 @@ TEST_F(CpuTest, TheConsoleCartridgeTimesAPageCrossingAndSeesTheDummyRead) {
   EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0304), 0x00);     // cleared by the unfixed read
   EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0305), 0x80);     // one read sees the flag
   EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0306), 0x80);
+  // INC 5, BNE 3, LDA zero page 3, CMP 2 and a BNE taken to the page before 4
+  EXPECT_NEAR(count(0x0307), frame / (17 + 4.0 / 256), 2.0);
 }
 
 }  // namespace
