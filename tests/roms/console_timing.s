@@ -7,7 +7,9 @@
 ; LDA $20F2,X with X = $10 (its unfixed read of $2002 clears the flag it
 ; would have seen), $0305 that of an LDA $2000,X with X = 2 (one read)
 ; and $0306 that of a plain LDA $2002. A third loop, whose branch back
-; goes to the page before, counts its turns at $0307-$0308. $031F = $C3
+; goes to the page before, counts its turns at $0307-$0308. More loops
+; time STA abs,X within a page ($0309), LDA (zero page),Y across one
+; ($030B) and INC abs,X within one ($030D). $031F = $C3
 ; when done.
 .include "header.inc"
 
@@ -15,9 +17,8 @@ results = $0300
 frames  = $00          ; counted by the interrupt handler
 count   = $01          ; $01-$02: a loop's turns
 
-.macro timed_loop operand, index, slot
+.macro timed_loop body, slot
     .local first, turn, same
-    ldx #index
     lda #0
     sta frames
     sta count
@@ -30,7 +31,7 @@ turn:
     bne same           ; taken but once in 256 turns
     inc count+1
 same:
-    lda operand, x     ; 4, or 5 across a page
+    body               ; the instruction timed
     lda frames         ; 3
     cmp #2             ; 2
     bne turn           ; taken until the second interrupt
@@ -56,8 +57,17 @@ reset:
     txs
     lda #$80
     sta $2000
-    timed_loop $05F0, $20, 0
-    timed_loop $0500, $20, 2
+    ldx #$20
+    ldy #$20
+    lda #$F0
+    sta $10
+    lda #$05
+    sta $11
+    timed_loop {lda $05F0, x}, 0
+    timed_loop {lda $0500, x}, 2
+    timed_loop {sta $0500, x}, 9
+    timed_loop {lda ($10), y}, 11
+    timed_loop {inc $0500, x}, 13
     after_interrupt
     ldx #$10
     lda $20F2, x
