@@ -189,6 +189,275 @@ TEST_P(UnofficialTest, RunsAsTheConsoleDoes) {
 INSTANTIATE_TEST_SUITE_P(Opcodes, UnofficialTest, ::testing::ValuesIn(kUnofficialCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// ---- The documented opcodes ------------------------------------------------------
+
+// Where an operand is: every mode is laid out so that it reaches the same
+// byte, $44 on the zero page or $0644, whatever the index registers hold.
+enum class Mode {
+  kImmediate,
+  kZeroPage,
+  kZeroPageX,
+  kZeroPageY,
+  kAbsolute,
+  kAbsoluteX,
+  kAbsoluteY,
+  kIndirectX,
+  kIndirectY,
+  kAccumulator
+};
+
+struct Encoding {
+  uint8_t opcode;
+  Mode mode;
+};
+
+// One operation in all its modes: the byte it works on, the registers
+// before and after, and the byte left there (-1: untouched). In the
+// accumulator mode the byte is A, before and after.
+struct FamilyCase {
+  const char* name;
+  std::vector<Encoding> encodings;
+  Regs before;
+  uint8_t value;
+  Regs after;
+  int16_t written = -1;
+};
+
+constexpr int32_t kZeroPageTarget = 0x44;
+constexpr int32_t kAbsoluteTarget = 0x0644;
+
+using enum Mode;
+
+// clang-format off
+const FamilyCase kFamilyCases[] = {
+    // name, opcodes by mode, A X Y P before, byte, A X Y P after, byte after
+    {"Ora", {{0x09, kImmediate}, {0x05, kZeroPage}, {0x15, kZeroPageX}, {0x0D, kAbsolute}, {0x1D, kAbsoluteX}, {0x19, kAbsoluteY}, {0x01, kIndirectX}, {0x11, kIndirectY}},
+     {0x81, 2, 3, U}, 0x42, {0xC3, 2, 3, U | N}},
+    {"And", {{0x29, kImmediate}, {0x25, kZeroPage}, {0x35, kZeroPageX}, {0x2D, kAbsolute}, {0x3D, kAbsoluteX}, {0x39, kAbsoluteY}, {0x21, kIndirectX}, {0x31, kIndirectY}},
+     {0xF0, 2, 3, U | N}, 0x0F, {0x00, 2, 3, U | Z}},
+    {"Eor", {{0x49, kImmediate}, {0x45, kZeroPage}, {0x55, kZeroPageX}, {0x4D, kAbsolute}, {0x5D, kAbsoluteX}, {0x59, kAbsoluteY}, {0x41, kIndirectX}, {0x51, kIndirectY}},
+     {0xFF, 2, 3, U}, 0x0F, {0xF0, 2, 3, U | N}},
+    {"AdcOverflowsIntoTheSign", {{0x69, kImmediate}, {0x65, kZeroPage}, {0x75, kZeroPageX}, {0x6D, kAbsolute}, {0x7D, kAbsoluteX}, {0x79, kAbsoluteY}, {0x61, kIndirectX}, {0x71, kIndirectY}},
+     {0x50, 2, 3, U | C}, 0x2F, {0x80, 2, 3, U | N | V}},
+    {"AdcCarriesOut", {{0x69, kImmediate}},
+     {0xFF, 2, 3, U}, 0x01, {0x00, 2, 3, U | Z | C}},
+    {"Sta", {{0x85, kZeroPage}, {0x95, kZeroPageX}, {0x8D, kAbsolute}, {0x9D, kAbsoluteX}, {0x99, kAbsoluteY}, {0x81, kIndirectX}, {0x91, kIndirectY}},
+     {0x5A, 2, 3, U | Z}, 0x00, {0x5A, 2, 3, U | Z}, 0x5A},
+    {"Lda", {{0xA9, kImmediate}, {0xA5, kZeroPage}, {0xB5, kZeroPageX}, {0xAD, kAbsolute}, {0xBD, kAbsoluteX}, {0xB9, kAbsoluteY}, {0xA1, kIndirectX}, {0xB1, kIndirectY}},
+     {0x00, 2, 3, U | Z}, 0x80, {0x80, 2, 3, U | N}},
+    {"CmpBelow", {{0xC9, kImmediate}, {0xC5, kZeroPage}, {0xD5, kZeroPageX}, {0xCD, kAbsolute}, {0xDD, kAbsoluteX}, {0xD9, kAbsoluteY}, {0xC1, kIndirectX}, {0xD1, kIndirectY}},
+     {0x40, 2, 3, U | C}, 0x41, {0x40, 2, 3, U | N}},
+    {"CmpEqual", {{0xC9, kImmediate}},
+     {0x40, 2, 3, U}, 0x40, {0x40, 2, 3, U | Z | C}},
+    {"SbcBorrowsAndOverflows", {{0xE9, kImmediate}, {0xE5, kZeroPage}, {0xF5, kZeroPageX}, {0xED, kAbsolute}, {0xFD, kAbsoluteX}, {0xF9, kAbsoluteY}, {0xE1, kIndirectX}, {0xF1, kIndirectY}},
+     {0x50, 2, 3, U | C}, 0xB0, {0xA0, 2, 3, U | N | V}},
+    {"SbcWithBorrowIn", {{0xE9, kImmediate}},
+     {0x05, 2, 3, U}, 0x02, {0x02, 2, 3, U | C}},
+    {"Asl", {{0x0A, kAccumulator}, {0x06, kZeroPage}, {0x16, kZeroPageX}, {0x0E, kAbsolute}, {0x1E, kAbsoluteX}},
+     {0x11, 2, 3, U}, 0x81, {0x11, 2, 3, U | C}, 0x02},
+    {"Rol", {{0x2A, kAccumulator}, {0x26, kZeroPage}, {0x36, kZeroPageX}, {0x2E, kAbsolute}, {0x3E, kAbsoluteX}},
+     {0x11, 2, 3, U | C}, 0x80, {0x11, 2, 3, U | C}, 0x01},
+    {"Lsr", {{0x4A, kAccumulator}, {0x46, kZeroPage}, {0x56, kZeroPageX}, {0x4E, kAbsolute}, {0x5E, kAbsoluteX}},
+     {0x11, 2, 3, U | N}, 0x01, {0x11, 2, 3, U | Z | C}, 0x00},
+    {"Ror", {{0x6A, kAccumulator}, {0x66, kZeroPage}, {0x76, kZeroPageX}, {0x6E, kAbsolute}, {0x7E, kAbsoluteX}},
+     {0x11, 2, 3, U | C}, 0x02, {0x11, 2, 3, U | N}, 0x81},
+    {"Stx", {{0x86, kZeroPage}, {0x96, kZeroPageY}, {0x8E, kAbsolute}},
+     {0x00, 0x99, 3, U}, 0x00, {0x00, 0x99, 3, U}, 0x99},
+    {"Ldx", {{0xA2, kImmediate}, {0xA6, kZeroPage}, {0xB6, kZeroPageY}, {0xAE, kAbsolute}, {0xBE, kAbsoluteY}},
+     {0x00, 5, 3, U | N}, 0x00, {0x00, 0, 3, U | Z}},
+    {"Sty", {{0x84, kZeroPage}, {0x94, kZeroPageX}, {0x8C, kAbsolute}},
+     {0x00, 2, 0x77, U}, 0x00, {0x00, 2, 0x77, U}, 0x77},
+    {"Ldy", {{0xA0, kImmediate}, {0xA4, kZeroPage}, {0xB4, kZeroPageX}, {0xAC, kAbsolute}, {0xBC, kAbsoluteX}},
+     {0x00, 2, 3, U | Z}, 0xFF, {0x00, 2, 0xFF, U | N}},
+    {"Dec", {{0xC6, kZeroPage}, {0xD6, kZeroPageX}, {0xCE, kAbsolute}, {0xDE, kAbsoluteX}},
+     {0x00, 2, 3, U}, 0x01, {0x00, 2, 3, U | Z}, 0x00},
+    {"Inc", {{0xE6, kZeroPage}, {0xF6, kZeroPageX}, {0xEE, kAbsolute}, {0xFE, kAbsoluteX}},
+     {0x00, 2, 3, U}, 0x7F, {0x00, 2, 3, U | N}, 0x80},
+    {"CpxEqual", {{0xE0, kImmediate}, {0xE4, kZeroPage}, {0xEC, kAbsolute}},
+     {0x00, 0x10, 3, U | N}, 0x10, {0x00, 0x10, 3, U | Z | C}},
+    {"CpyAbove", {{0xC0, kImmediate}, {0xC4, kZeroPage}, {0xCC, kAbsolute}},
+     {0x00, 2, 0x20, U}, 0x10, {0x00, 2, 0x20, U | C}},
+    {"BitTakesNAndVFromTheByte", {{0x24, kZeroPage}, {0x2C, kAbsolute}},
+     {0x01, 2, 3, U}, 0xC0, {0x01, 2, 3, U | N | V | Z}},
+};
+// clang-format on
+
+int32_t ModeLength(Mode mode) {
+  switch (mode) {
+    case kAccumulator:
+      return 1;
+    case kAbsolute:
+    case kAbsoluteX:
+    case kAbsoluteY:
+      return 3;
+    default:
+      return 2;
+  }
+}
+
+class FamilyTest : public ConsoleCpuTest, public ::testing::WithParamInterface<FamilyCase> {
+ protected:
+  // Places the instruction at $0300 with its operand and pointers so that it
+  // reaches the target byte; returns the target's address (-1 for A or an
+  // immediate).
+  static int32_t PlaceInstruction(const Encoding& encoding, const Regs& regs, uint8_t value) {
+    const int32_t code = 0x0300;
+    auto word = [&](int32_t operand) { PokeWord(code + 1, operand); };
+    auto zeroPage = [&](int32_t operand) { PokeBytes(code + 1, {static_cast<uint8_t>(operand)}); };
+    PokeBytes(code, {encoding.opcode});
+    switch (encoding.mode) {
+      case kAccumulator:
+        return -1;
+      case kImmediate:
+        zeroPage(value);
+        return -1;
+      case kZeroPage:
+        zeroPage(kZeroPageTarget);
+        return kZeroPageTarget;
+      case kZeroPageX:
+        zeroPage(kZeroPageTarget - regs.x);
+        return kZeroPageTarget;
+      case kZeroPageY:
+        zeroPage(kZeroPageTarget - regs.y);
+        return kZeroPageTarget;
+      case kAbsolute:
+        word(kAbsoluteTarget);
+        return kAbsoluteTarget;
+      case kAbsoluteX:
+        word(kAbsoluteTarget - regs.x);
+        return kAbsoluteTarget;
+      case kAbsoluteY:
+        word(kAbsoluteTarget - regs.y);
+        return kAbsoluteTarget;
+      case kIndirectX:
+        zeroPage(0x20 - regs.x);
+        PokeWord(0x20, kAbsoluteTarget);
+        return kAbsoluteTarget;
+      case kIndirectY:
+        zeroPage(0x22);
+        PokeWord(0x22, kAbsoluteTarget - regs.y);
+        return kAbsoluteTarget;
+    }
+    return -1;
+  }
+};
+
+TEST_P(FamilyTest, EveryModeGivesTheDocumentedResult) {
+  const FamilyCase& c = GetParam();
+  for (const Encoding& encoding : c.encodings) {
+    SCOPED_TRACE(testing::Message() << "opcode " << int{encoding.opcode});
+    const int32_t target = PlaceInstruction(encoding, c.before, c.value);
+    if (target >= 0) Poke(target, c.value);
+    const bool inA = encoding.mode == kAccumulator;
+    cpu.pc = 0x0300;
+    Registers(inA ? c.value : c.before.a, c.before.x, c.before.y, c.before.p);
+    EXPECT_EQ(Run(), kCycles[encoding.opcode]);
+    EXPECT_EQ(cpu.a, inA && c.written >= 0 ? c.written : c.after.a);
+    EXPECT_EQ(cpu.x, c.after.x);
+    EXPECT_EQ(cpu.y, c.after.y);
+    EXPECT_EQ(cpu.p, c.after.p);
+    EXPECT_EQ(cpu.s, 0xFD);
+    EXPECT_EQ(cpu.pc, 0x0300 + ModeLength(encoding.mode));
+    if (target >= 0) {
+      EXPECT_EQ(Peek(target), c.written >= 0 ? c.written : c.value);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Opcodes, FamilyTest, ::testing::ValuesIn(kFamilyCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// The documented opcodes without an operand to place: the stack, the
+// jumps, the branches, the flags and the register steps.
+struct SingleCase {
+  const char* name;
+  std::vector<uint8_t> code;
+  Regs before;
+  int16_t s;
+  Bytes memory;
+  Regs after;
+  int16_t sAfter;
+  int32_t pc;
+  Bytes expectedMemory;
+  int32_t cycles;
+};
+
+// clang-format off
+const SingleCase kSingleCases[] = {
+    // name, code at $0300, A X Y P and S before, memory, A X Y P and S after, PC after, memory after, cycles
+    {"Brk", {0x00, 0xFF}, {1, 2, 3, 0x20 | C}, 0xFD, {{0xFFFE, 0x00}, {0xFFFF, 0x04}}, {1, 2, 3, U | C}, 0xFA, 0x0400, {{0x01FD, 0x03}, {0x01FC, 0x02}, {0x01FB, 0x31}}, 7},
+    {"Rti", {0x40}, {1, 2, 3, U}, 0xFA, {{0x01FB, 0xC3}, {0x01FC, 0x34}, {0x01FD, 0x12}}, {1, 2, 3, 0xE3}, 0xFD, 0x1234, {}, 6},
+    {"Rts", {0x60}, {1, 2, 3, U}, 0xFB, {{0x01FC, 0x33}, {0x01FD, 0x12}}, {1, 2, 3, U}, 0xFD, 0x1234, {}, 6},
+    {"Jsr", {0x20, 0x34, 0x12}, {1, 2, 3, U}, 0xFD, {}, {1, 2, 3, U}, 0xFB, 0x1234, {{0x01FD, 0x03}, {0x01FC, 0x02}}, 6},
+    {"JmpAbsolute", {0x4C, 0x34, 0x12}, {1, 2, 3, U}, 0xFD, {}, {1, 2, 3, U}, 0xFD, 0x1234, {}, 3},
+    {"JmpIndirect", {0x6C, 0x80, 0x02}, {1, 2, 3, U}, 0xFD, {{0x0280, 0x34}, {0x0281, 0x12}}, {1, 2, 3, U}, 0xFD, 0x1234, {}, 5},
+    {"PhpPushesBAndBit5", {0x08}, {1, 2, 3, 0xA1}, 0xFD, {}, {1, 2, 3, 0xA1}, 0xFC, 0x0301, {{0x01FD, 0xB1}}, 3},
+    {"PlpDropsB", {0x28}, {1, 2, 3, U}, 0xFC, {{0x01FD, 0xFF}}, {1, 2, 3, 0xEF}, 0xFD, 0x0301, {}, 4},
+    {"Pha", {0x48}, {0x5A, 2, 3, U}, 0xFD, {}, {0x5A, 2, 3, U}, 0xFC, 0x0301, {{0x01FD, 0x5A}}, 3},
+    {"PlaSetsZ", {0x68}, {0x5A, 2, 3, U}, 0xFC, {{0x01FD, 0x00}}, {0x00, 2, 3, U | Z}, 0xFD, 0x0301, {}, 4},
+    {"BplTaken", {0x10, 0x10}, {1, 2, 3, U}, 0xFD, {}, {1, 2, 3, U}, 0xFD, 0x0312, {}, 3},
+    {"BmiTaken", {0x30, 0x10}, {1, 2, 3, U | N}, 0xFD, {}, {1, 2, 3, U | N}, 0xFD, 0x0312, {}, 3},
+    {"BvcTaken", {0x50, 0x10}, {1, 2, 3, U}, 0xFD, {}, {1, 2, 3, U}, 0xFD, 0x0312, {}, 3},
+    {"BvsTaken", {0x70, 0x10}, {1, 2, 3, U | V}, 0xFD, {}, {1, 2, 3, U | V}, 0xFD, 0x0312, {}, 3},
+    {"BccTaken", {0x90, 0x10}, {1, 2, 3, U}, 0xFD, {}, {1, 2, 3, U}, 0xFD, 0x0312, {}, 3},
+    {"BcsTaken", {0xB0, 0x10}, {1, 2, 3, U | C}, 0xFD, {}, {1, 2, 3, U | C}, 0xFD, 0x0312, {}, 3},
+    {"BneTaken", {0xD0, 0x10}, {1, 2, 3, U}, 0xFD, {}, {1, 2, 3, U}, 0xFD, 0x0312, {}, 3},
+    {"BeqTaken", {0xF0, 0x10}, {1, 2, 3, U | Z}, 0xFD, {}, {1, 2, 3, U | Z}, 0xFD, 0x0312, {}, 3},
+    {"BeqNotTaken", {0xF0, 0x10}, {1, 2, 3, U}, 0xFD, {}, {1, 2, 3, U}, 0xFD, 0x0302, {}, 2},
+    {"Clc", {0x18}, {1, 2, 3, U | C}, 0xFD, {}, {1, 2, 3, U}, 0xFD, 0x0301, {}, 2},
+    {"Sec", {0x38}, {1, 2, 3, U}, 0xFD, {}, {1, 2, 3, U | C}, 0xFD, 0x0301, {}, 2},
+    {"Cli", {0x58}, {1, 2, 3, U}, 0xFD, {}, {1, 2, 3, 0x20}, 0xFD, 0x0301, {}, 2},
+    {"Sei", {0x78}, {1, 2, 3, 0x20}, 0xFD, {}, {1, 2, 3, U}, 0xFD, 0x0301, {}, 2},
+    {"Clv", {0xB8}, {1, 2, 3, U | V}, 0xFD, {}, {1, 2, 3, U}, 0xFD, 0x0301, {}, 2},
+    {"Cld", {0xD8}, {1, 2, 3, U | kFlagD}, 0xFD, {}, {1, 2, 3, U}, 0xFD, 0x0301, {}, 2},
+    {"Sed", {0xF8}, {1, 2, 3, U}, 0xFD, {}, {1, 2, 3, U | kFlagD}, 0xFD, 0x0301, {}, 2},
+    {"Tax", {0xAA}, {0x80, 0, 3, U | Z}, 0xFD, {}, {0x80, 0x80, 3, U | N}, 0xFD, 0x0301, {}, 2},
+    {"Txa", {0x8A}, {0x55, 0, 3, U}, 0xFD, {}, {0x00, 0, 3, U | Z}, 0xFD, 0x0301, {}, 2},
+    {"Tay", {0xA8}, {0x01, 2, 0, U | N | Z}, 0xFD, {}, {0x01, 2, 0x01, U}, 0xFD, 0x0301, {}, 2},
+    {"Tya", {0x98}, {0x00, 2, 0xFF, U}, 0xFD, {}, {0xFF, 2, 0xFF, U | N}, 0xFD, 0x0301, {}, 2},
+    {"Tsx", {0xBA}, {1, 2, 3, U}, 0x80, {}, {1, 0x80, 3, U | N}, 0x80, 0x0301, {}, 2},
+    {"TxsLeavesTheFlags", {0x9A}, {1, 0x00, 3, U | N}, 0xFD, {}, {1, 0x00, 3, U | N}, 0x00, 0x0301, {}, 2},
+    {"Inx", {0xE8}, {1, 0xFF, 3, U}, 0xFD, {}, {1, 0x00, 3, U | Z}, 0xFD, 0x0301, {}, 2},
+    {"Dex", {0xCA}, {1, 0x00, 3, U}, 0xFD, {}, {1, 0xFF, 3, U | N}, 0xFD, 0x0301, {}, 2},
+    {"Iny", {0xC8}, {1, 2, 0x7F, U}, 0xFD, {}, {1, 2, 0x80, U | N}, 0xFD, 0x0301, {}, 2},
+    {"Dey", {0x88}, {1, 2, 0x01, U}, 0xFD, {}, {1, 2, 0x00, U | Z}, 0xFD, 0x0301, {}, 2},
+    {"Nop", {0xEA}, {1, 2, 3, U}, 0xFD, {}, {1, 2, 3, U}, 0xFD, 0x0301, {}, 2},
+};
+// clang-format on
+
+class SingleTest : public ConsoleCpuTest, public ::testing::WithParamInterface<SingleCase> {};
+
+TEST_P(SingleTest, RunsAsDocumented) {
+  const SingleCase& c = GetParam();
+  int32_t address = 0x0300;
+  for (uint8_t byte : c.code) Poke(address++, byte);
+  for (const auto& [at, value] : c.memory) Poke(at, value);
+  cpu.pc = 0x0300;
+  Registers(c.before.a, c.before.x, c.before.y, c.before.p, c.s);
+  EXPECT_EQ(Run(), c.cycles);
+  EXPECT_EQ(cpu.a, c.after.a);
+  EXPECT_EQ(cpu.x, c.after.x);
+  EXPECT_EQ(cpu.y, c.after.y);
+  EXPECT_EQ(cpu.p, c.after.p);
+  EXPECT_EQ(cpu.s, c.sAfter);
+  EXPECT_EQ(cpu.pc, c.pc);
+  for (const auto& [at, value] : c.expectedMemory) EXPECT_EQ(Peek(at), value) << "at " << at;
+}
+
+INSTANTIATE_TEST_SUITE_P(Opcodes, SingleTest, ::testing::ValuesIn(kSingleCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Every documented opcode appears in one of the two tables above.
+TEST(ConsoleCpuTables, CoverEveryDocumentedOpcode) {
+  std::array<bool, 256> covered{};
+  for (const FamilyCase& c : kFamilyCases)
+    for (const Encoding& e : c.encodings) covered[e.opcode] = true;
+  for (const SingleCase& c : kSingleCases) covered[c.code[0]] = true;
+  int count = 0;
+  for (bool each : covered) count += each ? 1 : 0;
+  EXPECT_EQ(count, 151);
+}
+
 // TAS: S = A AND X, and that AND the high byte plus one stored.
 TEST_F(ConsoleCpuTest, TasSetsTheStackPointerAndStores) {
   PokeBytes(0x0300, {0x9B, 0x00, 0x02});

@@ -101,5 +101,35 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(testInfo.param.console ? "TrueConsole" : "Designed");
     });
 
+// The console's processor on tests/roms/console_timing.s: a turn of its
+// loops costs INC 5, BNE taken 3, the instruction under test, LDA zero
+// page 3, CMP immediate 2 and BNE taken 3, and once in 256 turns 4 more;
+// the frame less the interrupt's entry 7, INC 5 and RTI 6. Then the dummy
+// read: LDA $20F2,X with X = $10 reads the unfixed $2002 first, so the
+// vertical-blank flag it returns is already clear. Last, a loop whose
+// branch back crosses a page.
+TEST_F(CpuTest, TheConsoleCartridgeTimesAPageCrossingAndSeesTheDummyRead) {
+  trueConsole = true;
+  PlaceCartridge(test::RomPath("console_timing"));
+  ResetProcessor();
+  for (int pass = 0; pass < 400000 && ReadStore(StoreFile::WorkRam, 0x031F) != 0xC3; ++pass)
+    ProcessorPass();
+  ASSERT_EQ(ReadStore(StoreFile::WorkRam, 0x031F), 0xC3);
+  auto count = [](int32_t at) {
+    return ReadStore(StoreFile::WorkRam, at) + 256 * ReadStore(StoreFile::WorkRam, at + 1);
+  };
+  const double frame = kFrameLengthCycles - (7 + 5 + 6);
+  EXPECT_NEAR(count(0x0300), frame / (21 + 4.0 / 256), 2.0);  // across a page
+  EXPECT_NEAR(count(0x0302), frame / (20 + 4.0 / 256), 2.0);  // within it
+  EXPECT_NEAR(count(0x0309), frame / (21 + 4.0 / 256), 2.0);  // STA abs,X 5 on the page
+  EXPECT_NEAR(count(0x030B), frame / (22 + 4.0 / 256), 2.0);  // LDA (zp),Y 6 across
+  EXPECT_NEAR(count(0x030D), frame / (23 + 4.0 / 256), 2.0);  // INC abs,X 7 on the page
+  EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0304), 0x00);     // cleared by the unfixed read
+  EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0305), 0x80);     // one read sees the flag
+  EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0306), 0x80);
+  // INC 5, BNE 3, LDA zero page 3, CMP 2 and a BNE taken to the page before 4
+  EXPECT_NEAR(count(0x0307), frame / (17 + 4.0 / 256), 2.0);
+}
+
 }  // namespace
 }  // namespace quazmir
