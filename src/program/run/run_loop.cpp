@@ -94,25 +94,24 @@ void EndFrame() {
 }
 
 // The return address goes on the stack high byte first, then P with bit 4
-// clear and bit 5 set; the I flag is neither tested nor changed.
-void TakeInterrupt() {
+// clear and bit 5 set, and the handler starts at the vector's address.
+void EnterHandler(int32_t vector) {
   StackPush(static_cast<int16_t>(cpu.pc >> 8));
   StackPush(static_cast<int16_t>(cpu.pc & 0xFF));
   StackPush(static_cast<int16_t>((cpu.p & ~kFlagB) | kStatusBit5));
-  cpu.pc = ReadVector(kInterruptVector);
+  cpu.pc = ReadVector(vector);
   machineClock.cycles += kInterruptCycles;
 }
+
+// The I flag is neither tested nor changed.
+void TakeInterrupt() { EnterHandler(kInterruptVector); }
 
 // The line's request: as the vertical-blank interrupt, but with I set, so
 // the handler is not entered again while the line stays held.
 void TakeInterruptRequest() {
   interruptLine.due = false;
-  StackPush(static_cast<int16_t>(cpu.pc >> 8));
-  StackPush(static_cast<int16_t>(cpu.pc & 0xFF));
-  StackPush(static_cast<int16_t>((cpu.p & ~kFlagB) | kStatusBit5));
+  EnterHandler(kRequestVector);
   cpu.p = static_cast<int16_t>(cpu.p | kFlagI);
-  cpu.pc = ReadVector(kRequestVector);
-  machineClock.cycles += kInterruptCycles;
 }
 
 // The processor looks at the line at the end of each instruction. CLI, SEI
