@@ -1,0 +1,94 @@
+// Tests the console's processor (src/machine/cpu/console_execute.cpp and
+// src/program/run/console_run.cpp) on whole test cartridges of ours,
+// tests/roms/console_*.s, through the run loop. Each cartridge keeps a
+// record of its checks in work RAM: $10 the number of checks, $11- one
+// byte a check (1 passed), $40 is 1 at its end. Each runs on the designed
+// processor too, where the checks of what the console does otherwise fail.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
+#include "machine/cpu/console_cpu.h"
+#include "machine/cpu/cpu_state.h"
+#include "machine/picture/console_screen.h"
+#include "machine/picture/true_picture.h"
+#include "machine/store/memory_store.h"
+#include "platform/files/dos_files.h"
+#include "program/run/run_loop.h"
+#include "support/machine/board_image.h"
+#include "support/machine/video_fixture.h"
+
+namespace quazmir::test {
+namespace {
+
+constexpr int32_t kChecks = 0x10;
+constexpr int32_t kResults = 0x11;
+constexpr int32_t kDone = 0x40;
+constexpr int32_t kButtonA = 0x01;
+
+class ConsoleCartridgeTest : public VideoTest {
+ protected:
+  // The cartridge from its reset, on the console's processor or the
+  // designed one.
+  void Start(const std::string& rom, bool console) {
+    CloseStoreFiles();
+    ResetTestState();
+    SetDriveCRoot(driveC_.string());
+    OpenStoreFiles();
+    PlaceBoardImage(ReadHostFile(RomPath(rom)));
+    truePicture = console;
+    trueConsole = console;
+    EnterConsoleScreen();
+    ResetProcessor();
+  }
+
+  // Runs until the cartridge says it is done, at most `frames` frames.
+  static void RunToEnd(int frames) {
+    for (int64_t pass = 0; pass < int64_t{frames} * 40000 && Ram(kDone) == 0; ++pass)
+      ProcessorPass();
+  }
+
+  static int Ram(int32_t address) { return ReadStore(StoreFile::WorkRam, address); }
+
+  // The checks that failed, by number.
+  static std::set<int> FailedChecks() {
+    std::set<int> failed;
+    for (int check = 0; check < Ram(kChecks); ++check)
+      if (Ram(kResults + check) != 1) failed.insert(check);
+    return failed;
+  }
+};
+
+// Every dummy access that reaches a register: the unfixed address's read
+// of $2007 (the address steps) and of $4016 and $4017 (a joypad shifts),
+// BRK's padding read of $2002 (the vertical-blank flag clears), and a
+// read-modify-write on a board register, whose result the board takes
+// last. The designed processor makes none of the unfixed reads (its BRK
+// reads its padding byte too).
+TEST_F(ConsoleCartridgeTest, DummyAccessesReachTheirRegisters) {
+  const struct {
+    const char* name;
+    bool console;
+    std::set<int> failed;
+  } machines[] = {
+      {"console", true, {}},
+      {"designed", false, {1, 2, 3}},
+  };
+  for (const auto& machine : machines) {
+    SCOPED_TRACE(machine.name);
+    Start("console_dummy", machine.console);
+    controllers.buttons1 = kButtonA;
+    controllers.buttons2 = kButtonA;
+    RunToEnd(10);
+    ASSERT_EQ(Ram(kDone), 1);
+    EXPECT_EQ(Ram(kChecks), 7);
+    EXPECT_EQ(FailedChecks(), machine.failed);
+  }
+}
+
+}  // namespace
+}  // namespace quazmir::test
