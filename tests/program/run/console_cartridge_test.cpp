@@ -18,6 +18,7 @@
 #include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
+#include "program/debugger/hex_text.h"
 #include "program/run/run_loop.h"
 #include "support/machine/board_image.h"
 #include "support/machine/video_fixture.h"
@@ -55,10 +56,10 @@ class ConsoleCartridgeTest : public VideoTest {
   static int Ram(int32_t address) { return ReadStore(StoreFile::WorkRam, address); }
 
   // The checks that failed, by number.
-  static std::set<int> FailedChecks() {
+  static std::set<int> FailedChecks(int32_t results = kResults) {
     std::set<int> failed;
     for (int check = 0; check < Ram(kChecks); ++check)
-      if (Ram(kResults + check) != 1) failed.insert(check);
+      if (Ram(results + check) != 1) failed.insert(check);
     return failed;
   }
 };
@@ -88,6 +89,54 @@ TEST_F(ConsoleCartridgeTest, DummyAccessesReachTheirRegisters) {
     EXPECT_EQ(Ram(kChecks), 7);
     EXPECT_EQ(FailedChecks(), machine.failed);
   }
+}
+
+// Every opcode outside the documented set but the halting ones, each
+// compared in A, X, Y, P, S and memory with what its description gives;
+// then each halting opcode stops the processor at its address while the
+// frames go on, until a reset. The designed processor does not get
+// through the table.
+TEST_F(ConsoleCartridgeTest, UndocumentedOpcodesLeaveWhatTheirDescriptionsSay) {
+  constexpr int32_t kTableResults = 0x0200;
+  constexpr int32_t kLog = 0x0300;
+  constexpr int kTableChecks = 93;
+  constexpr int kHaltingOpcodes = 12;
+  Start("console_opcodes", true);
+  RunToEnd(10);
+  ASSERT_EQ(Ram(kDone), 1);
+  ASSERT_EQ(Ram(kChecks), kTableChecks);
+  for (int check : FailedChecks(kTableResults)) {
+    const int32_t at = kLog + 8 * check;
+    ADD_FAILURE() << "opcode $" << std::hex << Ram(at + 6) << " left A " << Ram(at) << " X "
+                  << Ram(at + 1) << " Y " << Ram(at + 2) << " P " << Ram(at + 3) << " S "
+                  << Ram(at + 4) << " memory " << Ram(at + 5);
+  }
+  std::set<int> halts;
+  for (int opcode = 0; opcode < kHaltingOpcodes; ++opcode) {
+    SCOPED_TRACE(opcode);
+    testing::internal::CaptureStderr();
+    for (int pass = 0; pass < 1000 && !consoleCpu.halted; ++pass) ProcessorPass();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(consoleCpu.halted);
+    EXPECT_EQ(consoleCpu.haltAddress, Ram(0x44) + 256 * Ram(0x45));
+    EXPECT_NE(said.find("the processor halted at $" + HexWord(consoleCpu.haltAddress)),
+              std::string::npos)
+        << said;
+    halts.insert(consoleCpu.haltAddress);
+    const int32_t frame = cpu.frameCount;
+    for (int pass = 0; pass < 40000 && cpu.frameCount < frame + 1; ++pass) ProcessorPass();
+    EXPECT_EQ(cpu.frameCount, frame + 1);
+    EXPECT_TRUE(consoleCpu.halted);
+    ResetProcessor();
+  }
+  EXPECT_EQ(halts.size(), static_cast<size_t>(kHaltingOpcodes));
+  for (int pass = 0; pass < 1000 && Ram(0x42) == 0; ++pass) ProcessorPass();
+  EXPECT_EQ(Ram(0x42), 1);  // every stub was reached
+  EXPECT_EQ(Ram(0x43), 0);  // and none ran past its halting opcode
+
+  Start("console_opcodes", false);
+  RunToEnd(3);
+  EXPECT_TRUE(Ram(kDone) == 0 || !FailedChecks(kTableResults).empty());
 }
 
 }  // namespace
