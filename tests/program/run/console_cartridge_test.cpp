@@ -91,6 +91,33 @@ TEST_F(ConsoleCartridgeTest, DummyAccessesReachTheirRegisters) {
   }
 }
 
+// The latencies of CLI, SEI, PLP and RTI with the request line held (the
+// designed processor has the same), of the vertical-blank interrupt turned
+// on in vertical blank, and the vertical-blank interrupt taking a BRK's
+// vector over, which some of the 32 frames of BRKs show whatever the
+// frame's length.
+TEST_F(ConsoleCartridgeTest, InterruptsComeAfterTheInstructionsTheConsoleTakesThemAfter) {
+  constexpr int32_t kTakeOvers = 0x46;
+  constexpr int32_t kOtherInterrupts = 0x47;
+  const struct {
+    const char* name;
+    bool console;
+    std::set<int> failed;
+  } machines[] = {
+      {"console", true, {}},
+      {"designed", false, {8, 9}},
+  };
+  for (const auto& machine : machines) {
+    SCOPED_TRACE(machine.name);
+    Start("console_interrupts", machine.console);
+    RunToEnd(40);
+    ASSERT_EQ(Ram(kDone), 1);
+    EXPECT_EQ(Ram(kChecks), 10);
+    EXPECT_EQ(FailedChecks(), machine.failed);
+    EXPECT_EQ(Ram(kTakeOvers) + Ram(kOtherInterrupts), 32);
+  }
+}
+
 // Every opcode outside the documented set but the halting ones, each
 // compared in A, X, Y, P, S and memory with what its description gives;
 // then each halting opcode stops the processor at its address while the
