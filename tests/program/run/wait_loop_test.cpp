@@ -288,13 +288,14 @@ TEST_P(ConsoleCartridgeSkipTest, RunsFrameForFrameAsWithTheLoopsInFull) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cartridges, ConsoleCartridgeSkipTest,
-                         ::testing::Values(CartridgeCase{"cpu_program", false},
-                                           CartridgeCase{"loop_timing", false},
-                                           CartridgeCase{"sound_dmc", false},
-                                           CartridgeCase{"DEMO", false},
-                                           CartridgeCase{"POLLDRAW", true}),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cartridges, ConsoleCartridgeSkipTest,
+    ::testing::Values(CartridgeCase{"cpu_program", false}, CartridgeCase{"loop_timing", false},
+                      CartridgeCase{"console_timing", false}, CartridgeCase{"console_dummy", false},
+                      CartridgeCase{"console_interrupts", false},
+                      CartridgeCase{"console_opcodes", false}, CartridgeCase{"sound_dmc", false},
+                      CartridgeCase{"DEMO", false}, CartridgeCase{"POLLDRAW", true}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // With the console's own picture the sprite-0 flag comes at its line: the
 // split scenes poll $2002 for it each frame, and the skip stops there, so
