@@ -10,7 +10,8 @@
 ;
 ; $10 the number of checks, $0200- the results (1 passed), $40 is 1 when
 ; the checks are done; $0300- eight bytes a check: A, X, Y, P, S, the
-; memory byte, the opcode and the result.
+; memory byte, the opcode and the result. Two checks after the table:
+; an unstable store whose index carries.
 
 checks   = $10
 scratch  = $30
@@ -310,6 +311,23 @@ reset:
     try $9E, aby, $11, $FB, $07, $A5, $00,  $11, $FB, $07, $B5, SIN, $03
     ; A = X = S = $F3 AND $EF = $E3: N, Z cleared
     try $BB, aby, $00, $05, $07, $26, $F3,  $E3, $E3, $07, $B4, $E3, $F3
+
+    ; SHY $06F9,X with X = 7 carries into the high byte: Y $FE AND $07 =
+    ; $06 is stored, at $0600 (that value as the high byte), not $0700
+    lda #0
+    sta $0600
+    sta $0700
+    ldy #$FE
+    ldx #$07
+    .byte $9C, $F9, $06
+    lda #$06
+    sta scratch
+    lda $0600
+    jsr expect
+    lda #0
+    sta scratch
+    lda $0700
+    jsr expect
 
     lda #1
     sta DONE

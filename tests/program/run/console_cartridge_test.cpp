@@ -6,6 +6,7 @@
 // processor too, where the checks of what the console does otherwise fail.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "program/run/run_loop.h"
 #include "support/machine/board_image.h"
 #include "support/machine/video_fixture.h"
+#include "support/program/program_fixture.h"
 
 namespace quazmir::test {
 namespace {
@@ -119,7 +121,8 @@ TEST_F(ConsoleCartridgeTest, InterruptsComeAfterTheInstructionsTheConsoleTakesTh
 }
 
 // Every opcode outside the documented set but the halting ones, each
-// compared in A, X, Y, P, S and memory with what its description gives;
+// compared in A, X, Y, P, S and memory with what its description gives
+// (and an unstable store whose index carries into the high byte);
 // then each halting opcode stops the processor at its address while the
 // frames go on, until a reset. The designed processor does not get
 // through the table.
@@ -131,8 +134,12 @@ TEST_F(ConsoleCartridgeTest, UndocumentedOpcodesLeaveWhatTheirDescriptionsSay) {
   Start("console_opcodes", true);
   RunToEnd(10);
   ASSERT_EQ(Ram(kDone), 1);
-  ASSERT_EQ(Ram(kChecks), kTableChecks);
+  ASSERT_EQ(Ram(kChecks), kTableChecks + 2);
   for (int check : FailedChecks(kTableResults)) {
+    if (check >= kTableChecks) {
+      ADD_FAILURE() << "SHY across a page, check " << check;
+      continue;
+    }
     const int32_t at = kLog + 8 * check;
     ADD_FAILURE() << "opcode $" << std::hex << Ram(at + 6) << " left A " << Ram(at) << " X "
                   << Ram(at + 1) << " Y " << Ram(at + 2) << " P " << Ram(at + 3) << " S "
@@ -164,6 +171,44 @@ TEST_F(ConsoleCartridgeTest, UndocumentedOpcodesLeaveWhatTheirDescriptionsSay) {
   Start("console_opcodes", false);
   RunToEnd(3);
   EXPECT_TRUE(Ram(kDone) == 0 || !FailedChecks(kTableResults).empty());
+}
+
+class ConsoleHaltTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    InstallCompanion("QUAZMIR");
+    WriteDataFile("C:\\QUAZMIR");
+  }
+};
+
+// The same cartridge through the program run headless with the option:
+// each halting opcode says where it stopped, and the script's `reset`
+// starts the processor again, twelve times, to the cartridge's end.
+TEST_F(ConsoleHaltTest, AHeadlessResetBringsTheHaltedProcessorBack) {
+  constexpr int kHaltingOpcodes = 12;
+  std::filesystem::copy_file(RomPath("console_opcodes"), DrivePath("QUAZMIR/OPCODES.NES"));
+  trueConsole = true;
+  truePicture = true;
+  std::string script = "type OPCODES.NES\nkey ENTER\nkey F2\npolls 5\n";
+  for (int reset = 0; reset < kHaltingOpcodes; ++reset) script += "reset\npolls 2\n";
+  script += "stop\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(script), 0) << messages_;
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string line = "the processor halted at $";
+  std::set<std::string> addresses;
+  int halts = 0;
+  for (size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1)) {
+    ++halts;
+    addresses.insert(said.substr(at + line.size(), 4));
+  }
+  EXPECT_EQ(halts, kHaltingOpcodes) << said;
+  EXPECT_EQ(addresses.size(), static_cast<size_t>(kHaltingOpcodes));
+  const Bytes ram = ReadFile("QUAZMIR/NES-RAM.tmp");
+  ASSERT_GT(ram.size(), 0x43u);
+  EXPECT_EQ(ram[0x42], 1);
+  EXPECT_EQ(ram[0x43], 0);
 }
 
 }  // namespace
