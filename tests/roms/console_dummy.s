@@ -54,13 +54,6 @@ JOYPAD2   = $4017
 
 .include "checks.inc"
 
-; A compared with the constant: one check.
-.macro expect_value value
-    ldx #value
-    stx scratch
-    jsr expect
-.endmacro
-
 strobe:
     lda #1
     sta JOYPAD1

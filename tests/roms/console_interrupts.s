@@ -51,12 +51,6 @@ STREAM_FRAMES = 32
 
 .include "checks.inc"
 
-.macro expect_value value
-    ldx #value
-    stx scratch
-    jsr expect
-.endmacro
-
 ; The request line held by the counter's clock; I stays set.
 hold:
     lda #0

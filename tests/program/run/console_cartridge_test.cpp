@@ -64,6 +64,20 @@ class ConsoleCartridgeTest : public VideoTest {
       if (Ram(results + check) != 1) failed.insert(check);
     return failed;
   }
+
+  // Runs the cartridge to its end, both joypads holding A, and compares
+  // the checks that failed with those expected.
+  void ExpectFailedChecks(const std::string& rom, bool console, int frames, int checks,
+                          const std::set<int>& failed) {
+    SCOPED_TRACE(console ? "console" : "designed");
+    Start(rom, console);
+    controllers.buttons1 = kButtonA;
+    controllers.buttons2 = kButtonA;
+    RunToEnd(frames);
+    ASSERT_EQ(Ram(kDone), 1);
+    EXPECT_EQ(Ram(kChecks), checks);
+    EXPECT_EQ(FailedChecks(), failed);
+  }
 };
 
 // Every dummy access that reaches a register: the unfixed address's read
@@ -73,24 +87,8 @@ class ConsoleCartridgeTest : public VideoTest {
 // last. The designed processor makes none of the unfixed reads (its BRK
 // reads its padding byte too).
 TEST_F(ConsoleCartridgeTest, DummyAccessesReachTheirRegisters) {
-  const struct {
-    const char* name;
-    bool console;
-    std::set<int> failed;
-  } machines[] = {
-      {"console", true, {}},
-      {"designed", false, {1, 2, 3}},
-  };
-  for (const auto& machine : machines) {
-    SCOPED_TRACE(machine.name);
-    Start("console_dummy", machine.console);
-    controllers.buttons1 = kButtonA;
-    controllers.buttons2 = kButtonA;
-    RunToEnd(10);
-    ASSERT_EQ(Ram(kDone), 1);
-    EXPECT_EQ(Ram(kChecks), 7);
-    EXPECT_EQ(FailedChecks(), machine.failed);
-  }
+  ExpectFailedChecks("console_dummy", true, 10, 7, {});
+  ExpectFailedChecks("console_dummy", false, 10, 7, {1, 2, 3});
 }
 
 // The latencies of CLI, SEI, PLP and RTI with the request line held (the
@@ -101,21 +99,9 @@ TEST_F(ConsoleCartridgeTest, DummyAccessesReachTheirRegisters) {
 TEST_F(ConsoleCartridgeTest, InterruptsComeAfterTheInstructionsTheConsoleTakesThemAfter) {
   constexpr int32_t kTakeOvers = 0x46;
   constexpr int32_t kOtherInterrupts = 0x47;
-  const struct {
-    const char* name;
-    bool console;
-    std::set<int> failed;
-  } machines[] = {
-      {"console", true, {}},
-      {"designed", false, {8, 9}},
-  };
-  for (const auto& machine : machines) {
-    SCOPED_TRACE(machine.name);
-    Start("console_interrupts", machine.console);
-    RunToEnd(40);
-    ASSERT_EQ(Ram(kDone), 1);
-    EXPECT_EQ(Ram(kChecks), 10);
-    EXPECT_EQ(FailedChecks(), machine.failed);
+  for (const bool console : {true, false}) {
+    ExpectFailedChecks("console_interrupts", console, 40, 10,
+                       console ? std::set<int>{} : std::set<int>{8, 9});
     EXPECT_EQ(Ram(kTakeOvers) + Ram(kOtherInterrupts), 32);
   }
 }
