@@ -252,14 +252,18 @@ std::string MachineText(const std::string& cartridgeHash) {
 }
 
 bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
-                      MachineRecord& record, std::string& reason) {
+                      MachineRecord& record, std::string& reason, RefusalKind* kind) {
+  if (kind != nullptr) *kind = RefusalKind::Other;
   Lines lines;
   if (!CheckCharacters(text, reason) || !ReadLines(text, lines, reason) ||
       !CheckVersion(lines, reason)) {
     return false;
   }
   const std::string* hash = SingleValue(lines, kHashKey);
-  if (hash == nullptr || *hash != cartridgeHash) return Refuse(reason, kAnotherCartridge);
+  if (hash == nullptr || *hash != cartridgeHash) {
+    if (kind != nullptr) *kind = RefusalKind::AnotherCartridge;
+    return Refuse(reason, kAnotherCartridge);
+  }
   const std::string* machine = SingleValue(lines, kMachineKey);
   const bool fromConsole = machine != nullptr && *machine == kConsoleMachine;
   if (machine != nullptr && !fromConsole) {

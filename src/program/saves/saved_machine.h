@@ -35,10 +35,15 @@ std::string CartridgeHash();
 // version, the cartridge's hash and the frame count first, then every field
 // of the machine record in its order (an array's values on one line).
 std::string MachineText(const std::string& cartridgeHash);
+// Why a save was refused, where what follows depends on it: a slot holding
+// another cartridge's save says so in its own words.
+enum class RefusalKind : uint8_t { Other, AnotherCartridge };
+
 // Reads MACHINE.TXT back into a record, checking the version, the hash and
-// every field's presence and range; false with the reason.
+// every field's presence and range; false with the reason, and the
+// refusal's kind in *kind when it is given.
 bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
-                      MachineRecord& record, std::string& reason);
+                      MachineRecord& record, std::string& reason, RefusalKind* kind = nullptr);
 
 // Saves the running machine into the host folder (its parent must exist),
 // whole or not at all; false with the reason. A folder there must be empty

@@ -1,0 +1,49 @@
+// The slots' folders: ~/.local/share/quazmir/saves/<cartridge key>/slotN,
+// and the settling of what a stopped save left in them.
+#include <cstdint>
+#include <string>
+
+#include "platform/files/whole_folders.h"
+#include "platform/host/host_folders.h"
+#include "program/program_state.h"
+#include "program/saves/saved_machine.h"
+#include "program/saves/saves_parts.h"
+
+namespace quazmir {
+
+namespace {
+
+constexpr size_t kFolderHashDigits = 8;
+constexpr const char* kSavesName = "saves";
+
+}  // namespace
+
+std::string SlotName(int32_t slot) { return "slot" + std::to_string(slot); }
+
+OwnFolder CartridgeFolder(bool make, std::string& reason) {
+  const OwnFolder saves = OpenFolderBelow(DataFolder(), kSavesName, make, reason);
+  if (!saves.valid()) return OwnFolder();
+  return saves.Enter(CartridgeKey(CartridgeHash()), make, reason);
+}
+
+std::string CartridgeKey(const std::string& cartridgeHash) {
+  return cartridgeName + "-" + cartridgeHash.substr(0, kFolderHashDigits);
+}
+
+std::string SlotFolder(int32_t slot, const std::string& cartridgeHash) {
+  return DataFolder() + "/" + kSavesName + "/" + CartridgeKey(cartridgeHash) + "/" + SlotName(slot);
+}
+
+void SettleSlots() {
+  if (CartridgeHash().empty()) return;
+  // Nothing is settled through a link, nor where there are no slots; a
+  // slot that holds what no save writes is left for its save or load to
+  // name.
+  std::string reason;
+  const OwnFolder folder = CartridgeFolder(false, reason);
+  if (!folder.valid()) return;
+  for (int32_t slot = 1; slot <= kSlotCount; ++slot)
+    folder.Settle(SlotName(slot), SavedMachineKind(), reason);
+}
+
+}  // namespace quazmir
