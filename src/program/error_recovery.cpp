@@ -16,8 +16,6 @@
 
 namespace quazmir {
 
-RecoveryState recovery;
-
 namespace {
 
 constexpr int16_t kInvalidNameFont = kFont0OnScreen;
@@ -289,7 +287,5 @@ void RecoverFromError(int16_t code) {
       return;
   }
 }
-
-void ResetErrorRecovery() { recovery = {}; }
 
 }  // namespace quazmir

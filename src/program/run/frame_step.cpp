@@ -23,14 +23,15 @@
 #include "platform/host/play_speed.h"
 #include "platform/keyboard/keyboard.h"
 #include "program/debugger/debugger.h"
+#include "program/joypad_keys.h"
 #include "program/program_state.h"
-#include "program/run/joypad_keys.h"
 #include "program/shutdown.h"
 #include "toolkit/fonts.h"
 
 namespace quazmir {
 
 float frameRate;
+[[maybe_unused]] const bool kResetRegistered = RegisterStateReset(ResetFrameStep);
 
 namespace {
 

@@ -13,7 +13,6 @@ namespace quazmir {
 
 namespace {
 
-constexpr size_t kFolderHashDigits = 8;
 constexpr const char* kSavesName = "saves";
 
 }  // namespace
@@ -24,10 +23,6 @@ OwnFolder CartridgeFolder(bool make, std::string& reason) {
   const OwnFolder saves = OpenFolderBelow(DataFolder(), kSavesName, make, reason);
   if (!saves.valid()) return OwnFolder();
   return saves.Enter(CartridgeKey(CartridgeHash()), make, reason);
-}
-
-std::string CartridgeKey(const std::string& cartridgeHash) {
-  return cartridgeName + "-" + cartridgeHash.substr(0, kFolderHashDigits);
 }
 
 std::string SlotFolder(int32_t slot, const std::string& cartridgeHash) {

@@ -16,7 +16,6 @@
 #include "platform/files/output_files.h"
 #include "platform/files/whole_folders.h"
 #include "platform/vga/display.h"
-#include "program/picture_choice.h"
 #include "program/program_state.h"
 #include "program/run/frame_step.h"
 #include "program/run/rewind.h"
@@ -59,8 +58,6 @@ bool SavedWithBatteryFile(const std::string& text) {
 }
 
 }  // namespace
-
-std::string CartridgeHash() { return loadedCartridgeHash; }
 
 bool SaveMachineInto(const OwnFolder& parent, const std::string& name, std::string& reason) {
   const std::string hash = CartridgeHash();

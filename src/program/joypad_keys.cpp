@@ -1,4 +1,4 @@
-#include "program/run/joypad_keys.h"
+#include "program/joypad_keys.h"
 
 #include "machine/bus/address_space.h"
 #include "platform/host/ascii.h"
