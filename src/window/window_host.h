@@ -1,7 +1,7 @@
 // What the window host's files share: the host itself, run on the
 // program's own thread from the platform's polling and waiting calls, and
 // the titles and timings its jobs have in common. Only the window's own
-// files include it.
+// files and their tests include it.
 #pragma once
 
 #include <SDL.h>
@@ -60,6 +60,9 @@ class WindowHost : public Host {
   // a key is pressed or the window is closed.
   void HoldUntilKey();
 
+  // The window's thread, which a test may stand in for to hand input over.
+  WindowThread& Thread() { return window_; }
+
  private:
   void SetBaseTitle(const char* title);
   void ShowTitle();
@@ -72,6 +75,7 @@ class WindowHost : public Host {
   void Service(bool emulating = false);
   bool PictureDue(Clock::time_point now, bool emulating);
   void HandleEvents();
+  void CollectEvents();
   void WaitForEvent(int milliseconds);
   void HandleInput(const WindowInput& input);
   void HandleKey(const SDL_KeyboardEvent& key);

@@ -43,6 +43,14 @@ void WindowHost::HandleEvents() {
   }
 }
 
+// Only takes the input from the window's thread: nothing it asks for runs
+// here, inside a memory access. A lost display too is met at the next
+// handling of the events.
+void WindowHost::CollectEvents() {
+  lastEvents_ = Clock::now();
+  window_.TakeInput(inputs_);
+}
+
 void WindowHost::HandleInput(const WindowInput& input) {
   if (input.pad) {
     ApplyPadChange(input.change);

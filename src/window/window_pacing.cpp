@@ -83,9 +83,15 @@ bool WindowHost::PictureDue(Clock::time_point now, bool emulating) {
   return true;
 }
 
-// Events, and a new picture when one is due.
+// Events, and a new picture when one is due. In the middle of the
+// emulation's work the events are only collected, to be handled at the next
+// poll or wait.
 void WindowHost::Service(bool emulating) {
-  HandleEvents();
+  if (emulating) {
+    CollectEvents();
+  } else {
+    HandleEvents();
+  }
   const Clock::time_point now = Clock::now();
   if (titleTimed_ && now >= titleUntil_) EndTimedMessage();
   if (!titleTimed_) ShowNextNotice();

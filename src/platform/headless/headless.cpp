@@ -45,14 +45,13 @@ class HeadlessHost : public VirtualHost {
     if (recorder_ != nullptr) SetSoundSink(nullptr);
   }
 
-  // A signal that has come ends the program here, whether it reads the
-  // keyboard or runs on.
+  // A signal that has come ends the program here, at its next keyboard
+  // read (at the latest the frame end's).
   void PollKeyboard(bool waiting) override {
     EndIfSignalled();
     VirtualHost::PollKeyboard(waiting);
     Advance();
   }
-  void Pump() override { EndIfSignalled(); }
 
   // Closes the sound file at the end of the run; false with the reason
   // when the close fails.
