@@ -16,7 +16,7 @@ void InstallProgramHooks() {
   // The front ends' saves, loads and resets, carried out between frames.
   InstallSavedMachines();
   // A held joypad key holds its button on every frame of the console picture.
-  SetJoypadKeyTest(PressesJoypadButton);
+  SetJoypadKeyButton(ButtonOfJoypadKey);
   SetJoypadButtonKey(KeyOfJoypadButton);
 }
 

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 
 #include "platform/host/clock.h"
 #include "platform/host/host.h"
+#include "platform/keyboard/keyboard.h"
 #include "platform/vga/shown_frame.h"
 #include "window/strip_messages.h"
 #include "window/window_thread.h"
@@ -90,7 +92,9 @@ class WindowHost : public Host {
 
   WindowThread window_;
   std::deque<WindowInput> inputs_;  // taken from the window's thread, not yet handled
-  ShownFrame frame_;                // the picture last handed to the window
+  // The joypad keys down now, by their key text, and the button each holds.
+  std::map<std::string, JoypadButton> joypadKeysDown_;
+  ShownFrame frame_;  // the picture last handed to the window
   Clock::time_point started_ = Clock::now();
   Clock::time_point lastEvents_{};
   // The retraces, on a fixed schedule counted in seconds since the window

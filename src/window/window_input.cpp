@@ -109,12 +109,17 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   }
   if (HandleHeldPlayKey(key, true) || HandleMachineKey(key) || HandlePlayerKey(key)) return;
   // On the console picture a held joypad key holds its button on every
-  // frame by itself, so the system's repeat of it is dropped there.
+  // frame by itself, so the system's repeat of it is dropped there. The
+  // button is looked up once, as the key goes down, and crosses as a button.
   droppedText_ = 0;
   if (const std::string held = HeldKeyText(key.keysym); !held.empty()) {
-    if (key.repeat == 0) {
-      HoldKey(held);
-    } else if (ConsolePictureShown() && IsJoypadKey(held)) {
+    const auto down = joypadKeysDown_.find(held);
+    if (key.repeat == 0 && down == joypadKeysDown_.end()) {
+      if (const JoypadButton button = JoypadButtonOfKey(held); button.pad != 0) {
+        HoldButton(button);
+        joypadKeysDown_.emplace(held, button);
+      }
+    } else if (key.repeat != 0 && down != joypadKeysDown_.end() && ConsolePictureShown()) {
       if (held.size() == 1) droppedText_ = held[0];
       return;
     }
@@ -147,7 +152,10 @@ bool WindowHost::HandleHeldPlayKey(const SDL_KeyboardEvent& key, bool down) {
 void WindowHost::HandleKeyUp(const SDL_KeyboardEvent& key) {
   if (HandleHeldPlayKey(key, false)) return;
   if (PlayerKeyUp(key.keysym)) return;
-  if (const std::string held = HeldKeyText(key.keysym); !held.empty()) ReleaseKey(held);
+  const auto down = joypadKeysDown_.find(HeldKeyText(key.keysym));
+  if (down == joypadKeysDown_.end()) return;
+  ReleaseButton(down->second);
+  joypadKeysDown_.erase(down);
 }
 
 // Printable keys arrive as text; characters outside ASCII have no key of

@@ -63,6 +63,7 @@ constexpr KeyBinding kFunctionKeys[] = {
 };
 
 KeyAction ActionOf(const std::string& key) {
+  if (key.empty()) return KeyAction::None;  // no key this frame
   for (const KeyBinding& binding : kFunctionKeys) {
     if (KeyMatches(key, binding.extended, binding.code)) return binding.action;
   }
@@ -151,13 +152,11 @@ void WaitForFramePeriod() {
   if (target > now) WaitUntilClock(target);
 }
 
-// Every joypad key held down holds its button on this frame, all together.
+// Every button held down holds on this frame, all together: the front ends
+// hold them as masks, looked up once as each key went down.
 void HoldJoypadButtons() {
-  for (const std::string& key : HeldJoypadKeys()) {
-    if (const JoypadKey* joypadKey = FindJoypadKey(UpperAscii(key)); joypadKey != nullptr) {
-      JoypadButtons(*joypadKey) |= joypadKey->button;
-    }
-  }
+  controllers.buttons1 = static_cast<int16_t>(controllers.buttons1 | HeldButtons(1));
+  controllers.buttons2 = static_cast<int16_t>(controllers.buttons2 | HeldButtons(2));
 }
 
 }  // namespace

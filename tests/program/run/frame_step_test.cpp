@@ -162,6 +162,23 @@ TEST_F(FrameStepTest, HeldJoypadKeysHoldTheirButtonsTogetherOnEveryFrame) {
   EXPECT_EQ(controllers.buttons2, 0x80);
 }
 
+// The press, as a front end makes it: the key into the buffer and its
+// button held. The table is looked up for the press, and never again while
+// the key is held.
+TEST_F(FrameStepTest, AJoypadKeyHeldForTenFramesIsLookedUpOnlyAsItGoesDown) {
+  InstallProgramHooks();
+  PushKey("m");
+  HoldKey("M");
+  FrameStep();
+  EXPECT_EQ(controllers.buttons1, 0x01);
+  const int64_t lookups = JoypadKeyLookups();
+  for (int frame = 1; frame < 10; ++frame) {
+    FrameStep();
+    EXPECT_EQ(controllers.buttons1, 0x01) << "frame " << frame;
+  }
+  EXPECT_EQ(JoypadKeyLookups(), lookups) << "looked up while it was held";
+}
+
 TEST_F(FrameStepTest, F1LeavesTheHeldButtonsOutOfTheDebugger) {
   InstallProgramHooks();
   // The debugger screen's pictures are not on this drive C: their failure
