@@ -1,5 +1,6 @@
 // The slots' folders: ~/.local/share/quazmir/saves/<cartridge key>/slotN,
 // and the settling of what a stopped save left in them.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,18 +16,27 @@ namespace {
 
 constexpr const char* kSavesName = "saves";
 
+// The one place the cartridge's folder of slots is laid out: its levels
+// below the data folder.
+std::array<std::string, 2> CartridgeFolderLevels(const std::string& cartridgeHash) {
+  return {kSavesName, CartridgeKey(cartridgeHash)};
+}
+
 }  // namespace
 
 std::string SlotName(int32_t slot) { return "slot" + std::to_string(slot); }
 
 OwnFolder CartridgeFolder(bool make, std::string& reason) {
-  const OwnFolder saves = OpenFolderBelow(DataFolder(), kSavesName, make, reason);
+  const auto levels = CartridgeFolderLevels(CartridgeHash());
+  const OwnFolder saves = OpenFolderBelow(DataFolder(), levels[0], make, reason);
   if (!saves.valid()) return OwnFolder();
-  return saves.Enter(CartridgeKey(CartridgeHash()), make, reason);
+  return saves.Enter(levels[1], make, reason);
 }
 
 std::string SlotFolder(int32_t slot, const std::string& cartridgeHash) {
-  return DataFolder() + "/" + kSavesName + "/" + CartridgeKey(cartridgeHash) + "/" + SlotName(slot);
+  std::string path = DataFolder();
+  for (const std::string& level : CartridgeFolderLevels(cartridgeHash)) path += "/" + level;
+  return path + "/" + SlotName(slot);
 }
 
 void SettleSlots() {
