@@ -45,10 +45,10 @@ void WindowHost::HandleEvents() {
 
 // Only takes the input from the window's thread: nothing it asks for runs
 // here, inside a memory access. A lost display too is met at the next
-// handling of the events.
+// handling of the events; its thread is not asked for input then.
 void WindowHost::CollectEvents() {
   lastEvents_ = Clock::now();
-  window_.TakeInput(inputs_);
+  if (!WindowThread::DisplayLost()) window_.TakeInput(inputs_);
 }
 
 void WindowHost::HandleInput(const WindowInput& input) {
