@@ -9,8 +9,8 @@
 #
 # Prints one line per scenario: the failures tried and the runs that went
 # wrong, with the file operations of the scenario's run; the details of
-# what went wrong are in BUILD/fault-sweep/SCENARIO-PART.log. A sweep that
-# is stopped still counts what its parts tried (they report as they go).
+# what went wrong are in BUILD/fault-sweep/SCENARIO-shardN.log. A sweep that
+# is stopped still counts what its shards tried (they report as they go).
 set -euo pipefail
 build=${1:-build}
 jobs=${JOBS:-$(nproc)}
@@ -26,9 +26,9 @@ cp "$build/bin/fault_sweep" "$work/fault_sweep"
 if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 mkdir -p "$logs"
 
-# The last count each part reported: "TRIED FAILED" per part.
+# The last count each shard reported: "TRIED FAILED" per shard.
 counts() {
-  for log in "$logs/$1"-*.log; do
+  for log in "$logs/$1"-shard*.log; do
     sed -n 's/^\(swept .*: \|progress: \)tried \([0-9]*\), failed \([0-9]*\)$/\2 \3/p' "$log" | tail -n 1
   done
 }
@@ -38,10 +38,10 @@ for scenario in $scenarios; do
   rm -f "$logs/$scenario"-*.log
   operations=$("$work/fault_sweep" "$scenario" count | grep 'file operations' || true)
   seq 0 $((jobs - 1)) | xargs -P "$jobs" -I{} \
-    sh -c "'$work/fault_sweep' '$scenario' {} $jobs >'$logs/$scenario-{}.log' 2>&1" || true
+    sh -c "'$work/fault_sweep' '$scenario' {} $jobs >'$logs/$scenario-shard{}.log' 2>&1" || true
   read -r tried failed < <(counts "$scenario" | awk '{t += $1; f += $2} END {print t + 0, f + 0}')
-  parts=$(grep -l '^swept ' "$logs/$scenario"-*.log | wc -l)
-  echo "$scenario: tried $tried failures, $failed went wrong ($parts of $jobs parts finished; ${operations#*: })"
-  if [[ $failed -ne 0 || $parts -ne $jobs ]]; then status=1; fi
+  shards=$(grep -l '^swept ' "$logs/$scenario"-shard*.log | wc -l)
+  echo "$scenario: tried $tried failures, $failed went wrong ($shards of $jobs shards finished; ${operations#*: })"
+  if [[ $failed -ne 0 || $shards -ne $jobs ]]; then status=1; fi
 done
 exit $status

@@ -23,6 +23,11 @@ the rooms below it; a folder the table does not know is an error, so a new
 room has to be given its place. The machine's tests drive it from the top
 and are not held to the rooms.
 
+Under src/program/ a room is a folder (run/, debugger/, saves/, ...) or a
+file of the program's own folder with its header (error_recovery,
+installation, ...). Two rooms may not include each other: what both need
+moves into a room below them.
+
 Prints every include that goes up and exits with 1 when there is one.
 """
 import os
@@ -112,10 +117,41 @@ def room_problem(relative, included, including_dir, root):
     return None
 
 
+def program_room(path):
+    """The room of a path under src/program/: its folder there, or for a
+    file of program/ itself its name without the extension; None for a
+    path outside src/program/."""
+    parts = path.split("/")
+    if len(parts) < 3 or parts[:2] != ["src", "program"]:
+        return None
+    return parts[2] if len(parts) > 3 else os.path.splitext(parts[2])[0]
+
+
+def program_target(included, including_dir, root):
+    """The path under src/ that an include of a program file reaches."""
+    local = os.path.normpath(os.path.join(including_dir, included))
+    return local if os.path.exists(os.path.join(root, local)) else os.path.join("src", included)
+
+
+def rooms_back_and_forth(edges):
+    """Every include between two program rooms that also include each
+    other; `edges` maps (room, included room) to its (file, include) list."""
+    found = []
+    for (room, other), includes in sorted(edges.items()):
+        if room != other and (other, room) in edges:
+            for relative, included in includes:
+                found.append(
+                    f"{relative} includes {included}: program/{room} and "
+                    f"program/{other} include each other"
+                )
+    return found
+
+
 def upward_includes(root):
     """Every include against the order, and how many files were read."""
     upward = []
     checked = 0
+    program_edges = {}
     for top in ("src", "tests"):
         for folder, _, names in os.walk(os.path.join(root, top)):
             for name in sorted(names):
@@ -136,6 +172,16 @@ def upward_includes(root):
                         problem = room_problem(relative, included, os.path.dirname(relative), root)
                         if problem:
                             upward.append(f"{relative} includes {included}: {problem}")
+                    room = program_room(relative)
+                    if room is not None:
+                        target_room = program_room(
+                            program_target(included, os.path.dirname(relative), root)
+                        )
+                        if target_room is not None:
+                            program_edges.setdefault((room, target_room), []).append(
+                                (relative, included)
+                            )
+    upward.extend(rooms_back_and_forth(program_edges))
     return upward, checked
 
 
@@ -160,6 +206,15 @@ PLANTED = [
     ("src/machine/board/allowed.cpp", "machine/store/memory_store.h", False),
     ("src/machine/allowed.cpp", "machine/cpu/cpu_state.h", False),
     ("tests/machine/board/allowed_test.cpp", "machine/cpu/cpu_state.h", False),
+    # Two program rooms that include each other, as folders and as files of
+    # program/ itself; one way, or within a room, is allowed.
+    ("src/program/ahead/planted.cpp", "program/behind/planted.h", True),
+    ("src/program/behind/planted.h", "program/ahead/ahead.h", True),
+    ("src/program/recovery.cpp", "program/set_up.h", True),
+    ("src/program/set_up.cpp", "program/recovery.h", True),
+    ("src/program/above/allowed.cpp", "program/below/allowed.h", False),
+    ("src/program/below/allowed.cpp", "program/below/other.h", False),
+    ("src/program/top.cpp", "program/top.h", False),
 ]
 
 
@@ -196,7 +251,10 @@ def main():
     for line in upward:
         print(line)
     if upward:
-        print(f"{len(upward)} includes go to a layer or a machine room above or beside")
+        print(
+            f"{len(upward)} includes go to a layer or a machine room above or beside,"
+            " or between two program rooms that include each other"
+        )
         return 1
     print(f"{checked} files checked, every include goes down")
     return 0

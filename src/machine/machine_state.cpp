@@ -316,23 +316,6 @@ std::vector<MachineField> BuildFields(bool console) {
   return std::move(list.fields());
 }
 
-int32_t TypeBytes(FieldType type) {
-  switch (type) {
-    case FieldType::Bool:
-      return sizeof(bool);
-    case FieldType::UInt8:
-      return 1;
-    case FieldType::Int16:
-    case FieldType::UInt16:
-      return 2;
-    case FieldType::Int32:
-      return 4;
-    case FieldType::Double:
-      return sizeof(double);
-  }
-  return 0;
-}
-
 // The page the display shows is the VGA's, read and set through its ports.
 uint8_t ReadShownPage() {
   OutPort(kCrtcIndex, kCrtcStartAddressHigh);
@@ -355,23 +338,41 @@ std::span<const MachineField> MachineFields() {
 
 int32_t FieldBytes(const MachineField& field) { return TypeBytes(field.type) * field.count; }
 
-FieldRange TypeRange(FieldType type) {
-  switch (type) {
-    case FieldType::Bool:
-      return {0, 1};
-    case FieldType::UInt8:
-      return {0, 255};
-    case FieldType::Int16:
-      return {-32768, 32767};
-    case FieldType::UInt16:
-      return {0, 65535};
-    case FieldType::Int32:
-      return {-2147483648.0, 2147483647.0};
-    case FieldType::Double:
-      return {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-  }
-  return {0, 0};
+namespace {
+
+template <typename T>
+double LoadAs(const uint8_t* at) {
+  T value{};
+  std::memcpy(&value, at, sizeof value);
+  return static_cast<double>(value);
 }
+
+template <typename T>
+void StoreAs(double value, uint8_t* at) {
+  const T typed = static_cast<T>(value);
+  std::memcpy(at, &typed, sizeof typed);
+}
+
+// A row for each FieldType, in its order.
+constexpr FieldTypeInfo kFieldTypes[] = {
+    {sizeof(bool), {0, 1}, LoadAs<bool>, StoreAs<bool>},
+    {1, {0, 255}, LoadAs<uint8_t>, StoreAs<uint8_t>},
+    {2, {-32768, 32767}, LoadAs<int16_t>, StoreAs<int16_t>},
+    {2, {0, 65535}, LoadAs<uint16_t>, StoreAs<uint16_t>},
+    {4, {-2147483648.0, 2147483647.0}, LoadAs<int32_t>, StoreAs<int32_t>},
+    {sizeof(double),
+     {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()},
+     LoadAs<double>,
+     StoreAs<double>},
+};
+
+}  // namespace
+
+const FieldTypeInfo& TypeInfo(FieldType type) { return kFieldTypes[static_cast<size_t>(type)]; }
+
+int32_t TypeBytes(FieldType type) { return TypeInfo(type).bytes; }
+
+FieldRange TypeRange(FieldType type) { return TypeInfo(type).range; }
 
 namespace {
 

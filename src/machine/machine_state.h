@@ -39,6 +39,18 @@ struct MachineField {
 // processor's frame counter and the sound unit's frame position.
 std::span<const MachineField> MachineFields();
 int32_t FieldBytes(const MachineField& field);
+
+// What a field type is, the one place each type is described: its size, its
+// whole range, and one value read out as a double and put back from one
+// (exact for every type; a value put back is in the type's range).
+struct FieldTypeInfo {
+  int32_t bytes;
+  FieldRange range;
+  double (*load)(const uint8_t* at);
+  void (*store)(double value, uint8_t* at);
+};
+const FieldTypeInfo& TypeInfo(FieldType type);
+int32_t TypeBytes(FieldType type);
 FieldRange TypeRange(FieldType type);
 
 // The machine as one copy, field after field in the order of MachineFields.

@@ -2,10 +2,12 @@
 // cartridge to start; --help and --version are answered before the window
 // opens.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "machine/board/board.h"
+#include "main/program_start.h"
 #include "platform/files/dos_files.h"
 #include "program/command_line.h"
 #include "program/installation.h"
@@ -15,8 +17,6 @@
 #include "window/window.h"
 
 namespace {
-
-constexpr int kStatusUsage = 2;
 
 void PrintUsage() {
   std::cout << "QUAZMIR " << quazmir::kVersionLine << ", an emulator of the NES (mappers "
@@ -115,22 +115,12 @@ int main(int argc, char** argv) {
       request.trueConsole = true;
     }
   }
-  switch (request.action) {
-    case quazmir::CommandLineAction::Help:
-      PrintUsage();
-      return 0;
-    case quazmir::CommandLineAction::Version:
-      std::cout << "QUAZMIR " << quazmir::kVersionLine << "\n";
-      return 0;
-    case quazmir::CommandLineAction::Refuse:
-      std::cerr << "quazmir: " << request.problem
-                << "; usage: quazmir [--true-picture | --true-console] [CARTRIDGE] (quazmir --help "
-                   "for more)\n";
-      return kStatusUsage;
-    case quazmir::CommandLineAction::Run:
-      break;
+  const quazmir::ProgramName program{
+      "quazmir", "quazmir [--true-picture | --true-console] [CARTRIDGE] (quazmir --help for more)",
+      "", PrintUsage};
+  if (const std::optional<int> status = quazmir::StartFromCommandLine(request, program)) {
+    return *status;
   }
-  quazmir::NameCartridge(request);
   quazmir::installation.offerCompanionFolder = true;
   return quazmir::RunWindow(quazmir::RunMainSequence);
 }

@@ -4,6 +4,7 @@
 #include "platform/files/folder_copy.h"
 #include "platform/host/host_folders.h"
 #include "platform/host/program_end.h"
+#include "program/program_state.h"
 
 namespace quazmir {
 
@@ -36,6 +37,7 @@ std::string InstalledDataFolder() {
 }  // namespace
 
 CompanionCopyState companionCopy{InstalledDataFolder()};
+[[maybe_unused]] const bool kResetRegistered = RegisterStateReset(ResetCompanionCopy);
 
 void CopyInstalledCompanionFiles() {
   if (companionCopy.installedFolder.empty()) return;

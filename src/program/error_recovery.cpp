@@ -16,8 +16,6 @@
 
 namespace quazmir {
 
-RecoveryState recovery;
-
 namespace {
 
 constexpr int16_t kInvalidNameFont = kFont0OnScreen;
@@ -34,30 +32,6 @@ constexpr int16_t kInvalidNameColour = kBlack;
 std::string CodeNote(int16_t code) {
   const std::string& name = LastFileFailure().name;
   return "(error " + std::to_string(code) + (name.empty() ? "" : ": " + name) + ")";
-}
-
-std::string_view VerbFor(FileOperation operation) {
-  switch (operation) {
-    case FileOperation::Open:
-      return "open";
-    case FileOperation::Create:
-      return "create";
-    case FileOperation::Read:
-      return "read";
-    case FileOperation::Write:
-      return "write";
-    case FileOperation::Close:
-      return "close";
-    case FileOperation::Delete:
-      return "delete";
-    case FileOperation::ChangeDirectory:
-      return "enter";
-    case FileOperation::Sync:
-      return "flush";
-    case FileOperation::Other:
-      break;
-  }
-  return "use";
 }
 
 std::string_view CauseOf(int16_t code) {
@@ -89,7 +63,7 @@ std::string FailedAction() {
   const std::string name = failure.name.empty() ? std::string("a file it needs") : failure.name;
   if (failure.code == kErrorNameTaken)
     return "QUAZMIR cannot use " + name + ": it is " + failure.found;
-  return "QUAZMIR cannot " + std::string(VerbFor(failure.operation)) + " " + name;
+  return "QUAZMIR cannot " + std::string(FileOperationVerb(failure.operation)) + " " + name;
 }
 
 // Before the title screen there is nothing to draw the invalid-name message
@@ -171,22 +145,27 @@ bool IsStoreFailure(int16_t code) {
   }
 }
 
-[[noreturn]] void EndWithStoreFailure(int16_t code) {
-  const FileFailure& failure = LastFileFailure();
-  const size_t slash = failure.name.find_last_of('\\');
-  const std::string file =
-      slash == std::string::npos ? failure.name : failure.name.substr(slash + 1);
-  const std::string reason =
-      code == kErrorNameTaken
-          ? "QUAZMIR cannot use " + file + ": it is " + failure.found + ", not a scratch file"
-          : "QUAZMIR cannot " + std::string(VerbFor(failure.operation)) + " " + file + ": " +
-                std::string(CauseOf(code));
+// A text screen of its own for an error that ends the program, whatever
+// screen was up: the mode set again (the picture may be missing), the
+// banner lines, then the reason in red.
+void ShowErrorScreen() {
   SetConsolePictureShown(false);
   SetVideoMode(VideoMode::Vga640x480);
   SetInterfacePalette();
   ClearScreen();
   PrintBannerLines();
   SetTextColour(kRed);
+}
+
+[[noreturn]] void EndWithStoreFailure(int16_t code) {
+  const FileFailure& failure = LastFileFailure();
+  const std::string file(FileNamePart(failure.name));
+  const std::string reason =
+      code == kErrorNameTaken
+          ? "QUAZMIR cannot use " + file + ": it is " + failure.found + ", not a scratch file"
+          : "QUAZMIR cannot " + std::string(FileOperationVerb(failure.operation)) + " " + file +
+                ": " + std::string(CauseOf(code));
+  ShowErrorScreen();
   PrintText(reason + " (error " + std::to_string(code) + ")");
   WriteErrorLine(reason + " " + CodeNote(code));
   EndAfterError();
@@ -195,12 +174,7 @@ bool IsStoreFailure(int16_t code) {
 // 254: the screen mode is set again, since the picture may be missing
 // while any screen is up.
 [[noreturn]] void EndWithMissingFiles() {
-  SetConsolePictureShown(false);
-  SetVideoMode(VideoMode::Vga640x480);
-  SetInterfacePalette();
-  ClearScreen();
-  PrintBannerLines();
-  SetTextColour(kRed);
+  ShowErrorScreen();
   PrintText("**** One or more of the QUAZMIR files is missing. ****");
   PrintText("Make sure that you have ALL of the QUAZMIR files in the same directory.");
   PrintText("QUAZMIR will now exit so that you can fix the problem.");
@@ -233,8 +207,7 @@ void TellOfScratchFileLeft(int16_t code) {
   const FileFailure& failure = LastFileFailure();
   if (failure.operation != FileOperation::Delete || !IsStoreFileName(failure.name)) return;
   if (code == kErrorFileNotFound || code == kErrorPathNotFound) return;
-  const size_t slash = failure.name.find_last_of('\\');
-  WriteErrorLine("QUAZMIR cannot delete " + failure.name.substr(slash + 1) + ": " +
+  WriteErrorLine("QUAZMIR cannot delete " + std::string(FileNamePart(failure.name)) + ": " +
                  std::string(CauseOf(code)) + ", so it is left behind " + CodeNote(code));
 }
 
@@ -289,7 +262,5 @@ void RecoverFromError(int16_t code) {
       return;
   }
 }
-
-void ResetErrorRecovery() { recovery = {}; }
 
 }  // namespace quazmir

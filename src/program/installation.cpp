@@ -16,14 +16,15 @@
 #include "platform/host/program_end.h"
 #include "platform/vga/display.h"
 #include "program/companion_copy.h"
-#include "program/error_recovery.h"
 #include "program/program_state.h"
+#include "program/recovery_state.h"
 #include "toolkit/fonts.h"
 #include "toolkit/interface_palette.h"
 
 namespace quazmir {
 
 InstallationState installation;
+[[maybe_unused]] const bool kResetRegistered = RegisterStateReset(ResetInstallation);
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "machine/picture/picture_hint.h"
 #include "machine/picture/true_picture.h"
 #include "platform/host/host.h"
-#include "program/saves/saved_machine.h"
+#include "program/cartridge/cartridge_key.h"
 
 namespace quazmir {
 

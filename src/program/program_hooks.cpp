@@ -4,7 +4,7 @@
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "program/error_recovery.h"
-#include "program/run/joypad_keys.h"
+#include "program/joypad_keys.h"
 #include "program/saves/saved_machine.h"
 #include "program/shutdown.h"
 
@@ -16,7 +16,7 @@ void InstallProgramHooks() {
   // The front ends' saves, loads and resets, carried out between frames.
   InstallSavedMachines();
   // A held joypad key holds its button on every frame of the console picture.
-  SetJoypadKeyTest(PressesJoypadButton);
+  SetJoypadKeyButton(ButtonOfJoypadKey);
   SetJoypadButtonKey(KeyOfJoypadButton);
 }
 

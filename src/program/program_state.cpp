@@ -1,15 +1,10 @@
 #include "program/program_state.h"
 
+#include <vector>
+
 #include "machine/machine_state.h"
 #include "platform/host/ascii.h"
 #include "platform/host/host.h"
-#include "program/companion_copy.h"
-#include "program/debugger/memory_watch.h"
-#include "program/error_recovery.h"
-#include "program/installation.h"
-#include "program/run/frame_step.h"
-#include "program/run/rewind.h"
-#include "program/run/wait_loop.h"
 #include "toolkit/fonts.h"
 
 namespace quazmir {
@@ -20,6 +15,21 @@ std::string cartridgeName;
 std::string cartridgePath;
 std::string loadedCartridgeHash;
 NamedCartridge namedCartridge;
+
+namespace {
+
+// Filled as the program starts, before main, by each room's registration.
+std::vector<StateReset>& RoomResets() {
+  static std::vector<StateReset> resets;
+  return resets;
+}
+
+}  // namespace
+
+bool RegisterStateReset(StateReset reset) {
+  RoomResets().push_back(reset);
+  return true;
+}
 
 std::string UpperTrimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
@@ -37,14 +47,8 @@ void ResetAllState() {
   namedCartridge = NamedCartridge{};
   ResetPlatform();
   ResetMachine();
-  ResetWaitLoopWatch();
   ResetFonts();
-  ResetFrameStep();
-  ResetRewind();
-  ResetWatchSlots();
-  ResetInstallation();
-  ResetErrorRecovery();
-  ResetCompanionCopy();
+  for (const StateReset reset : RoomResets()) reset();
 }
 
 }  // namespace quazmir

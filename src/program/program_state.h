@@ -45,8 +45,17 @@ constexpr std::string_view kVersionLine = "v0.20 gamma 2";
 // every typed name and reply is taken.
 std::string UpperTrimmed(std::string_view text);
 
+// A room of the program that keeps a module-wide record of its own
+// registers the reset that sets it back, once, beside the record:
+//   [[maybe_unused]] const bool kResetRegistered = RegisterStateReset(ResetRewind);
+// ResetAllState runs every registered reset, in no set order: each sets
+// only its own room's record. Always true.
+using StateReset = void (*)();
+bool RegisterStateReset(StateReset reset);
+
 // Sets every module-wide record of the program, the toolkit, the machine and
-// the platform back to the state it has when the program starts, for tests:
+// the platform back to the state it has when the program starts, for tests
+// (the program's rooms by the resets they registered):
 // most of it zero, but not all. The sound unit keeps the defaults written in
 // its record (the noise shift register 1, the sample address $C000 and
 // length 1, periods of the lowest index); the file handles are closed with

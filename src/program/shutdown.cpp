@@ -5,7 +5,7 @@
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
-#include "program/error_recovery.h"
+#include "program/recovery_state.h"
 
 namespace quazmir {
 

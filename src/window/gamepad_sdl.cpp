@@ -1,5 +1,5 @@
-// The gamepads: SDL game controllers whose controls hold down the keys of
-// the joypads, as the keyboard's keys do.
+// The gamepads: SDL game controllers whose controls hold down the joypads'
+// buttons, as the keyboard's keys do.
 #include "window/gamepad_sdl.h"
 
 #include <algorithm>
@@ -15,8 +15,8 @@ namespace {
 
 // The designed layout, by place as on the console's pad: the east face
 // button is the console's A, the south one its B. The player's settings
-// may give each button another; the key that holds a button comes from the
-// program (JoypadButtonKey).
+// may give each button another; the key a button puts into the buffer as
+// it goes down comes from the program (JoypadButtonKey).
 constexpr SDL_GameControllerButton kDesignedButtons[kJoypadButtons] = {
     SDL_CONTROLLER_BUTTON_B,          // A
     SDL_CONTROLLER_BUTTON_A,          // B
@@ -49,10 +49,10 @@ struct Pad {
 
 Pad pads[kGamepadCount];
 bool opened = false;
-// On the program's thread: the key each button of each pad holds down, or "".
-// CloseGamepads clears it on the window's thread, while the program's thread
-// waits for that thread to end.
-std::string heldKeys[kGamepadCount][kControls];
+// On the program's thread: the joypad button each control of each pad holds
+// down, pad 0 for none. CloseGamepads clears it on the window's thread,
+// while the program's thread waits for that thread to end.
+JoypadButton heldButtons[kGamepadCount][kControls];
 
 Pad* PadOf(SDL_JoystickID id) {
   for (Pad& pad : pads) {
@@ -154,8 +154,8 @@ void CloseGamepads() {
   for (Pad& pad : pads) {
     if (pad.controller != nullptr) Unplug(pad.id, ignored);
   }
-  for (auto& keys : heldKeys) {
-    for (std::string& key : keys) key.clear();
+  for (auto& buttons : heldButtons) {
+    for (JoypadButton& button : buttons) button = {0, 0};
   }
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   opened = false;
@@ -195,18 +195,20 @@ void ApplyPadChange(const PadChange& change) {
       change.button >= kControls) {
     return;
   }
-  std::string& held = heldKeys[change.joypad - 1][change.button];
-  if (change.down == !held.empty()) return;
+  JoypadButton& held = heldButtons[change.joypad - 1][change.button];
+  if (change.down == (held.pad != 0)) return;
   if (change.down) {
     const int bit = BitOf(change.joypad, change.button);
     if (bit < 0) return;
-    held = JoypadButtonKey(change.joypad, bit);
-    if (held.empty()) return;
-    HoldKey(held);
-    if (ConsolePictureShown()) PushKey(held);
+    // A button the program gives no key holds nothing.
+    const std::string key = JoypadButtonKey(change.joypad, bit);
+    if (key.empty()) return;
+    held = {change.joypad, bit};
+    HoldButton(held);
+    if (ConsolePictureShown()) PushKey(key);
   } else {
-    ReleaseKey(held);
-    held.clear();
+    ReleaseButton(held);
+    held = {0, 0};
   }
 }
 

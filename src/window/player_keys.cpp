@@ -12,8 +12,8 @@ namespace quazmir {
 
 namespace {
 
-// The designed key each key given a button holds now, by SDL's key.
-std::map<SDL_Keycode, std::string> heldThroughSettings;
+// The button each key given a button holds now, by SDL's key.
+std::map<SDL_Keycode, JoypadButton> heldThroughSettings;
 
 struct Button {
   int joypad = -1;  // 0 or 1, -1 for none
@@ -33,18 +33,17 @@ Button GivenButton(SDL_Keycode key) {
 Button DesignedButton(const SDL_Keysym& key) {
   const std::string held = HeldKeyText(key);
   if (held.empty()) return {};
-  for (int joypad = 0; joypad < kJoypads; ++joypad) {
-    for (int bit = 0; bit < kJoypadButtons; ++bit) {
-      if (JoypadButtonKey(joypad + 1, bit) == held) return {joypad, bit};
-    }
-  }
-  return {};
+  const JoypadButton button = JoypadButtonOfKey(held);
+  if (button.pad < 1 || button.pad > kJoypads) return {};
+  return {button.pad - 1, button.bit};
 }
 
 }  // namespace
 
 bool PlayerKeyDown(const SDL_Keysym& key, bool repeat) {
   if (!ConsolePictureShown()) return false;
+  // A held key's repeat is taken as it is, without a look at the tables.
+  if (repeat && heldThroughSettings.count(key.sym) != 0) return true;
   const Button designed = DesignedButton(key);
   const Button given = GivenButton(key.sym);
   if (given.joypad >= 0) {
@@ -52,9 +51,10 @@ bool PlayerKeyDown(const SDL_Keysym& key, bool repeat) {
     if (designed.joypad == given.joypad && designed.bit == given.bit) return false;
     const std::string held = JoypadButtonKey(given.joypad + 1, given.bit);
     if (!repeat && !held.empty() && heldThroughSettings.count(key.sym) == 0) {
-      HoldKey(held);
+      const JoypadButton button{given.joypad + 1, given.bit};
+      HoldButton(button);
       PushKey(held);
-      heldThroughSettings[key.sym] = held;
+      heldThroughSettings[key.sym] = button;
     }
     return true;
   }
@@ -71,7 +71,7 @@ bool PlayerKeyDown(const SDL_Keysym& key, bool repeat) {
 bool PlayerKeyUp(const SDL_Keysym& key) {
   const auto held = heldThroughSettings.find(key.sym);
   if (held == heldThroughSettings.end()) return false;
-  ReleaseKey(held->second);
+  ReleaseButton(held->second);
   heldThroughSettings.erase(held);
   return true;
 }

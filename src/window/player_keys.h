@@ -1,6 +1,6 @@
 // The keys the player's settings give the joypads' buttons (joypad1.a = Z),
-// on the console picture only: a key given a button holds that button's
-// designed key, as a gamepad's button does, and a designed joypad key whose
+// on the console picture only: a key given a button holds that button (and
+// presses its designed key), as a gamepad's button does, and a designed joypad key whose
 // button was given another key stands for nothing there. Elsewhere, and
 // with no settings, every key does what it does by design.
 #pragma once

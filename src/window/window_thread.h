@@ -70,6 +70,9 @@ class WindowThread {
   // The X error the display reported when it was an error that ended the
   // window (another program destroyed it), 0 when the connection was lost.
   static int DisplayError();
+  // Hands input over to the program's thread: on the window's thread, and
+  // from a test standing in for it.
+  void Forward(const WindowInput& input);
 
  private:
   void Run();
@@ -77,7 +80,6 @@ class WindowThread {
   void Close();
   void Serve();
   void HandleEvent(const SDL_Event& event);
-  void Forward(const WindowInput& input);
   bool CreateRenderer();
   void UpdateLayout();
   void ApplyShape(bool fullscreen, std::optional<int> scale);

@@ -154,17 +154,17 @@ TEST_F(FaultRunTest, FoundFaultsStayMended) {
   }
 }
 
-struct TablePart {
+struct TableShard {
   const char* scenario;
-  size_t part;
-  size_t parts;
+  size_t shard;
+  size_t shards;
 };
 
-void PrintTo(const TablePart& part, std::ostream* out) {
-  *out << part.scenario << ", part " << part.part + 1 << " of " << part.parts;
+void PrintTo(const TableShard& shard, std::ostream* out) {
+  *out << shard.scenario << ", shard " << shard.shard + 1 << " of " << shard.shards;
 }
 
-class FaultTableTest : public FaultRunTest, public testing::WithParamInterface<TablePart> {};
+class FaultTableTest : public FaultRunTest, public testing::WithParamInterface<TableShard> {};
 
 TEST_P(FaultTableTest, EveryPlaceAndKindOfFileOperation) {
   const Scenario& scenario = ScenarioNamed(GetParam().scenario);
@@ -172,8 +172,8 @@ TEST_P(FaultTableTest, EveryPlaceAndKindOfFileOperation) {
   ASSERT_EQ(baseline.status, kStatusOrderlyEnd) << baseline.errors;
   ASSERT_EQ(baseline.errors, "");
   const std::vector<FileFault> faults = TableInjections(scenario, baseline);
-  ASSERT_GT(faults.size(), GetParam().parts);
-  for (size_t i = GetParam().part; i < faults.size(); i += GetParam().parts) {
+  ASSERT_GT(faults.size(), GetParam().shards);
+  for (size_t i = GetParam().shard; i < faults.size(); i += GetParam().shards) {
     const Outcome outcome = RunWith(scenario, faults[i], OperationLimit(baseline));
     EXPECT_EQ(Complaints(outcome), "") << Describe(faults[i]) << " (" << outcome.fired.name
                                        << "), status " << outcome.status << ", standard error:\n"
@@ -181,26 +181,26 @@ TEST_P(FaultTableTest, EveryPlaceAndKindOfFileOperation) {
   }
 }
 
-std::vector<TablePart> Parts() {
-  std::vector<TablePart> parts;
+std::vector<TableShard> Shards() {
+  std::vector<TableShard> shards;
   for (const Scenario& scenario : kScenarios) {
     const std::string name = scenario.name;
-    // Parts of a few seconds each, so that ctest spreads them over the
+    // Shards of a few seconds each, so that ctest spreads them over the
     // cores and a sanitizer build stays well inside the timeout.
     const size_t count = name == "Play60Frames"     ? 8
                          : name == "Debugger"       ? 4
                          : name.starts_with("Load") ? 2
                                                     : 1;
-    for (size_t part = 0; part < count; ++part) parts.push_back({scenario.name, part, count});
+    for (size_t shard = 0; shard < count; ++shard) shards.push_back({scenario.name, shard, count});
   }
-  return parts;
+  return shards;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, FaultTableTest, testing::ValuesIn(Parts()),
-                         [](const testing::TestParamInfo<TablePart>& testInfo) {
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultTableTest, testing::ValuesIn(Shards()),
+                         [](const testing::TestParamInfo<TableShard>& testInfo) {
                            std::string name = testInfo.param.scenario;
-                           if (testInfo.param.parts > 1)
-                             name += "Part" + std::to_string(testInfo.param.part + 1);
+                           if (testInfo.param.shards > 1)
+                             name += "Shard" + std::to_string(testInfo.param.shard + 1);
                            return name;
                          });
 

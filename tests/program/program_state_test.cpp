@@ -1,6 +1,12 @@
 #include "program/program_state.h"
 
 #include "machine/sound/sound_unit.h"
+#include "program/companion_copy.h"
+#include "program/debugger/memory_watch.h"
+#include "program/installation.h"
+#include "program/recovery_state.h"
+#include "program/run/frame_step.h"
+#include "program/run/wait_loop.h"
 #include "support/platform/fixture.h"
 
 namespace quazmir {
@@ -32,6 +38,24 @@ TEST_F(SharedStateTest, ResetAllStateGivesTheSoundUnitItsDefaults) {
   EXPECT_EQ(sound.dmc.sampleAddress, 0xC000);
   EXPECT_EQ(sound.dmc.sampleLength, 1);
   EXPECT_TRUE(sound.dmc.silence);
+}
+
+// Each room of the program resets its own record through the reset it
+// registered: a room that does not register keeps what it was left with.
+TEST_F(SharedStateTest, ResetAllStateResetsEveryRoomsOwnRecord) {
+  installation.retry = true;
+  recovery.settingUp = true;
+  waitLoopWatch.armed = true;
+  watchSlots[2] = {1, 0x1234};
+  frameRate = 59.5F;
+  companionCopy.installedFolder = "/elsewhere";
+  ResetAllState();
+  EXPECT_FALSE(installation.retry);
+  EXPECT_FALSE(recovery.settingUp);
+  EXPECT_FALSE(waitLoopWatch.armed);
+  EXPECT_EQ(watchSlots[2].kind, 0);
+  EXPECT_EQ(frameRate, 0.0F);
+  EXPECT_NE(companionCopy.installedFolder, "/elsewhere");
 }
 
 }  // namespace

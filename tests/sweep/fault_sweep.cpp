@@ -1,10 +1,10 @@
 // The long fault sweep: the scenarios of the fault-injection table with a
 // failure at every single file operation, one run each, under the same
 // checks. Not part of the test suite; scripts/fault-sweep.sh runs it in
-// parts on every core.
+// shards on every core.
 //
-//   fault_sweep SCENARIO count       the operations of a run, by kind
-//   fault_sweep SCENARIO PART PARTS  every PARTS-th injection from PART on
+//   fault_sweep SCENARIO count          the operations of a run, by kind
+//   fault_sweep SCENARIO SHARD SHARDS   every SHARDS-th injection from SHARD on
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,15 +16,15 @@ namespace quazmir::test {
 namespace {
 
 std::string sweptScenario;
-size_t sweptPart = 0;
-size_t sweptParts = 0;  // 0: count only
+size_t sweptShard = 0;
+size_t sweptShards = 0;  // 0: count only
 
 TEST_F(FaultRunTest, EveryFileOperation) {
   const Scenario& scenario = ScenarioNamed(sweptScenario);
   const Baseline baseline = Count(scenario);
   ASSERT_EQ(baseline.status, kStatusOrderlyEnd) << baseline.errors;
   const std::vector<FileFault> faults = SweepInjections(baseline);
-  if (sweptParts == 0) {
+  if (sweptShards == 0) {
     std::cout << scenario.name << ": " << baseline.total << " file operations (";
     for (int kind = 0; kind < kKinds; ++kind) {
       if (baseline.counts[kind] == 0) continue;
@@ -37,11 +37,11 @@ TEST_F(FaultRunTest, EveryFileOperation) {
   }
   size_t tried = 0;
   size_t failed = 0;
-  for (size_t i = sweptPart; i < faults.size(); i += sweptParts) {
+  for (size_t i = sweptShard; i < faults.size(); i += sweptShards) {
     const Outcome outcome = RunWith(scenario, faults[i], OperationLimit(baseline));
     const std::string complaints = Complaints(outcome);
     ++tried;
-    // A part cut short still tells how far it came.
+    // A shard cut short still tells how far it came.
     if (tried % 100 == 0)
       std::cout << "progress: tried " << tried << ", failed " << failed << std::endl;
     if (!complaints.empty()) {
@@ -52,7 +52,7 @@ TEST_F(FaultRunTest, EveryFileOperation) {
                     << outcome.errors;
     }
   }
-  std::cout << "swept " << scenario.name << " part " << sweptPart + 1 << "/" << sweptParts
+  std::cout << "swept " << scenario.name << " shard " << sweptShard + 1 << "/" << sweptShards
             << ": tried " << tried << ", failed " << failed << "\n";
 }
 
@@ -61,20 +61,20 @@ TEST_F(FaultRunTest, EveryFileOperation) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  using quazmir::test::sweptPart;
-  using quazmir::test::sweptParts;
+  using quazmir::test::sweptShard;
+  using quazmir::test::sweptShards;
   if (argc == 3 && std::string(argv[2]) == "count") {
     quazmir::test::sweptScenario = argv[1];
   } else if (argc == 4) {
     quazmir::test::sweptScenario = argv[1];
-    sweptPart = std::strtoul(argv[2], nullptr, 10);
-    sweptParts = std::strtoul(argv[3], nullptr, 10);
-    if (sweptParts == 0 || sweptPart >= sweptParts) {
-      std::cerr << "PART must be below PARTS\n";
+    sweptShard = std::strtoul(argv[2], nullptr, 10);
+    sweptShards = std::strtoul(argv[3], nullptr, 10);
+    if (sweptShards == 0 || sweptShard >= sweptShards) {
+      std::cerr << "SHARD must be below SHARDS\n";
       return 2;
     }
   } else {
-    std::cerr << "usage: fault_sweep SCENARIO count | fault_sweep SCENARIO PART PARTS\n";
+    std::cerr << "usage: fault_sweep SCENARIO count | fault_sweep SCENARIO SHARD SHARDS\n";
     return 2;
   }
   return RUN_ALL_TESTS();

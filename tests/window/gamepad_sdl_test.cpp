@@ -53,11 +53,11 @@ std::string KeyOfPadButton(int pad, int bit) {
   }
   return {};
 }
-bool IsPadKey(const std::string& typed) {
+JoypadButton PadButtonOfKey(const std::string& typed) {
   for (const PadKey& key : PadKeys()) {
-    if (key.key == typed) return true;
+    if (key.key == typed) return {key.pad, key.bit};
   }
-  return false;
+  return {0, 0};
 }
 
 class GamepadTest : public test::QuazmirTest {
@@ -67,7 +67,7 @@ class GamepadTest : public test::QuazmirTest {
     ResetPlayerSettings();
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_TRUE(OpenGamepads()) << SDL_GetError();
-    SetJoypadKeyTest(IsPadKey);
+    SetJoypadKeyButton(PadButtonOfKey);
     SetJoypadButtonKey(KeyOfPadButton);
     SetConsolePictureShown(true);
   }
@@ -118,7 +118,14 @@ class GamepadTest : public test::QuazmirTest {
 };
 
 using Keys = std::vector<std::string>;
-Keys Down() { return HeldJoypadKeys(); }
+// The keys of the buttons held down, in the table's order.
+Keys Down() {
+  Keys down;
+  for (const PadKey& key : PadKeys()) {
+    if ((HeldButtons(key.pad) >> key.bit & 1) != 0) down.push_back(key.key);
+  }
+  return down;
+}
 Keys Only(const std::string& key) { return key.empty() ? Keys{} : Keys{key}; }
 
 const std::string kUp = ExtendedKey(kScanUp);
@@ -163,7 +170,7 @@ TEST_F(GamepadTest, EachControlOfBothPadsHoldsItsJoypadKey) {
     Press(second, c.button, false);
     EXPECT_EQ(Down(), Keys{}) << "second pad, button " << button << " let go";
   }
-  EXPECT_EQ(HeldKeyCount(), 0);
+  EXPECT_EQ(HeldButtons(1) | HeldButtons(2), 0);
 }
 
 TEST_F(GamepadTest, TheLeftStickPastHalfWayHoldsADirection) {
@@ -189,7 +196,7 @@ TEST_F(GamepadTest, TheLeftStickPastHalfWayHoldsADirection) {
   EXPECT_EQ(Down(), Keys{kUp});
   // The stick and a face button hold together.
   Press(pad, SDL_CONTROLLER_BUTTON_B, true);
-  EXPECT_EQ(Down(), (Keys{kUp, "M"}));
+  EXPECT_EQ(Down(), (Keys{"M", kUp}));
 }
 
 TEST_F(GamepadTest, PadsReachOnlyTheConsolePicture) {
@@ -243,10 +250,10 @@ TEST_F(GamepadTest, TwoButtonsOnEachPadAreAllDownOnEveryRead) {
   const Keys presses = {kRight, "M", "D", "4"};
   for (int frame = 0; frame < 6; ++frame) {
     EXPECT_EQ(ReadKey(), frame < 4 ? presses[frame] : "") << "frame " << frame;
-    EXPECT_EQ(Down(), presses) << "frame " << frame;
+    EXPECT_EQ(Down(), (Keys{"M", kRight, "4", "D"})) << "frame " << frame;
   }
   Press(first, SDL_CONTROLLER_BUTTON_B, false);
-  EXPECT_EQ(Down(), (Keys{kRight, "D", "4"}));
+  EXPECT_EQ(Down(), (Keys{kRight, "4", "D"}));
 }
 
 // The settings' buttons: gamepad1.a = x gives the first pad's X the

@@ -29,7 +29,12 @@ std::string DesignedKey(int pad, int bit) {
       return {};
   }
 }
-bool IsDesignedKey(const std::string& key) { return key == "M" || key == "N" || key == "V"; }
+JoypadButton DesignedButton(const std::string& key) {
+  if (key == "M") return {1, 0};
+  if (key == "N") return {1, 1};
+  if (key == "V") return {1, 2};
+  return {0, 0};
+}
 
 SDL_Keysym Key(SDL_Keycode sym) {
   SDL_Keysym key{};
@@ -43,7 +48,7 @@ class PlayerKeysTest : public test::QuazmirTest {
     QuazmirTest::SetUp();
     ResetPlayerSettings();
     ResetPlayerKeys();
-    SetJoypadKeyTest(IsDesignedKey);
+    SetJoypadKeyButton(DesignedButton);
     SetJoypadButtonKey(DesignedKey);
     SetConsolePictureShown(true);
     playerSettings.now.keys[0][0] = SDLK_z;
@@ -56,28 +61,28 @@ class PlayerKeysTest : public test::QuazmirTest {
   }
 };
 
-TEST_F(PlayerKeysTest, AKeyGivenAButtonHoldsItsDesignedKey) {
+TEST_F(PlayerKeysTest, AKeyGivenAButtonHoldsItAndPressesItsDesignedKey) {
   const struct {
     const char* what;
     SDL_Keycode sym;
     bool taken;
-    std::vector<std::string> held;  // while it is down
-    std::string pressed;            // put into the keyboard buffer
+    int held;             // joypad 1's buttons while it is down
+    std::string pressed;  // put into the keyboard buffer
   } cases[] = {
-      {"Z, given A", SDLK_z, true, {"M"}, "M"},       {"M, given B", SDLK_m, true, {"N"}, "N"},
-      {"N, whose B went to M", SDLK_n, true, {}, ""}, {"V, still Select", SDLK_v, false, {}, ""},
-      {"Q, no joypad key", SDLK_q, false, {}, ""},
+      {"Z, given A", SDLK_z, true, 0x01, "M"},       {"M, given B", SDLK_m, true, 0x02, "N"},
+      {"N, whose B went to M", SDLK_n, true, 0, ""}, {"V, still Select", SDLK_v, false, 0, ""},
+      {"Q, no joypad key", SDLK_q, false, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(PlayerKeyDown(Key(c.sym), false), c.taken);
-    EXPECT_EQ(HeldJoypadKeys(), c.held);
+    EXPECT_EQ(HeldButtons(1), c.held);
     EXPECT_EQ(KeyBufferCount() > 0 ? ReadKey() : std::string(), c.pressed);
     // The keyboard's repeat presses nothing more.
     EXPECT_EQ(PlayerKeyDown(Key(c.sym), true), c.taken);
     EXPECT_EQ(KeyBufferCount(), 0);
-    EXPECT_EQ(PlayerKeyUp(Key(c.sym)), !c.held.empty());
-    EXPECT_TRUE(HeldJoypadKeys().empty());
+    EXPECT_EQ(PlayerKeyUp(Key(c.sym)), c.held != 0);
+    EXPECT_EQ(HeldButtons(1), 0);
   }
 }
 
@@ -92,7 +97,8 @@ TEST_F(PlayerKeysTest, OffTheConsolePictureEveryKeyIsItsOwn) {
   ASSERT_TRUE(PlayerKeyDown(Key(SDLK_z), false));
   SetConsolePictureShown(false);
   EXPECT_TRUE(PlayerKeyUp(Key(SDLK_z)));
-  EXPECT_TRUE(HeldJoypadKeys().empty());
+  SetConsolePictureShown(true);
+  EXPECT_EQ(HeldButtons(1), 0);
 }
 
 // The text that follows a key taken here is dropped by this character: a

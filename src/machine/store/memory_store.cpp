@@ -102,9 +102,7 @@ bool IsStoreFileEntry(int16_t handle) {
 }
 
 bool IsStoreFileName(std::string_view fullName) {
-  const size_t slash = fullName.find_last_of('\\');
-  const std::string_view file =
-      slash == std::string_view::npos ? fullName : fullName.substr(slash + 1);
+  const std::string_view file = FileNamePart(fullName);
   const auto upper = [](char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   };

@@ -34,6 +34,10 @@ void RaiseError(int16_t code);
 // The kinds of file operation. Open is an open that finds the file, Create
 // one that would make it (a creating mode and no file of that name yet).
 enum class FileOperation { Open, Create, Read, Write, Close, Delete, ChangeDirectory, Sync, Other };
+// The operation as the program's messages name it: "QUAZMIR cannot
+// <verb> C:\QUAZMIR.DAT" ("open", "enter" for a change of directory,
+// "flush" for a sync, "use" for any other).
+std::string_view FileOperationVerb(FileOperation operation);
 
 // What the last failure of a file service was, for the error recovery to
 // tell store files from others and to name the file when the program ends.
@@ -160,6 +164,9 @@ std::string CurrentDirectory();  // as a DOS path, e.g. "C:\QUAZMIR"
 // A name with its drive and directories in full, e.g. "DEMO.NES" in
 // C:\QUAZMIR gives "C:\QUAZMIR\DEMO.NES" (components keep their case).
 std::string FullName(std::string_view name);
+// The file's own name in a full one, after its last backslash:
+// "C:\QUAZMIR\PRGROM.tmp" gives "PRGROM.tmp".
+std::string_view FileNamePart(std::string_view fullName);
 
 // Positioned store accesses counted for the benchmarks (GetBytesOrZero and
 // PutBytes calls).

@@ -93,4 +93,28 @@ void RaiseError(int16_t code) {
 
 const FileFailure& LastFileFailure() { return files.lastFailure; }
 
+std::string_view FileOperationVerb(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::Open:
+      return "open";
+    case FileOperation::Create:
+      return "create";
+    case FileOperation::Read:
+      return "read";
+    case FileOperation::Write:
+      return "write";
+    case FileOperation::Close:
+      return "close";
+    case FileOperation::Delete:
+      return "delete";
+    case FileOperation::ChangeDirectory:
+      return "enter";
+    case FileOperation::Sync:
+      return "flush";
+    case FileOperation::Other:
+      break;
+  }
+  return "use";
+}
+
 }  // namespace quazmir

@@ -163,6 +163,11 @@ void ChangeDrive(char letter) {
 
 std::string HostPath(std::string_view name) { return Resolve(name).host; }
 
+std::string_view FileNamePart(std::string_view fullName) {
+  const size_t slash = fullName.find_last_of('\\');
+  return slash == std::string_view::npos ? fullName : fullName.substr(slash + 1);
+}
+
 std::string FullName(std::string_view name) {
   const Resolved where = Resolve(name);
   if (where.drive == nullptr) return std::string(name);

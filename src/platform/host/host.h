@@ -18,7 +18,11 @@ class Host {
   // Called before every keyboard read (non-blocking or waiting); it may add
   // keys to the buffer. `waiting` is true inside WaitForKey and LineInput.
   virtual void PollKeyboard(bool waiting) = 0;
-  // Called every few thousand file accesses and at video-mode changes.
+  // Called every few thousand file accesses and at video-mode changes, so
+  // from inside an emulated memory access: the host only collects its
+  // input there. What the input asks for (a key into the buffer, a
+  // screenshot, the program's end) is carried out at the next keyboard read
+  // or wait, at the latest at the frame end.
   virtual void Pump() = 0;
   // The state of the vertical-retrace bit of input status 1.
   virtual bool InRetrace() = 0;

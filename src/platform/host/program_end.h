@@ -32,8 +32,8 @@ void RunCloseHandler();
 // Ends the user did not choose: a signal asking the program to stop (the
 // terminal closed, SIGQUIT, SIGTERM, SIGINT). The handler only notes which
 // signal came; the front end looks at the note wherever the program polls
-// the keyboard or pumps its events (so in the run loop, the key waits and
-// the frame step), and there, outside the handler, EndIfSignalled runs the
+// the keyboard or waits (so in the run loop, the key waits and the frame
+// step, never inside a memory access), and there, outside the handler, EndIfSignalled runs the
 // close handler's clean-up and ends with kStatusEndedBySignal.
 enum class EndSignals {
   HangUpAndQuit,  // SIGHUP and SIGQUIT (the window has SIGINT and SIGTERM as quit events)

@@ -17,18 +17,27 @@ struct KeyboardState {
 };
 KeyboardState keyboard;
 
+constexpr int kPads = 2;
+constexpr int kButtons = 8;
+
 struct HeldKey {
   std::string key;
-  int holders;  // the sources that hold it down
+  int holders;          // the sources that hold it down
+  JoypadButton button;  // looked up as it went down
 };
 
 struct HeldKeys {
-  std::vector<HeldKey> keys;  // in the order they went down
-  KeyTest isJoypadKey;
+  std::vector<HeldKey> keys;           // held by name, in the order they went down
+  int buttonHolders[kPads][kButtons];  // the sources holding each button down
+  KeyButton buttonOf;
   ButtonKey keyOfButton;
   bool consolePictureShown;
 };
 HeldKeys held;
+
+bool IsButton(JoypadButton button) {
+  return button.pad >= 1 && button.pad <= kPads && button.bit >= 0 && button.bit < kButtons;
+}
 
 std::string TakeKey() {
   std::string key = std::move(keyboard.keys[keyboard.first]);
@@ -75,19 +84,31 @@ void ResetKeyboard() {
   held = HeldKeys{};
 }
 
-void SetJoypadKeyTest(KeyTest isJoypadKey) { held.isJoypadKey = isJoypadKey; }
+void SetJoypadKeyButton(KeyButton buttonOf) { held.buttonOf = buttonOf; }
 
-bool IsJoypadKey(const std::string& key) {
-  return held.isJoypadKey != nullptr && held.isJoypadKey(key);
+JoypadButton JoypadButtonOfKey(const std::string& key) {
+  return held.buttonOf != nullptr ? held.buttonOf(key) : JoypadButton{0, 0};
 }
 
-std::vector<std::string> HeldJoypadKeys() {
-  std::vector<std::string> joypadKeys;
-  if (!ConsolePictureShown()) return joypadKeys;
-  for (const HeldKey& entry : held.keys) {
-    if (IsJoypadKey(entry.key)) joypadKeys.push_back(entry.key);
+bool IsJoypadKey(const std::string& key) { return IsButton(JoypadButtonOfKey(key)); }
+
+void HoldButton(JoypadButton button) {
+  if (IsButton(button)) ++held.buttonHolders[button.pad - 1][button.bit];
+}
+
+bool ReleaseButton(JoypadButton button) {
+  if (!IsButton(button) || held.buttonHolders[button.pad - 1][button.bit] == 0) return false;
+  --held.buttonHolders[button.pad - 1][button.bit];
+  return true;
+}
+
+uint8_t HeldButtons(int pad) {
+  if (!ConsolePictureShown() || pad < 1 || pad > kPads) return 0;
+  uint8_t buttons = 0;
+  for (int bit = 0; bit < kButtons; ++bit) {
+    if (held.buttonHolders[pad - 1][bit] > 0) buttons = static_cast<uint8_t>(buttons | 1 << bit);
   }
-  return joypadKeys;
+  return buttons;
 }
 
 void SetJoypadButtonKey(ButtonKey keyOf) { held.keyOfButton = keyOf; }
@@ -106,16 +127,21 @@ void HoldKey(const std::string& key) {
                                   [&key](const HeldKey& entry) { return entry.key == key; });
   if (found != held.keys.end()) {
     ++found->holders;
-  } else {
-    held.keys.push_back(HeldKey{key, 1});
+    return;
   }
+  const JoypadButton button = JoypadButtonOfKey(key);
+  held.keys.push_back(HeldKey{key, 1, button});
+  HoldButton(button);
 }
 
 bool ReleaseKey(const std::string& key) {
   const auto found = std::find_if(held.keys.begin(), held.keys.end(),
                                   [&key](const HeldKey& entry) { return entry.key == key; });
   if (found == held.keys.end()) return false;
-  if (--found->holders == 0) held.keys.erase(found);
+  if (--found->holders == 0) {
+    ReleaseButton(found->button);
+    held.keys.erase(found);
+  }
   return true;
 }
 

@@ -42,24 +42,36 @@ std::string ExtendedKey(uint8_t scanCode);  // "\0" + scan code
 int KeyBufferCount();
 void ResetKeyboard();
 
-// Held keys. The front ends say which keys are down (letters and digits as
-// their upper-case character, extended keys as ExtendedKey); the program
-// says which of them stand for joypad buttons. While the console picture is
-// shown, the frame step holds the buttons of all held joypad keys together
-// on every frame (HeldJoypadKeys), besides the one key it reads. A held key
-// never enters the buffer: a key wait never takes it, and the other screens
-// see only the keys pressed.
-using KeyTest = bool (*)(const std::string& key);
-void SetJoypadKeyTest(KeyTest isJoypadKey);
-bool IsJoypadKey(const std::string& key);  // false until a test is set
-// The joypad keys held down now, in the order they went down; none unless
-// the console picture is shown.
-std::vector<std::string> HeldJoypadKeys();
-// The key that stands for a joypad's button, for controls that hold the
-// buttons (the gamepads): the pad (1 or 2) and the button's bit in the
-// console's report (0 A, 1 B, 2 Select, 3 Start, 4 Up, 5 Down, 6 Left,
-// 7 Right). The program says which key that is; "" until it has, and for a
-// button without a key.
+// Held joypad buttons. The front ends hold a joypad's buttons down and let
+// them go as a key or a gamepad's button goes down and up; the program says
+// which key stands for which button, and the front end asks once, as the
+// key goes down. While the console picture is shown, the frame step holds
+// every held button on every frame (HeldButtons), besides the one key it
+// reads. A held button never enters the buffer: a key wait never takes it,
+// and the other screens see only the keys pressed.
+//
+// A button: the pad (1 or 2, 0 for none) and its bit in the console's report
+// (0 A, 1 B, 2 Select, 3 Start, 4 Up, 5 Down, 6 Left, 7 Right).
+struct JoypadButton {
+  int pad;
+  int bit;
+};
+// The button a key (letters and digits as their upper-case character,
+// extended keys as ExtendedKey) stands for; none until the program says.
+using KeyButton = JoypadButton (*)(const std::string& key);
+void SetJoypadKeyButton(KeyButton buttonOf);
+JoypadButton JoypadButtonOfKey(const std::string& key);
+bool IsJoypadKey(const std::string& key);  // false until the program says
+// A button held by two sources (a key and a pad) is down until both let go.
+void HoldButton(JoypadButton button);
+bool ReleaseButton(JoypadButton button);  // false when it was not held
+// The pad's held buttons, a bit each; none unless the console picture is
+// shown.
+uint8_t HeldButtons(int pad);
+// The key that stands for a joypad's button, which a control that holds
+// the button (a gamepad's) puts into the buffer as it goes down. The
+// program says which key that is; "" until it has, and for a button
+// without a key.
 using ButtonKey = std::string (*)(int pad, int bit);
 void SetJoypadButtonKey(ButtonKey keyOf);
 std::string JoypadButtonKey(int pad, int bit);
@@ -69,7 +81,9 @@ void SetConsolePictureShown(bool shown);
 // Whether the console picture is shown, so held joypad keys hold their
 // buttons (the window drops the system's repeats of joypad keys then).
 bool ConsolePictureShown();
-// A key held by two sources (a key and a pad) is down until both let go.
+// Keys held by name (the headless script's hold and release): the key's
+// button is looked up as it goes down and held until it is let go. A key
+// held twice is down until both let go.
 void HoldKey(const std::string& key);
 bool ReleaseKey(const std::string& key);  // false when it was not held
 int HeldKeyCount();

@@ -11,6 +11,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
 #include "program/debugger/hex_text.h"
+#include "program/program_state.h"
 #include "toolkit/fonts.h"
 #include "toolkit/interface_palette.h"
 #include "toolkit/text_field.h"
@@ -18,6 +19,7 @@
 namespace quazmir {
 
 WatchSlot watchSlots[6];
+[[maybe_unused]] const bool kResetRegistered = RegisterStateReset(ResetWatchSlots);
 
 namespace {
 

@@ -23,14 +23,15 @@
 #include "platform/host/play_speed.h"
 #include "platform/keyboard/keyboard.h"
 #include "program/debugger/debugger.h"
+#include "program/joypad_keys.h"
 #include "program/program_state.h"
-#include "program/run/joypad_keys.h"
 #include "program/shutdown.h"
 #include "toolkit/fonts.h"
 
 namespace quazmir {
 
 float frameRate;
+[[maybe_unused]] const bool kResetRegistered = RegisterStateReset(ResetFrameStep);
 
 namespace {
 
@@ -62,6 +63,7 @@ constexpr KeyBinding kFunctionKeys[] = {
 };
 
 KeyAction ActionOf(const std::string& key) {
+  if (key.empty()) return KeyAction::None;  // no key this frame
   for (const KeyBinding& binding : kFunctionKeys) {
     if (KeyMatches(key, binding.extended, binding.code)) return binding.action;
   }
@@ -150,13 +152,11 @@ void WaitForFramePeriod() {
   if (target > now) WaitUntilClock(target);
 }
 
-// Every joypad key held down holds its button on this frame, all together.
+// Every button held down holds on this frame, all together: the front ends
+// hold them as masks, looked up once as each key went down.
 void HoldJoypadButtons() {
-  for (const std::string& key : HeldJoypadKeys()) {
-    if (const JoypadKey* joypadKey = FindJoypadKey(UpperAscii(key)); joypadKey != nullptr) {
-      JoypadButtons(*joypadKey) |= joypadKey->button;
-    }
-  }
+  controllers.buttons1 = static_cast<int16_t>(controllers.buttons1 | HeldButtons(1));
+  controllers.buttons2 = static_cast<int16_t>(controllers.buttons2 | HeldButtons(2));
 }
 
 }  // namespace

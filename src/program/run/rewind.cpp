@@ -46,6 +46,7 @@ struct RewindState {
 };
 
 RewindState rewind{{}, 0, kRewindBudgetBytes, 0};
+[[maybe_unused]] const bool kResetRegistered = RegisterStateReset(ResetRewind);
 
 size_t SnapshotOverhead(const Snapshot& snapshot) {
   size_t bytes = snapshot.record.bytes.size();

@@ -27,6 +27,7 @@
 namespace quazmir {
 
 WaitLoopWatch waitLoopWatch;
+[[maybe_unused]] const bool kResetRegistered = RegisterStateReset(ResetWaitLoopWatch);
 
 namespace {
 

@@ -32,23 +32,6 @@ constexpr char kLineEnd = '\n';
 constexpr char kFirstPrintable = ' ';
 constexpr char kLastPrintable = '~';
 
-int32_t TypeBytes(FieldType type) {
-  const MachineField one{"", type, nullptr, 1, TypeRange(type)};
-  return FieldBytes(one);
-}
-
-template <typename T>
-T Load(const uint8_t* at) {
-  T value{};
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-template <typename T>
-void Store(T value, uint8_t* at) {
-  std::memcpy(at, &value, sizeof value);
-}
-
 // The shortest form that reads back as the same double.
 std::string NumberText(double value) {
   char text[32];
@@ -58,21 +41,9 @@ std::string NumberText(double value) {
 
 // One value of a field in place, as text.
 std::string ValueText(FieldType type, const uint8_t* at) {
-  switch (type) {
-    case FieldType::Bool:
-      return Load<bool>(at) ? "1" : "0";
-    case FieldType::UInt8:
-      return std::to_string(*at);
-    case FieldType::Int16:
-      return std::to_string(Load<int16_t>(at));
-    case FieldType::UInt16:
-      return std::to_string(Load<uint16_t>(at));
-    case FieldType::Int32:
-      return std::to_string(Load<int32_t>(at));
-    case FieldType::Double:
-      return NumberText(Load<double>(at));
-  }
-  return "";
+  const double value = TypeInfo(type).load(at);
+  if (type == FieldType::Double) return NumberText(value);
+  return std::to_string(static_cast<int64_t>(value));
 }
 
 // A value as the writer writes it; false for anything else (a sign other
@@ -94,28 +65,7 @@ bool ReadNumber(std::string_view word, FieldType type, double& value) {
 }
 
 // Puts a value read from text into place; the range has been checked.
-void PutValue(FieldType type, double value, uint8_t* at) {
-  switch (type) {
-    case FieldType::Bool:
-      Store(value != 0, at);
-      break;
-    case FieldType::UInt8:
-      *at = static_cast<uint8_t>(value);
-      break;
-    case FieldType::Int16:
-      Store(static_cast<int16_t>(value), at);
-      break;
-    case FieldType::UInt16:
-      Store(static_cast<uint16_t>(value), at);
-      break;
-    case FieldType::Int32:
-      Store(static_cast<int32_t>(value), at);
-      break;
-    case FieldType::Double:
-      Store(value, at);
-      break;
-  }
-}
+void PutValue(FieldType type, double value, uint8_t* at) { TypeInfo(type).store(value, at); }
 
 std::string RangeText(const FieldRange& range) {
   return "(" + NumberText(range.low) + " to " + NumberText(range.high) + ")";
@@ -252,14 +202,18 @@ std::string MachineText(const std::string& cartridgeHash) {
 }
 
 bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
-                      MachineRecord& record, std::string& reason) {
+                      MachineRecord& record, std::string& reason, RefusalKind* kind) {
+  if (kind != nullptr) *kind = RefusalKind::Other;
   Lines lines;
   if (!CheckCharacters(text, reason) || !ReadLines(text, lines, reason) ||
       !CheckVersion(lines, reason)) {
     return false;
   }
   const std::string* hash = SingleValue(lines, kHashKey);
-  if (hash == nullptr || *hash != cartridgeHash) return Refuse(reason, kAnotherCartridge);
+  if (hash == nullptr || *hash != cartridgeHash) {
+    if (kind != nullptr) *kind = RefusalKind::AnotherCartridge;
+    return Refuse(reason, kAnotherCartridge);
+  }
   const std::string* machine = SingleValue(lines, kMachineKey);
   const bool fromConsole = machine != nullptr && *machine == kConsoleMachine;
   if (machine != nullptr && !fromConsole) {

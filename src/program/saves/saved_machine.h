@@ -8,6 +8,7 @@
 
 #include "machine/machine_state.h"
 #include "platform/files/whole_folders.h"
+#include "program/cartridge/cartridge_key.h"
 
 namespace quazmir {
 
@@ -27,18 +28,19 @@ constexpr int32_t kSlotCount = 9;  // slots 1 to 9
 // The refusal of a save whose cartridge hash is not the running one's.
 constexpr const char* kAnotherCartridge = "it is from another cartridge";
 
-// The loaded cartridge's SHA-256 (taken once as it loads, over its header
-// and the ROM the header claims), "" before one is loaded.
-std::string CartridgeHash();
-
 // MACHINE.TXT for the running machine: "name value" lines, the format
 // version, the cartridge's hash and the frame count first, then every field
 // of the machine record in its order (an array's values on one line).
 std::string MachineText(const std::string& cartridgeHash);
+// Why a save was refused, where what follows depends on it: a slot holding
+// another cartridge's save says so in its own words.
+enum class RefusalKind : uint8_t { Other, AnotherCartridge };
+
 // Reads MACHINE.TXT back into a record, checking the version, the hash and
-// every field's presence and range; false with the reason.
+// every field's presence and range; false with the reason, and the
+// refusal's kind in *kind when it is given.
 bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
-                      MachineRecord& record, std::string& reason);
+                      MachineRecord& record, std::string& reason, RefusalKind* kind = nullptr);
 
 // Saves the running machine into the host folder (its parent must exist),
 // whole or not at all; false with the reason. A folder there must be empty
@@ -52,9 +54,6 @@ bool LoadMachine(const std::string& folder, std::string& reason);
 // registers as at power-on.
 void ResetConsole();
 
-// The loaded cartridge as its saves name it: <cartridge>-<8 hex digits of
-// its hash>, "DEMO.NES-f53ce472".
-std::string CartridgeKey(const std::string& cartridgeHash);
 // ~/.local/share/quazmir/saves/<cartridge key>/slotN
 std::string SlotFolder(int32_t slot, const std::string& cartridgeHash);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -59,19 +60,25 @@ TEST_F(KeyboardTest, WaitingWithNobodyToPressAKeyEndsTheProgram) {
   }
 }
 
-// Three keys stand in for the program's sixteen joypad keys.
-bool TestJoypadKey(const std::string& key) {
-  return key == ExtendedKey(kScanLeft) || key == "M" || key == "4";
+// Three keys stand in for the program's sixteen joypad keys: Left and M
+// joypad 1's Left and A, 4 joypad 2's A.
+JoypadButton TestJoypadButton(const std::string& key) {
+  if (key == ExtendedKey(kScanLeft)) return {1, 6};
+  if (key == "M") return {1, 0};
+  if (key == "4") return {2, 0};
+  return {0, 0};
 }
 
 class HeldKeyTest : public KeyboardTest {
  protected:
   void SetUp() override {
     KeyboardTest::SetUp();
-    SetJoypadKeyTest(TestJoypadKey);
+    SetJoypadKeyButton(TestJoypadButton);
     SetConsolePictureShown(true);
   }
-  using Keys = std::vector<std::string>;
+  // Both pads' held buttons.
+  using Buttons = std::pair<int, int>;
+  static Buttons Held() { return {HeldButtons(1), HeldButtons(2)}; }
 };
 
 TEST_F(HeldKeyTest, HeldJoypadKeysAreDownTogetherAndNeverEnterTheBuffer) {
@@ -82,12 +89,12 @@ TEST_F(HeldKeyTest, HeldJoypadKeysAreDownTogetherAndNeverEnterTheBuffer) {
   HoldKey("M");
   HoldKey("4");
   PushKey("x");
-  EXPECT_EQ(HeldJoypadKeys(), (Keys{left, "M", "4"}));
+  EXPECT_EQ(Held(), Buttons(0x41, 0x01));
   EXPECT_EQ(ReadKey(), "x");
   EXPECT_EQ(ReadKey(), "") << "a held key is read as a key";
-  EXPECT_EQ(HeldJoypadKeys(), (Keys{left, "M", "4"})) << "reading takes a held key away";
+  EXPECT_EQ(Held(), Buttons(0x41, 0x01)) << "reading takes a held key away";
   EXPECT_TRUE(ReleaseKey("M"));
-  EXPECT_EQ(HeldJoypadKeys(), (Keys{left, "4"}));
+  EXPECT_EQ(Held(), Buttons(0x40, 0x01));
   EXPECT_FALSE(ReleaseKey("M"));
   EXPECT_EQ(HeldKeyCount(), 3);
 }
@@ -97,9 +104,24 @@ TEST_F(HeldKeyTest, AKeyHeldTwiceIsDownUntilBothLetGo) {
   HoldKey("M");
   EXPECT_EQ(HeldKeyCount(), 1);
   ReleaseKey("M");
-  EXPECT_EQ(HeldJoypadKeys(), Keys{"M"});
+  EXPECT_EQ(Held(), Buttons(0x01, 0));
   ReleaseKey("M");
-  EXPECT_EQ(HeldJoypadKeys(), Keys{});
+  EXPECT_EQ(Held(), Buttons(0, 0));
+}
+
+// A key and a pad's button holding the same button: it stays down until
+// both let go, and a button let go of more often than held stays up.
+TEST_F(HeldKeyTest, AButtonHeldByAKeyAndAPadIsDownUntilBothLetGo) {
+  HoldKey("M");
+  HoldButton({1, 0});
+  EXPECT_TRUE(ReleaseKey("M"));
+  EXPECT_EQ(Held(), Buttons(0x01, 0));
+  EXPECT_TRUE(ReleaseButton({1, 0}));
+  EXPECT_EQ(Held(), Buttons(0, 0));
+  EXPECT_FALSE(ReleaseButton({1, 0}));
+  HoldButton({3, 0});
+  HoldButton({1, 8});
+  EXPECT_EQ(Held(), Buttons(0, 0)) << "no such pad or bit";
 }
 
 // The program says when the console picture is shown; the video mode alone
@@ -109,11 +131,11 @@ TEST_F(HeldKeyTest, TheOtherScreensSeeOnlyTheKeysPressed) {
   SetVideoMode(VideoMode::Mode13h);
   SetConsolePictureShown(false);
   EXPECT_FALSE(ConsolePictureShown());
-  EXPECT_EQ(HeldJoypadKeys(), Keys{});
+  EXPECT_EQ(Held(), Buttons(0, 0));
   SetVideoMode(VideoMode::Vga640x480);
   SetConsolePictureShown(true);
   EXPECT_TRUE(ConsolePictureShown());
-  EXPECT_EQ(HeldJoypadKeys(), Keys{"M"});
+  EXPECT_EQ(Held(), Buttons(0x01, 0));
   ResetKeyboard();
   EXPECT_FALSE(ConsolePictureShown()) << "a reset leaves the console picture unshown";
 }
@@ -129,11 +151,11 @@ TEST_F(HeldKeyTest, AKeyWaitNeverTakesAHeldKey) {
   }
 }
 
-TEST_F(HeldKeyTest, WithoutTheProgramsTestNoKeyIsAJoypadKey) {
-  SetJoypadKeyTest(nullptr);
+TEST_F(HeldKeyTest, WithoutTheProgramsTableNoKeyIsAJoypadKey) {
+  SetJoypadKeyButton(nullptr);
   HoldKey("M");
   EXPECT_FALSE(IsJoypadKey("M"));
-  EXPECT_EQ(HeldJoypadKeys(), std::vector<std::string>{});
+  EXPECT_EQ(Held(), Buttons(0, 0));
 }
 
 }  // namespace

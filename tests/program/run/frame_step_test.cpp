@@ -17,9 +17,9 @@
 #include "platform/host/program_end.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
+#include "program/joypad_keys.h"
 #include "program/program_hooks.h"
 #include "program/program_state.h"
-#include "program/run/joypad_keys.h"
 #include "support/machine/video_fixture.h"
 #include "support/platform/scripted_host.h"
 #include "support/toolkit/font_one.h"
@@ -160,6 +160,23 @@ TEST_F(FrameStepTest, HeldJoypadKeysHoldTheirButtonsTogetherOnEveryFrame) {
   FrameStep();
   EXPECT_EQ(controllers.buttons1, 0x01);
   EXPECT_EQ(controllers.buttons2, 0x80);
+}
+
+// The press, as a front end makes it: the key into the buffer and its
+// button held. The table is looked up for the press, and never again while
+// the key is held.
+TEST_F(FrameStepTest, AJoypadKeyHeldForTenFramesIsLookedUpOnlyAsItGoesDown) {
+  InstallProgramHooks();
+  PushKey("m");
+  HoldKey("M");
+  FrameStep();
+  EXPECT_EQ(controllers.buttons1, 0x01);
+  const int64_t lookups = JoypadKeyLookups();
+  for (int frame = 1; frame < 10; ++frame) {
+    FrameStep();
+    EXPECT_EQ(controllers.buttons1, 0x01) << "frame " << frame;
+  }
+  EXPECT_EQ(JoypadKeyLookups(), lookups) << "looked up while it was held";
 }
 
 TEST_F(FrameStepTest, F1LeavesTheHeldButtonsOutOfTheDebugger) {

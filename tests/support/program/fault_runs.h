@@ -72,28 +72,9 @@ inline const Scenario& ScenarioNamed(const std::string& name) {
   return kScenarios[0];
 }
 
-inline const char* KindName(FileOperation operation) {
-  switch (operation) {
-    case FileOperation::Open:
-      return "open";
-    case FileOperation::Create:
-      return "create";
-    case FileOperation::Read:
-      return "read";
-    case FileOperation::Write:
-      return "write";
-    case FileOperation::Close:
-      return "close";
-    case FileOperation::Delete:
-      return "delete";
-    case FileOperation::ChangeDirectory:
-      return "change directory";
-    case FileOperation::Sync:
-      return "sync";
-    case FileOperation::Other:
-      break;
-  }
-  return "other";
+// The kinds of operation by the words of the program's messages.
+inline std::string KindName(FileOperation operation) {
+  return std::string(FileOperationVerb(operation));
 }
 
 constexpr int kKinds = static_cast<int>(FileOperation::Other) + 1;
@@ -111,18 +92,13 @@ inline bool SameIgnoringCase(std::string_view a, std::string_view b) {
   });
 }
 
-inline std::string LastComponent(const std::string& name) {
-  const size_t slash = name.find_last_of('\\');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 inline bool IsBatteryName(const std::string& name) {
-  return SameIgnoringCase(LastComponent(name), "GAME.SAV");
+  return SameIgnoringCase(FileNamePart(name), "GAME.SAV");
 }
 
 inline bool IsScratchName(const std::string& name) {
   for (const char* scratch : {"PRGROM.tmp", "PPU-MEM.tmp", "NES-RAM.tmp", "SPR-RAM.tmp"}) {
-    if (SameIgnoringCase(LastComponent(name), scratch)) return true;
+    if (SameIgnoringCase(FileNamePart(name), scratch)) return true;
   }
   return false;
 }

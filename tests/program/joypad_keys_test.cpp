@@ -1,4 +1,4 @@
-#include "program/run/joypad_keys.h"
+#include "program/joypad_keys.h"
 
 #include <gtest/gtest.h>
 

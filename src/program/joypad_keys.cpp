@@ -1,8 +1,9 @@
-#include "program/run/joypad_keys.h"
+#include "program/joypad_keys.h"
 
 #include "machine/bus/address_space.h"
 #include "platform/host/ascii.h"
 #include "platform/keyboard/keyboard.h"
+#include "program/program_state.h"
 
 namespace quazmir {
 
@@ -28,6 +29,9 @@ constexpr JoypadKey kJoypadKeys[] = {
     {false, '4', 2, 0x01},                           // A
 };
 
+int64_t lookups = 0;
+[[maybe_unused]] const bool kResetRegistered = RegisterStateReset(ResetJoypadKeyLookups);
+
 }  // namespace
 
 bool KeyMatches(const std::string& key, bool extended, char code) {
@@ -36,6 +40,7 @@ bool KeyMatches(const std::string& key, bool extended, char code) {
 }
 
 const JoypadKey* FindJoypadKey(const std::string& key) {
+  ++lookups;
   for (const JoypadKey& joypadKey : kJoypadKeys) {
     if (KeyMatches(key, joypadKey.extended, joypadKey.code)) return &joypadKey;
   }
@@ -58,5 +63,17 @@ int16_t& JoypadButtons(const JoypadKey& key) {
 bool PressesJoypadButton(const std::string& key) {
   return FindJoypadKey(UpperAscii(key)) != nullptr;
 }
+
+JoypadButton ButtonOfJoypadKey(const std::string& key) {
+  const JoypadKey* joypadKey = FindJoypadKey(UpperAscii(key));
+  if (joypadKey == nullptr) return {0, 0};
+  int bit = 0;
+  while ((joypadKey->button >> bit) != 1) ++bit;
+  return {joypadKey->pad, bit};
+}
+
+int64_t JoypadKeyLookups() { return lookups; }
+
+void ResetJoypadKeyLookups() { lookups = 0; }
 
 }  // namespace quazmir

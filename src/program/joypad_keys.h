@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keyboard/keyboard.h"
+
 namespace quazmir {
 
 // A key of the joypads, as the frame step presses its button (for one frame
@@ -28,6 +30,13 @@ int16_t& JoypadButtons(const JoypadKey& key);
 
 // Whether the key (in any letter case) is one of the sixteen joypad keys.
 bool PressesJoypadButton(const std::string& key);
+// The button the key (in any letter case) stands for, pad 0 for none: what
+// a front end holds down while the key is.
+JoypadButton ButtonOfJoypadKey(const std::string& key);
+// The table's lookups so far: a key is looked up as it goes down, never
+// again while it is held.
+int64_t JoypadKeyLookups();
+void ResetJoypadKeyLookups();
 // Whether the key text is the character code, or with extended the zero
 // character and then the scan code.
 bool KeyMatches(const std::string& key, bool extended, char code);
