@@ -107,9 +107,10 @@ TEST_F(TruePictureTest, BoardChangesInMidFrameTakeEffectFromTheNextLine) {
   EXPECT_EQ(board.mirroring, kMirrorVertical);  // the board's own is left alone
 }
 
-// A CNROM's character bank switched by the processor at line 100: the
-// write joins the frame's changes with the pattern slots of its time, so
-// the lines above show bank 0's tile and those below bank 1's.
+// A CNROM's character bank switched by the processor at dot 30 of line
+// 100: the write joins the frame's changes with the pattern slots of its
+// time, and every tile fetched after it (from the one fetched at dot 37,
+// pixels 48-55) shows bank 1's pattern.
 TEST_F(TruePictureTest, ACharacterBankSwitchedInMidFrameSplitsThePicture) {
   CartridgeHeader header{};
   header.mapper = 3;
@@ -130,7 +131,8 @@ TEST_F(TruePictureTest, ACharacterBankSwitchedInMidFrameSplitsThePicture) {
   TruePicture picture{};
   BuildTruePicture(picture);
   EXPECT_EQ(picture.entries[0][0], 1);
-  EXPECT_EQ(picture.entries[100][255], 1);
+  EXPECT_EQ(picture.entries[100][47], 1);
+  EXPECT_EQ(picture.entries[100][48], 2);
   EXPECT_EQ(picture.entries[101][0], 2);
   EXPECT_EQ(picture.entries[239][255], 2);
   EXPECT_EQ(board.patternOffset[0], kSwitchedCharacterBase + kCharacterBankSize);
