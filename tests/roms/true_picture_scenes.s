@@ -195,19 +195,22 @@ irq:
 .segment "RODATA"
 
 ; by scene: tall sprites, priority, backdrop, left columns, nine sprites,
-; scroll split, pattern split, address split
+; scroll split, pattern split, address split, greyscale, red emphasis,
+; blue and green emphasis
 sceneControl:
-    .byte $20, $00, $00, $00, $00, $00, $00, $00
+    .byte $20, $00, $00, $00, $00, $00, $00, $00, $00, $00, $00
 sceneMask:
-    .byte $1E, $1E, $1E, $18, $1E, $1E, $1E, $1E
+    .byte $1E, $1E, $1E, $18, $1E, $1E, $1E, $1E, $1F, $3E, $DE
 sceneSplit:
     .byte SPLIT_NONE, SPLIT_NONE, SPLIT_NONE, SPLIT_NONE, SPLIT_NONE
     .byte SPLIT_SCROLL, SPLIT_PATTERN, SPLIT_ADDRESS
+    .byte SPLIT_NONE, SPLIT_NONE, SPLIT_NONE
 sceneBackdrop:
-    .byte 0, 0, $27, 0, 0, 0, 0, 0
+    .byte 0, 0, $27, 0, 0, 0, 0, 0, 0, 0, 0
 sceneSprites:
     .word tallSprites, prioritySprites, backdropSprites, leftSprites
     .word nineSprites, splitSprites, splitSprites, splitSprites
+    .word prioritySprites, prioritySprites, prioritySprites
 
 palette:
     .byte $21, $16, $2A, $30,  $21, $05, $27, $1A

@@ -75,7 +75,8 @@ TEST_F(SceneTest, SceneMatchesTheReferencePicture) {
 // console's own picture and with the designed one; every reference was made
 // once and looked at. The designed pictures show what the option changes:
 // 8x8 sprites, later sprites in front, the backdrop as stored at $3F00, no
-// hidden columns, all ten sprites on a line, one scroll for the whole frame.
+// hidden columns, all ten sprites on a line, one scroll for the whole
+// frame, no greyscale and no emphasis but the border's fill.
 TEST_F(SceneTest, TruePictureScenesMatchTheirReferencePictures) {
   constexpr int32_t kSceneNumber = 0xFF;
   constexpr int32_t kStatusAtVblank = 0x11;
@@ -85,6 +86,7 @@ TEST_F(SceneTest, TruePictureScenesMatchTheirReferencePictures) {
   } scenes[] = {
       {"tall_sprites", 0}, {"sprite_priority", 1}, {"backdrop_mirror", 2}, {"left_columns", 3},
       {"nine_sprites", 4}, {"scroll_split", 5},    {"pattern_split", 6},   {"address_split", 7},
+      {"greyscale", 8},    {"red_emphasis", 9},    {"blue_green_emphasis", 10},
   };
   for (const auto& scene : scenes) {
     for (const bool option : {true, false}) {
