@@ -84,9 +84,10 @@ TEST_F(SceneTest, TruePictureScenesMatchTheirReferencePictures) {
     const char* name;
     uint8_t scene;
   } scenes[] = {
-      {"tall_sprites", 0}, {"sprite_priority", 1}, {"backdrop_mirror", 2}, {"left_columns", 3},
-      {"nine_sprites", 4}, {"scroll_split", 5},    {"pattern_split", 6},   {"address_split", 7},
-      {"greyscale", 8},    {"red_emphasis", 9},    {"blue_green_emphasis", 10},
+      {"tall_sprites", 0},  {"sprite_priority", 1},      {"backdrop_mirror", 2},
+      {"left_columns", 3},  {"nine_sprites", 4},         {"scroll_split", 5},
+      {"pattern_split", 6}, {"address_split", 7},        {"greyscale", 8},
+      {"red_emphasis", 9},  {"blue_green_emphasis", 10},
   };
   for (const auto& scene : scenes) {
     for (const bool option : {true, false}) {
