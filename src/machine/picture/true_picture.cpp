@@ -20,6 +20,7 @@ PictureFrameState pictureFrame;
 namespace {
 
 constexpr int kDotsPerLine = kLastPictureDot + 1;
+constexpr int32_t kRenderingBits = 0x18;  // $2001's background and sprites
 
 // Finds where this frame's flags are set, from the list so far and the
 // registers as they now stand for the lines below.
@@ -121,7 +122,9 @@ void RecordPictureDataAccess(int32_t address, int16_t value) {
   frame.changeV[k] = static_cast<int16_t>(ppu.vramAddress & 0x3FFF);
   if (paletteWrite)
     frame.changePalette[k] = static_cast<int16_t>((folded & 0x1F) * 256 + (value & 0xFF));
-  FindFlagCycles();
+  // With the picture off no flag can come until a mask write turns it on,
+  // which looks again; a game filling memory so pays for no walks.
+  if ((ppu.mask & kRenderingBits) != 0) FindFlagCycles();
 }
 
 int32_t FoldPictureAddress(int32_t address) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/board/board.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/ppu_state.h"
@@ -111,6 +112,51 @@ TEST_F(SceneTest, TruePictureScenesMatchTheirReferencePictures) {
       const bool overflow = (ReadStore(StoreFile::WorkRam, kStatusAtVblank) & 0x20) != 0;
       EXPECT_EQ(overflow, option && scene.scene == 4);
     }
+  }
+}
+
+// tests/roms/sprite_zero_dot.s reads $2002 a cycle later each frame and
+// keeps whether the read saw the sprite-0 flag: the first read that sees
+// it comes at the cycle of the hit's dot (pixel X at dot X + 1 of line
+// 40), so three X a cycle apart share a count and the fourth is a cycle
+// later. The handler starts where the jump to itself (moved on to vertical
+// blank, then its own 3 cycles) and the interrupt put it, and the
+// cartridge's documented count takes it to its read. The designed
+// processor runs it: its fixed counts make the count exact.
+TEST_F(SceneTest, ACartridgeCountsTheCyclesToTheSpriteZeroHitsDot) {
+  constexpr int32_t kSpriteX = 0xFF;
+  constexpr int32_t kK = 0x11;
+  constexpr int32_t kDone = 0x12;
+  constexpr int32_t kResults = 0x0300;
+  constexpr int kDelays = 64;
+  constexpr int32_t kReadOffset = 6904;  // the cartridge's READ_OFFSET
+  constexpr int32_t kJumpCycles = 3;
+  constexpr int32_t kHandlerStart = kIdleSkipCycles + kJumpCycles + kInterruptCycles;
+  for (const int x : {100, 101, 102, 103, 130}) {
+    SCOPED_TRACE(x);
+    CloseStoreFiles();
+    ResetTestState();
+    OpenStoreFiles();
+    PlaceCartridge(RomPath("sprite_zero_dot"));
+    truePicture = true;
+    WriteStore(StoreFile::WorkRam, kSpriteX, static_cast<uint8_t>(x));
+    WriteStore(StoreFile::WorkRam, kSetupDone, 0);  // the store outlives the reset above
+    EnterConsoleScreen();
+    ResetProcessor();
+    for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
+      RunFrame();
+    ASSERT_EQ(ReadStore(StoreFile::WorkRam, kSetupDone), 1);
+    ASSERT_EQ(ReadStore(StoreFile::WorkRam, kK), 0);
+    for (int frame = 0; frame < kDelays + 4 && ReadStore(StoreFile::WorkRam, kDone) == 0; ++frame)
+      RunFrame();
+    ASSERT_EQ(ReadStore(StoreFile::WorkRam, kDone), 1);
+    int first = -1;
+    for (int delay = 0; delay < kDelays; ++delay) {
+      const bool seen = ReadStore(StoreFile::WorkRam, kResults + delay) != 0;
+      if (seen && first < 0) first = delay;
+      EXPECT_EQ(seen, first >= 0) << "delay " << delay;
+    }
+    EXPECT_EQ(first, CycleOfDot(40, x + 1) + kFrameLengthCycles - kHandlerStart - kReadOffset);
   }
 }
 
