@@ -40,6 +40,25 @@ class SceneTest : public VideoTest {
     board.mirroring = image[6] & 1;
   }
 
+  // A scene cartridge's scene (the byte at $FF) set up and run three
+  // frames on.
+  void RunScene(const char* rom, uint8_t scene, bool option) {
+    constexpr int32_t kSceneNumber = 0xFF;
+    CloseStoreFiles();
+    ResetTestState();
+    OpenStoreFiles();
+    PlaceCartridge(RomPath(rom));
+    truePicture = option;
+    WriteStore(StoreFile::WorkRam, kSceneNumber, scene);
+    WriteStore(StoreFile::WorkRam, kSetupDone, 0);  // the store outlives the reset above
+    EnterConsoleScreen();
+    ResetProcessor();
+    for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
+      RunFrame();
+    ASSERT_EQ(ReadStore(StoreFile::WorkRam, kSetupDone), 1);
+    for (int frame = 0; frame < 3; ++frame) RunFrame();
+  }
+
   // Runs to the next frame end; the page shown then was drawn from the
   // state the processor had left.
   void RunFrame() {
@@ -79,7 +98,6 @@ TEST_F(SceneTest, SceneMatchesTheReferencePicture) {
 // hidden columns, all ten sprites on a line, one scroll for the whole
 // frame, no greyscale and no emphasis but the border's fill.
 TEST_F(SceneTest, TruePictureScenesMatchTheirReferencePictures) {
-  constexpr int32_t kSceneNumber = 0xFF;
   constexpr int32_t kStatusAtVblank = 0x11;
   const struct {
     const char* name;
@@ -94,24 +112,36 @@ TEST_F(SceneTest, TruePictureScenesMatchTheirReferencePictures) {
     for (const bool option : {true, false}) {
       const std::string name = std::string(option ? "true_" : "designed_") + scene.name;
       SCOPED_TRACE(name);
-      CloseStoreFiles();
-      ResetTestState();
-      OpenStoreFiles();
-      PlaceCartridge(RomPath("true_picture_scenes"));
-      truePicture = option;
-      WriteStore(StoreFile::WorkRam, kSceneNumber, scene.scene);
-      EnterConsoleScreen();
-      ResetProcessor();
-      for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
-        RunFrame();
-      ASSERT_EQ(ReadStore(StoreFile::WorkRam, kSetupDone), 1);
-      for (int frame = 0; frame < 3; ++frame) RunFrame();
+      RunScene("true_picture_scenes", scene.scene, option);
       EXPECT_TRUE(MatchesGolden(CaptureShownPicture(), name));
       // The overflow flag is the option's: set at the line of the ninth
       // sprite, it still stands when vertical blank begins.
       const bool overflow = (ReadStore(StoreFile::WorkRam, kStatusAtVblank) & 0x20) != 0;
       EXPECT_EQ(overflow, option && scene.scene == 4);
     }
+  }
+}
+
+// The writes of tests/roms/picture_timing.s in the middle of line 32,
+// drawn with the console's own picture; every reference was looked at.
+// Before dot 256 the $2006 pair's row starts a line short; after it, and
+// for the $2005 pair after dot 257, line 33 keeps the old coarse scroll;
+// $2000's background table switches at the next tile on line 32, its
+// horizontal table from line 33, its vertical table not in this frame,
+// its sprite bits from the sprites below; the picture comes on again in
+// the middle of line 40; with the picture off v shows bands of the
+// backdrop written into the palette.
+TEST_F(SceneTest, WritesInMidLineMatchTheirReferencePictures) {
+  const char* const scenes[] = {
+      "address_before_256", "address_after_256", "scroll_after_257", "control_bit0",
+      "control_bit1",       "control_bit3",      "control_bit4",     "control_bit5",
+      "mask_on_mid_line",   "palette_bands",
+  };
+  for (uint8_t scene = 0; scene < std::size(scenes); ++scene) {
+    const std::string name = std::string("timing_") + scenes[scene];
+    SCOPED_TRACE(name);
+    RunScene("picture_timing", scene, true);
+    EXPECT_TRUE(MatchesGolden(CaptureShownPicture(), name));
   }
 }
 
