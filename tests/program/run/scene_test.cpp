@@ -11,6 +11,7 @@
 #include "machine/picture/console_screen.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
+#include "platform/files/dos_files.h"
 #include "platform/vga/display.h"
 #include "program/run/run_loop.h"
 #include "support/machine/video_fixture.h"
@@ -40,17 +41,24 @@ class SceneTest : public VideoTest {
     board.mirroring = image[6] & 1;
   }
 
+  // A fresh machine whose store stays in this test's own drive C, which
+  // the reset would put back at the default that other tests share.
+  void Restart() {
+    CloseStoreFiles();
+    ResetTestState();
+    SetDriveCRoot(driveC_.string());
+    OpenStoreFiles();
+  }
+
   // A scene cartridge's scene (the byte at $FF) set up and run three
   // frames on.
   void RunScene(const char* rom, uint8_t scene, bool option) {
     constexpr int32_t kSceneNumber = 0xFF;
-    CloseStoreFiles();
-    ResetTestState();
-    OpenStoreFiles();
+    Restart();
     PlaceCartridge(RomPath(rom));
     truePicture = option;
     WriteStore(StoreFile::WorkRam, kSceneNumber, scene);
-    WriteStore(StoreFile::WorkRam, kSetupDone, 0);  // the store outlives the reset above
+    WriteStore(StoreFile::WorkRam, kSetupDone, 0);  // the store outlives the reset
     EnterConsoleScreen();
     ResetProcessor();
     for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
@@ -164,13 +172,11 @@ TEST_F(SceneTest, ACartridgeCountsTheCyclesToTheSpriteZeroHitsDot) {
   constexpr int32_t kHandlerStart = kIdleSkipCycles + kJumpCycles + kInterruptCycles;
   for (const int x : {100, 101, 102, 103, 130}) {
     SCOPED_TRACE(x);
-    CloseStoreFiles();
-    ResetTestState();
-    OpenStoreFiles();
+    Restart();
     PlaceCartridge(RomPath("sprite_zero_dot"));
     truePicture = true;
     WriteStore(StoreFile::WorkRam, kSpriteX, static_cast<uint8_t>(x));
-    WriteStore(StoreFile::WorkRam, kSetupDone, 0);  // the store outlives the reset above
+    WriteStore(StoreFile::WorkRam, kSetupDone, 0);  // the store outlives the reset
     EnterConsoleScreen();
     ResetProcessor();
     for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
