@@ -14,6 +14,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/vga/display.h"
 #include "program/run/run_loop.h"
+#include "support/machine/board_image.h"
 #include "support/machine/video_fixture.h"
 #include "support/platform/golden.h"
 
@@ -150,6 +151,26 @@ TEST_F(SceneTest, WritesInMidLineMatchTheirReferencePictures) {
     SCOPED_TRACE(name);
     RunScene("picture_timing", scene, true);
     EXPECT_TRUE(MatchesGolden(CaptureShownPicture(), name));
+  }
+}
+
+// tests/roms/cnrom_mid_line.s and mmc3_mid_line.s switch their character
+// bank in the middle of line 33: the tiles fetched after the write, and
+// the lines below, show the other bank's colour. The references were
+// looked at.
+TEST_F(SceneTest, ACharacterBankSwitchedInMidLineShowsFromTheNextTile) {
+  for (const char* rom : {"cnrom_mid_line", "mmc3_mid_line"}) {
+    SCOPED_TRACE(rom);
+    Restart();
+    PlaceBoardImage(ReadHostFile(RomPath(rom)));
+    truePicture = true;
+    EnterConsoleScreen();
+    ResetProcessor();
+    for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
+      RunFrame();
+    ASSERT_EQ(ReadStore(StoreFile::WorkRam, kSetupDone), 1);
+    for (int frame = 0; frame < 3; ++frame) RunFrame();
+    EXPECT_TRUE(MatchesGolden(CaptureShownPicture(), rom));
   }
 }
 
