@@ -18,13 +18,7 @@
 
 .include "header.inc"
 
-PPUCTRL   = $2000
-PPUMASK   = $2001
-PPUSTATUS = $2002
-PPUSCROLL = $2005
-PPUADDR   = $2006
-PPUDATA   = $2007
-OAMDMA    = $4014
+.include "picture_ports.inc"
 
 setupDone = $10
 control   = $12          ; $2000 of the frame's top, the interrupt bit included
@@ -48,13 +42,7 @@ reset:
     sta PPUCTRL
     sta PPUMASK
     sta setupDone
-    bit PPUSTATUS
-@vblank1:
-    bit PPUSTATUS
-    bpl @vblank1
-@vblank2:
-    bit PPUSTATUS
-    bpl @vblank2
+    waitTwoVblanks
     lda #CONTROL
     sta control
     lda scene

@@ -14,13 +14,7 @@
 
 .include "header.inc"
 
-PPUCTRL   = $2000
-PPUMASK   = $2001
-PPUSTATUS = $2002
-PPUSCROLL = $2005
-PPUADDR   = $2006
-PPUDATA   = $2007
-OAMDMA    = $4014
+.include "picture_ports.inc"
 
 setupDone = $10
 k         = $11
@@ -47,13 +41,7 @@ reset:
     sta setupDone
     sta k
     sta done
-    bit PPUSTATUS
-@vblank1:
-    bit PPUSTATUS
-    bpl @vblank1
-@vblank2:
-    bit PPUSTATUS
-    bpl @vblank2
+    waitTwoVblanks
 
     ; the backdrop black, background and sprite colour 1 white and red
     lda #$3F

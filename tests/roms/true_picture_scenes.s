@@ -11,13 +11,7 @@
 
 .include "header.inc"
 
-PPUCTRL   = $2000
-PPUMASK   = $2001
-PPUSTATUS = $2002
-PPUSCROLL = $2005
-PPUADDR   = $2006
-PPUDATA   = $2007
-OAMDMA    = $4014
+.include "picture_ports.inc"
 
 setupDone      = $10
 statusAtVblank = $11

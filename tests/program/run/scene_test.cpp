@@ -59,13 +59,19 @@ class SceneTest : public VideoTest {
     PlaceCartridge(RomPath(rom));
     truePicture = option;
     WriteStore(StoreFile::WorkRam, kSceneNumber, scene);
+    RunSetUp();
+    for (int frame = 0; frame < 3; ++frame) RunFrame();
+  }
+
+  // From the reset to the end of the frame where the cartridge's set-up
+  // is done.
+  void RunSetUp() {
     WriteStore(StoreFile::WorkRam, kSetupDone, 0);  // the store outlives the reset
     EnterConsoleScreen();
     ResetProcessor();
     for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
       RunFrame();
     ASSERT_EQ(ReadStore(StoreFile::WorkRam, kSetupDone), 1);
-    for (int frame = 0; frame < 3; ++frame) RunFrame();
   }
 
   // Runs to the next frame end; the page shown then was drawn from the
@@ -164,11 +170,7 @@ TEST_F(SceneTest, ACharacterBankSwitchedInMidLineShowsFromTheNextTile) {
     Restart();
     PlaceBoardImage(ReadHostFile(RomPath(rom)));
     truePicture = true;
-    EnterConsoleScreen();
-    ResetProcessor();
-    for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
-      RunFrame();
-    ASSERT_EQ(ReadStore(StoreFile::WorkRam, kSetupDone), 1);
+    ASSERT_NO_FATAL_FAILURE(RunSetUp());
     for (int frame = 0; frame < 3; ++frame) RunFrame();
     EXPECT_TRUE(MatchesGolden(CaptureShownPicture(), rom));
   }
@@ -197,12 +199,7 @@ TEST_F(SceneTest, ACartridgeCountsTheCyclesToTheSpriteZeroHitsDot) {
     PlaceCartridge(RomPath("sprite_zero_dot"));
     truePicture = true;
     WriteStore(StoreFile::WorkRam, kSpriteX, static_cast<uint8_t>(x));
-    WriteStore(StoreFile::WorkRam, kSetupDone, 0);  // the store outlives the reset
-    EnterConsoleScreen();
-    ResetProcessor();
-    for (int frame = 0; frame < 10 && ReadStore(StoreFile::WorkRam, kSetupDone) == 0; ++frame)
-      RunFrame();
-    ASSERT_EQ(ReadStore(StoreFile::WorkRam, kSetupDone), 1);
+    ASSERT_NO_FATAL_FAILURE(RunSetUp());
     ASSERT_EQ(ReadStore(StoreFile::WorkRam, kK), 0);
     for (int frame = 0; frame < kDelays + 4 && ReadStore(StoreFile::WorkRam, kDone) == 0; ++frame)
       RunFrame();
