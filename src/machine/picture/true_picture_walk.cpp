@@ -12,7 +12,6 @@
 #include <array>
 
 #include "machine/board/board.h"
-#include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
 
@@ -30,7 +29,6 @@ constexpr int kCopyDot = 257;          // the horizontal bits from t; sprites fo
 constexpr int kVerticalCopyDot = 304;  // the pre-render line's vertical bits from t
 constexpr int kPrefetchDot = 325;      // the next line's first tile; the second 8 dots on
 constexpr int kEvaluationDot = 65;     // the sprite search's first dot
-constexpr int kNoDot = 0x7FFF;
 
 constexpr int32_t kGreyscale = 0x01;  // $2001 bits
 constexpr int32_t kShowBackgroundLeft = 0x02;
