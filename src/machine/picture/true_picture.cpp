@@ -114,12 +114,14 @@ void RecordBoardPictureChange() {
 }
 
 void RecordPictureDataAccess(int32_t address, int16_t value) {
+  // The $2007 address is v itself: a frame that starts with the picture
+  // off starts from where the accesses left it.
+  ppu.v = static_cast<int16_t>(ppu.vramAddress & 0x3FFF);
   if (ppu.inVblank != 0) return;
   const int32_t folded = FoldPictureAddress(address & 0x3FFF);
   const bool paletteWrite = value >= 0 && folded >= kPictureIsPalette;
   PictureFrameState& frame = pictureFrame;
   const int k = AddChange(PictureChangeKind::StepsV);
-  frame.changeV[k] = static_cast<int16_t>(ppu.vramAddress & 0x3FFF);
   if (paletteWrite)
     frame.changePalette[k] = static_cast<int16_t>((folded & 0x1F) * 256 + (value & 0xFF));
   // With the picture off no flag can come until a mask write turns it on,

@@ -306,6 +306,10 @@ TEST_F(TruePictureDotTest, PaletteAndMaskChangesShowFromTheirDot) {
   EXPECT_EQ(picture.entries[40][90], 5);
   EXPECT_EQ(picture.colours[40][90], 0x2A);
   EXPECT_EQ(picture.colours[239][255], 0x2A);
+  // v follows the $2007 address, for a next frame that starts off.
+  ppu.inVblank = -1;
+  WriteAt(241, 10, 0x2007, 0x30);
+  EXPECT_EQ(ppu.v, kPictureIsPalette + 6);
 }
 
 // The flag is seen by a $2002 read from the cycle of its dot, and the
