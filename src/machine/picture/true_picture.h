@@ -49,9 +49,9 @@ struct PictureFrameState {
   int16_t changePalette[kMaxPictureChanges];  // entry * 256 + value, or kNoPaletteWrite
   int16_t changeMirroring[kMaxPictureChanges];
   int32_t changePatternOffsets[kMaxPictureChanges * kBoardSlotCount];
-  uint8_t startPalette[32];
-  int32_t spriteZeroCycle;  // where $2002 bit 6 is set this frame, kNoPictureFlag if nowhere
-  int32_t overflowCycle;    // where $2002 bit 5 is set this frame, kNoPictureFlag if nowhere
+  uint8_t startPalette[32];  // the palette as the frame began
+  int32_t spriteZeroCycle;   // where $2002 bit 6 is set this frame, kNoPictureFlag if nowhere
+  int32_t overflowCycle;     // where $2002 bit 5 is set this frame, kNoPictureFlag if nowhere
 };
 extern PictureFrameState pictureFrame;
 
