@@ -91,9 +91,10 @@ TEST_F(TruePictureTest, SpriteZeroHitComesAtTheCycleOfItsFirstPixel) {
   }
 }
 
-// The board's arrangement switched at line 100: the lines above read the
-// table at $2400 as it was stored, those below the one it now repeats.
-TEST_F(TruePictureTest, BoardChangesInMidFrameTakeEffectFromTheNextLine) {
+// The board's arrangement switched at dot 30 of line 100: the tiles
+// fetched before read the table at $2400 as it was stored, those fetched
+// after (from pixel 48 on) the one it now repeats.
+TEST_F(TruePictureTest, BoardChangesInMidFrameTakeEffectFromTheNextTileFetched) {
   board.mirroring = kMirrorVertical;
   PokeRun(StoreFile::PictureMemory, kNameTable0, std::vector<uint8_t>(960, 1));
   ppu.mask = 0x0A;
@@ -106,7 +107,8 @@ TEST_F(TruePictureTest, BoardChangesInMidFrameTakeEffectFromTheNextLine) {
   board.mirroring = kMirrorVertical;  // as a later write might leave it
   TruePicture picture{};
   BuildTruePicture(picture);
-  EXPECT_EQ(picture.entries[100][0], 0);
+  EXPECT_EQ(picture.entries[100][47], 0);
+  EXPECT_EQ(picture.entries[100][48], 1);
   EXPECT_EQ(picture.entries[101][0], 1);
   EXPECT_EQ(picture.entries[239][255], 1);
   EXPECT_EQ(board.mirroring, kMirrorVertical);  // the board's own is left alone
