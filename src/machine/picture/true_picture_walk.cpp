@@ -13,6 +13,8 @@
 
 #include "machine/board/board.h"
 #include "machine/picture/true_picture.h"
+#include "machine/picture/true_picture_memory.h"
+#include "machine/picture/true_picture_sprites.h"
 #include "machine/store/memory_store.h"
 
 namespace quazmir {
@@ -20,40 +22,24 @@ namespace {
 
 constexpr int kWidth = kTruePictureWidth;
 constexpr int kHeight = kTruePictureHeight;
-constexpr int kSpriteCount = 64;
-constexpr int kSpritesPerLine = 8;
 constexpr int kTileSlots = 34;  // two fetched on the line above, 32 on the line
 
 constexpr int kStepDot = 256;          // fine Y steps (after coarse X's last step)
 constexpr int kCopyDot = 257;          // the horizontal bits from t; sprites for the next line
 constexpr int kVerticalCopyDot = 304;  // the pre-render line's vertical bits from t
 constexpr int kPrefetchDot = 325;      // the next line's first tile; the second 8 dots on
-constexpr int kEvaluationDot = 65;     // the sprite search's first dot
 
 constexpr int32_t kGreyscale = 0x01;  // $2001 bits
 constexpr int32_t kShowBackgroundLeft = 0x02;
 constexpr int32_t kShowSpritesLeft = 0x04;
 constexpr int32_t kShowBackground = 0x08;
 constexpr int32_t kShowSprites = 0x10;
-constexpr int32_t kTallSprites = 0x20;  // $2000 bits
-constexpr int32_t kBackgroundTable = 0x10;
-constexpr int32_t kSpriteTable = 0x08;
+constexpr int32_t kBackgroundTable = 0x10;  // $2000 bit
 
 constexpr int32_t kHorizontalBits = 0x041F;  // coarse X and the name table's bit 10
 constexpr int32_t kVerticalBits = 0x7BE0;    // fine Y, coarse Y and bit 11
 constexpr int32_t kFineYStep = 0x1000;
 constexpr int32_t kCoarseY = 0x03E0;
-
-// The registers as they stand at the walk's dot.
-struct WalkRegisters {
-  int32_t control;
-  int32_t mask;
-  int32_t t;
-  int32_t fineX;
-  int32_t v;
-  int16_t mirroring;
-  std::array<int32_t, kBoardSlotCount> patternOffsets;
-};
 
 bool Rendering(int32_t mask) { return (mask & (kShowBackground | kShowSprites)) != 0; }
 
@@ -76,39 +62,6 @@ int32_t IncrementY(int32_t v) {
   return (v & ~kCoarseY) | (y << 5);
 }
 
-// The pattern slots and name tables, read a kilobyte at once the first
-// time a walk needs them where the registers of the moment store them.
-class PictureMemoryView {
- public:
-  uint8_t Pattern(int32_t address, const WalkRegisters& registers) {
-    const int slot = (address / kPatternSlotSize) & (kBoardSlotCount - 1);
-    const int32_t stored = registers.patternOffsets[static_cast<size_t>(slot)];
-    Kilobyte& kilobyte = patterns_[static_cast<size_t>(slot)];
-    if (kilobyte.stored != stored) Fill(kilobyte, stored);
-    return kilobyte.bytes[static_cast<size_t>(address % kPatternSlotSize)];
-  }
-
-  uint8_t Name(int32_t address, const WalkRegisters& registers) {
-    const int table = (address >> 10) & 3;
-    const int32_t stored = MapNameTable(0x2000 | (table << 10), registers.mirroring);
-    Kilobyte& kilobyte = names_[static_cast<size_t>(table)];
-    if (kilobyte.stored != stored) Fill(kilobyte, stored);
-    return kilobyte.bytes[static_cast<size_t>(address & 0x03FF)];
-  }
-
- private:
-  struct Kilobyte {
-    int32_t stored = -1;
-    std::array<uint8_t, kPatternSlotSize> bytes{};
-  };
-  static void Fill(Kilobyte& kilobyte, int32_t stored) {
-    kilobyte.stored = stored;
-    ReadStore(StoreFile::PictureMemory, stored, kilobyte.bytes);
-  }
-  std::array<Kilobyte, kBoardSlotCount> patterns_{};
-  std::array<Kilobyte, 4> names_{};
-};
-
 // One tile's row as fetched: the two pattern bytes and its group * 4.
 struct FetchedTile {
   uint8_t low;
@@ -126,100 +79,6 @@ FetchedTile FetchTile(PictureMemoryView& memory, const WalkRegisters& registers)
   const int32_t row = table + 16 * name + ((v >> 12) & 7);
   return {memory.Pattern(row, registers), memory.Pattern(row + 8, registers),
           static_cast<uint8_t>(((attribute >> shift) & 3) * 4)};
-}
-
-using SpriteMemory = std::array<uint8_t, 4 * kSpriteCount>;
-
-int SpriteHeight(int32_t control) { return (control & kTallSprites) != 0 ? 16 : 8; }
-
-// The first eight sprites in memory order whose rows cover the line, and
-// the ninth if there is one (the simple rule, not the console's faulty
-// search).
-struct LineSprites {
-  std::array<uint8_t, kSpritesPerLine> index;
-  int count;
-  int ninth;  // -1: none
-};
-
-LineSprites FindLineSprites(const SpriteMemory& sprites, int line, int32_t control) {
-  LineSprites found{};
-  found.ninth = -1;
-  const int height = SpriteHeight(control);
-  for (int s = 0; s < kSpriteCount; ++s) {
-    const int row = line - (sprites[static_cast<size_t>(4 * s)] + 1);
-    if (row < 0 || row >= height) continue;
-    if (found.count == kSpritesPerLine) {
-      found.ninth = s;
-      break;
-    }
-    found.index[static_cast<size_t>(found.count++)] = static_cast<uint8_t>(s);
-  }
-  return found;
-}
-
-// The search reads each sprite's Y in two dots and copies the rest of an
-// eight found in six more, so the ninth is seen this many dots in.
-int OverflowDot(int ninth) { return kEvaluationDot + 2 * ninth + 6 * kSpritesPerLine; }
-
-// One sprite's row of pixel values on the line, leftmost first. A tall
-// sprite takes its table from the tile's bit 0, its halves from the even
-// tile and the next, and a vertical flip turns all 16 rows over.
-std::array<uint8_t, 8> SpriteRow(PictureMemoryView& memory, const SpriteMemory& sprites, int s,
-                                 int line, const WalkRegisters& registers) {
-  const int32_t control = registers.control;
-  const int height = SpriteHeight(control);
-  const uint8_t tile = sprites[static_cast<size_t>(4 * s + 1)];
-  const uint8_t attributes = sprites[static_cast<size_t>(4 * s + 2)];
-  int row = line - (sprites[static_cast<size_t>(4 * s)] + 1);
-  if ((attributes & 0x80) != 0) row = height - 1 - row;
-  int32_t address = 0;
-  if (height == 16) {
-    address = (tile & 1) * 0x1000 + 16 * ((tile & 0xFE) + (row >> 3));
-  } else {
-    address = ((control & kSpriteTable) != 0 ? 0x1000 : 0x0000) + 16 * tile;
-  }
-  const uint8_t low = memory.Pattern(address + (row & 7), registers);
-  const uint8_t high = memory.Pattern(address + 8 + (row & 7), registers);
-  std::array<uint8_t, 8> values{};
-  for (int i = 0; i < 8; ++i) {
-    const int bit = (attributes & 0x40) != 0 ? i : 7 - i;
-    values[static_cast<size_t>(i)] =
-        static_cast<uint8_t>(((low >> bit) & 1) | (((high >> bit) & 1) << 1));
-  }
-  return values;
-}
-
-// A line's sprite layer: the entry (16 + group * 4 + value) of the front
-// sprite at each pixel, 0 where none is opaque, with its priority bit and
-// where sprite 0 is opaque.
-struct SpriteLine {
-  std::array<uint8_t, kWidth> entry;
-  std::array<bool, kWidth> behind;
-  std::array<bool, kWidth> spriteZero;
-};
-
-void DrawSpriteLine(PictureMemoryView& memory, const SpriteMemory& sprites,
-                    const LineSprites& found, int line, const WalkRegisters& registers,
-                    SpriteLine& out) {
-  out.entry.fill(0);
-  out.behind.fill(false);
-  out.spriteZero.fill(false);
-  // The lower-numbered sprite is in front: a pixel once taken stays.
-  for (int k = 0; k < found.count; ++k) {
-    const int s = found.index[static_cast<size_t>(k)];
-    const std::array<uint8_t, 8> values = SpriteRow(memory, sprites, s, line, registers);
-    const uint8_t attributes = sprites[static_cast<size_t>(4 * s + 2)];
-    const int x0 = sprites[static_cast<size_t>(4 * s + 3)];
-    for (int i = 0; i < 8; ++i) {
-      const auto x = static_cast<size_t>(x0 + i);
-      if (x >= kWidth || values[static_cast<size_t>(i)] == 0) continue;
-      if (s == 0) out.spriteZero[x] = true;
-      if (out.entry[x] != 0) continue;
-      out.entry[x] =
-          static_cast<uint8_t>(16 + (attributes & 3) * 4 + values[static_cast<size_t>(i)]);
-      out.behind[x] = (attributes & 0x20) != 0;
-    }
-  }
 }
 
 // Walks the frame from its start. With a picture it draws every pixel;
