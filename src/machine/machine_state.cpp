@@ -282,14 +282,17 @@ void AddPictureFrame(FieldList& list) {
   list.Add("picture.startPatternOffsets", frame.startPatternOffsets, kPatternOffset);
   list.Add("picture.changeCount", frame.changeCount, {0, kMaxPictureChanges});
   list.Add("picture.changeLine", frame.changeLine);
+  list.Add("picture.changeDot", frame.changeDot, {0, kLastPictureDot});
   list.Add("picture.changeControl", frame.changeControl, kByte);
   list.Add("picture.changeMask", frame.changeMask, kByte);
   list.Add("picture.changeT", frame.changeT, kPictureAddress);
   list.Add("picture.changeFineX", frame.changeFineX, kFineX);
   list.Add("picture.changeV", frame.changeV, kPictureAddress);
-  list.Add("picture.changeSetsV", frame.changeSetsV);
+  list.Add("picture.changeKind", frame.changeKind, {0, 2});
+  list.Add("picture.changePalette", frame.changePalette, {kNoPaletteWrite, 31 * 256 + 255});
   list.Add("picture.changeMirroring", frame.changeMirroring, kMirroring);
   list.Add("picture.changePatternOffsets", frame.changePatternOffsets, kPatternOffset);
+  list.Add("picture.startPalette", frame.startPalette);
   list.Add("picture.spriteZeroCycle", frame.spriteZeroCycle, kPictureFlagCycle);
   list.Add("picture.overflowCycle", frame.overflowCycle, kPictureFlagCycle);
 }

@@ -7,7 +7,9 @@
 ; write protection, and then shows the row of boxes with a status bar
 ; split: the line counter interrupts at line SPLIT_LINE - 1 and its handler
 ; turns the picture to the other name table, so from line SPLIT_LINE on
-; the screen shows name table B (tile 1) instead of A (the boxes on
+; (SPLIT_LINE + 1 with the console's own picture, where the write comes
+; after the line below has taken its horizontal scroll) the screen shows
+; name table B (tile 1) instead of A (the boxes on
 ; tile 3). The main program waits in a jump to itself, or as the byte at
 ; $FF says at the reset: 1 in a loop that polls the frame count, 2 in two
 ; jumps to each other (which no skip shortens).

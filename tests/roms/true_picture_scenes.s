@@ -11,13 +11,7 @@
 
 .include "header.inc"
 
-PPUCTRL   = $2000
-PPUMASK   = $2001
-PPUSTATUS = $2002
-PPUSCROLL = $2005
-PPUADDR   = $2006
-PPUDATA   = $2007
-OAMDMA    = $4014
+.include "picture_ports.inc"
 
 setupDone      = $10
 statusAtVblank = $11
@@ -195,25 +189,22 @@ irq:
 .segment "RODATA"
 
 ; by scene: tall sprites, priority, backdrop, left columns, nine sprites,
-; scroll split, pattern split, address split
+; scroll split, pattern split, address split, greyscale, red emphasis,
+; blue and green emphasis
 sceneControl:
-    .byte $20, $00, $00, $00, $00, $00, $00, $00
+    .byte $20, $00, $00, $00, $00, $00, $00, $00, $00, $00, $00
 sceneMask:
-    .byte $1E, $1E, $1E, $18, $1E, $1E, $1E, $1E
+    .byte $1E, $1E, $1E, $18, $1E, $1E, $1E, $1E, $1F, $3E, $DE
 sceneSplit:
     .byte SPLIT_NONE, SPLIT_NONE, SPLIT_NONE, SPLIT_NONE, SPLIT_NONE
     .byte SPLIT_SCROLL, SPLIT_PATTERN, SPLIT_ADDRESS
+    .byte SPLIT_NONE, SPLIT_NONE, SPLIT_NONE
 sceneBackdrop:
-    .byte 0, 0, $27, 0, 0, 0, 0, 0
+    .byte 0, 0, $27, 0, 0, 0, 0, 0, 0, 0, 0
 sceneSprites:
     .word tallSprites, prioritySprites, backdropSprites, leftSprites
     .word nineSprites, splitSprites, splitSprites, splitSprites
-
-palette:
-    .byte $21, $16, $2A, $30,  $21, $05, $27, $1A
-    .byte $21, $08, $36, $2C,  $21, $0C, $38, $19
-    .byte $21, $15, $28, $11,  $21, $1B, $04, $3C
-    .byte $21, $25, $07, $2B,  $21, $30, $12, $16
+    .word prioritySprites, prioritySprites, prioritySprites
 
 ; Y, tile, attributes, X; sixteen each, unused ones below the picture
 .macro hidden count
@@ -254,65 +245,7 @@ splitSprites:
     .byte 31, $01, $00, 200,   140, $04, $01, 30
     hidden 14
 
-; name table 0: the solid row 4, blank rows 12-13, and elsewhere a
-; diagonal of Fs and a column of stripes every eighth tile
-table0:
-    .repeat 960, i
-        .if (i / 32) = 4
-            .byte 1
-        .elseif (i / 32) = 12 .or (i / 32) = 13
-            .byte 0
-        .elseif ((i .mod 32) + (i / 32)) .mod 5 = 0
-            .byte 4
-        .elseif (i .mod 32) .mod 8 = 0
-            .byte 5
-        .else
-            .byte 0
-        .endif
-    .endrepeat
-    .repeat 64, i
-        .byte (i * 57) .mod 256
-    .endrepeat
-
-; name table 1: a checkerboard of 16-pixel blocks
-table1:
-    .repeat 960, i
-        .if (((i .mod 32) / 2) + ((i / 32) / 2)) .mod 2 = 0
-            .byte 2
-        .else
-            .byte 0
-        .endif
-    .endrepeat
-    .repeat 64
-        .byte $E4
-    .endrepeat
-
 .segment "VECTORS"
     .word nmi, reset, irq
 
-.segment "CHARS"
-; patterns at $0000
-    .res 16, $00                                        ; 0: blank
-    .res 8, $FF                                         ; 1: solid, value 1
-    .res 8, $00
-    .res 8, $00                                         ; 2: solid, value 2
-    .res 8, $FF
-    .byte $FF, $FF, $FF, $FF, $00, $00, $00, $00        ; 3: top half, value 3
-    .byte $FF, $FF, $FF, $FF, $00, $00, $00, $00
-    .byte $FC, $80, $80, $F8, $80, $80, $80, $00        ; 4: an F, value 1
-    .res 8, $00
-    .byte $00, $00, $3E, $02, $1E, $02, $02, $02        ; 5: a turned F, value 3
-    .byte $00, $00, $3E, $02, $1E, $02, $02, $02
-    .res $1000 - 6 * 16, $00
-; patterns at $1000
-    .res 16, $00                                        ; 0: blank
-    .byte $FF, $00, $FF, $00, $FF, $00, $FF, $00        ; 1: stripes, value 1
-    .res 8, $00
-    .res 8, $FF                                         ; 2: solid, value 3
-    .res 8, $FF
-    .res 16, $00                                        ; 3: blank
-    .res 8, $00                                         ; 4: an F, value 2
-    .byte $FC, $80, $80, $F8, $80, $80, $80, $00
-    .byte $AA, $55, $AA, $55, $AA, $55, $AA, $55        ; 5: a checker, value 1
-    .res 8, $00
-    .res $1000 - 6 * 16, $00
+.include "scene_tables.inc"

@@ -202,9 +202,18 @@ int16_t BusRead(int32_t& address) {
   FoldRegisterMirror(address);
   if (address >= 0 && address <= kWorkRamEnd)
     return ReadStore(StoreFile::WorkRam, address & kWorkRamMask);
-  if (address == 0x2002) return ReadStatus();
+  if (address == 0x2002) {
+    // The flags the picture raises at their dot are seen by a read at it.
+    if (truePicture) UpdatePictureFlags();
+    return ReadStatus();
+  }
   if (address == 0x2004) return ReadSpriteData();
-  if (address == 0x2007) return ReadPictureData();
+  if (address == 0x2007) {
+    const int32_t used = ppu.vramAddress;
+    const int16_t value = ReadPictureData();
+    if (truePicture) RecordPictureDataAccess(used, -1);
+    return value;
+  }
   if (address == 0x4016) return ReadJoypad(controllers.readPosition1, controllers.buttons1, 19);
   if (address == 0x4017) return ReadJoypad(controllers.readPosition2, controllers.buttons2, 18);
   if (address >= kCartridgeBase && address <= 0xFFFF) return ReadCartridge(address);
@@ -221,13 +230,13 @@ void BusWrite(int32_t& address, int16_t value) {
     ppu.control = value & 0xFF;
     if (truePicture) {
       WriteControlToT(value);
-      RecordPictureChange(false);
+      RecordPictureChange(PictureChangeKind::Registers);
     } else {
       NoteControlWrite(ppu.control);
     }
   } else if (address == 0x2001) {  // mask
     ppu.mask = value & 0xFF;
-    if (truePicture) RecordPictureChange(false);
+    if (truePicture) RecordPictureChange(PictureChangeKind::Registers);
   } else if (address == 0x2003) {  // sprite address
     ppu.spriteAddress = value & 0xFF;
   } else if (address == 0x2004) {  // sprite data
@@ -235,21 +244,24 @@ void BusWrite(int32_t& address, int16_t value) {
   } else if (address == 0x2005) {  // scroll pair
     WriteScroll(value);
     if (truePicture) {
-      RecordPictureChange(false);
+      RecordPictureChange(PictureChangeKind::Registers);
     } else {
       NoteScrollOrBankWrite();
     }
   } else if (address == 0x2006) {  // picture-memory address
     if (truePicture) {
       WriteAddressToT(value);
-      RecordPictureChange(ppu.writeToggle == 0);
+      RecordPictureChange(ppu.writeToggle == 0 ? PictureChangeKind::SetsV
+                                               : PictureChangeKind::Registers);
     } else {
       WriteVramAddress(value);
     }
     ShowPictureAddress();
   } else if (address == 0x2007) {  // picture-memory data
-    if (!truePicture) NotePaletteWrite(ppu.vramAddress & kPictureMask, static_cast<uint8_t>(value));
+    const int32_t used = ppu.vramAddress;
+    if (!truePicture) NotePaletteWrite(used & kPictureMask, static_cast<uint8_t>(value));
     WritePictureData(value);
+    if (truePicture) RecordPictureDataAccess(used, static_cast<int16_t>(value & 0xFF));
   } else if (address == 0x4014) {  // sprite transfer
     TransferSprites(value);
   } else if (address == 0x4016) {  // joypad strobe

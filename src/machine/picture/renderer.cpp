@@ -313,9 +313,9 @@ void DrawTruePicturePreview(const PreviewTarget& preview) {
 
 }  // namespace
 
-// The true picture: the backdrop and each layer's pixels as their palette
-// entries; the border keeps the fill colour of no emphasis, the emphasis
-// bits having no colour of their own here.
+// The true picture: each pixel's colour, its emphasis shown as the
+// nearest console colour; the border keeps the fill colour of no
+// emphasis.
 void RenderTrueConsoleFrame(uint16_t page) {
   TruePicture picture;
   BuildTruePicture(picture);
@@ -323,7 +323,7 @@ void RenderTrueConsoleFrame(uint16_t page) {
   std::array<uint8_t, kPictureHeight> column{};
   for (int x = 0; x < kPictureWidth; ++x) {
     for (int y = 0; y < kPictureHeight; ++y) {
-      column[y] = ColourByte(picture.palette[picture.entries[y][x]]);
+      column[y] = ColourByte(EmphasisedColour(picture.colours[y][x]));
     }
     SetMapMaskForColumn(x + kBorderWidth);
     PokeConsoleColumn(page, x + kBorderWidth, 0, column);

@@ -1,8 +1,9 @@
-// The console's own picture, chosen by an option: drawn line by line from
+// The console's own picture, chosen by an option: drawn dot by dot from
 // the registers as they stood when the frame began and the list of the
-// changes made while it was drawn, with tall sprites, sprite priority,
-// palette mirrors, the mask's columns, eight sprites a line, and the
-// sprite-0 and overflow flags of $2002 raised at their line.
+// changes made while it was drawn, each at its line and dot, with tall
+// sprites, sprite priority, palette mirrors, the mask's columns,
+// greyscale and emphasis, eight sprites a line, and the sprite-0 and
+// overflow flags of $2002 raised at their dot.
 #pragma once
 
 #include <array>
@@ -20,6 +21,12 @@ extern bool truePicture;
 constexpr int kMaxPictureChanges = 128;
 constexpr int kBoardSlotCount = kPatternSlots;  // BoardState::patternOffset
 
+// What a change does beyond setting the registers it holds: a $2006
+// pair's second write sets v whole, a $2007 access steps v (and may write
+// a palette entry).
+enum class PictureChangeKind : uint8_t { Registers, SetsV, StepsV };
+constexpr int16_t kNoPaletteWrite = -1;
+
 // Registers as they stood: at the frame's start (entry 0 of nothing) or
 // after each change. The lines count from -1, the pre-render line.
 struct PictureFrameState {
@@ -32,16 +39,19 @@ struct PictureFrameState {
   int32_t startPatternOffsets[kBoardSlotCount];
   int16_t changeCount;
   int16_t changeLine[kMaxPictureChanges];  // the line during which the write came
+  int16_t changeDot[kMaxPictureChanges];   // and its dot, DotOfCycle of the write's cycle
   int16_t changeControl[kMaxPictureChanges];
   int16_t changeMask[kMaxPictureChanges];
   int16_t changeT[kMaxPictureChanges];
   int16_t changeFineX[kMaxPictureChanges];
-  int16_t changeV[kMaxPictureChanges];   // v after the write, when changeSetsV
-  bool changeSetsV[kMaxPictureChanges];  // the second write of a $2006 pair
+  int16_t changeV[kMaxPictureChanges];        // v after the write ($2006) or access ($2007)
+  uint8_t changeKind[kMaxPictureChanges];     // PictureChangeKind
+  int16_t changePalette[kMaxPictureChanges];  // entry * 256 + value, or kNoPaletteWrite
   int16_t changeMirroring[kMaxPictureChanges];
   int32_t changePatternOffsets[kMaxPictureChanges * kBoardSlotCount];
-  int32_t spriteZeroCycle;  // where $2002 bit 6 is set this frame, kNoPictureFlag if nowhere
-  int32_t overflowCycle;    // where $2002 bit 5 is set this frame, kNoPictureFlag if nowhere
+  uint8_t startPalette[32];  // the palette as the frame began
+  int32_t spriteZeroCycle;   // where $2002 bit 6 is set this frame, kNoPictureFlag if nowhere
+  int32_t overflowCycle;     // where $2002 bit 5 is set this frame, kNoPictureFlag if nowhere
 };
 extern PictureFrameState pictureFrame;
 
@@ -52,6 +62,11 @@ constexpr int32_t kSpriteOverflowFlag = 0x20;  // PpuState::status bit 5
 // line L at round((L + 1) * 341 / 3), three dots a cycle.
 int32_t LineStartCycle(int line);
 int LineOfCycle(int32_t cycle);
+// The dot of a cycle within its line, and the cycle a line's dot falls in,
+// both from the line's start above.
+int DotOfCycle(int32_t cycle);
+constexpr int kLastPictureDot = 340;  // a line's dots are 0 to this
+int32_t CycleOfDot(int line, int dot);
 
 // The run loop's steps: at the frame's start (the pre-render line clears
 // both flags and the list), at every pass (a flag whose cycle has come is
@@ -62,7 +77,11 @@ int32_t NextPictureFlagCycle();
 
 // The address space's writes to $2000, $2001, $2005 and $2006, after the
 // registers took them; only writes before vertical blank join the list.
-void RecordPictureChange(bool setsV);
+void RecordPictureChange(PictureChangeKind kind);
+// A $2007 read or write (value -1 for a read) at the address it used,
+// after the address stepped on: it steps the picture's v and may write a
+// palette entry the lines below show.
+void RecordPictureDataAccess(int32_t address, int16_t value);
 // Where the board's bank and mirroring writes join the list: call it after
 // a write that changed BoardState::mirroring or BoardState::registers.
 void RecordBoardPictureChange();
@@ -71,16 +90,24 @@ void RecordBoardPictureChange();
 // $2000-$2EFF, $3F20-$3FFF repeat $3F00-$3F1F, and the sprite palette's
 // colour 0 entries are the background's.
 int32_t FoldPictureAddress(int32_t address);
+constexpr int32_t kPictureIsPalette = 0x3F00;  // the palette's first address
 
 // The finished picture: per pixel the palette entry 0-31 that shows there
-// (0 the backdrop; value = entry & 3), and the 32 palette bytes.
+// (0 the backdrop; value = entry & 3), and the colour it shows: the
+// palette byte as the mask's greyscale leaves it (0-63) plus 64 times the
+// emphasis bits ($2001 bits 5-7) of its dot.
 constexpr int kTruePictureWidth = 256;
 constexpr int kTruePictureHeight = 240;
 struct TruePicture {
   std::array<std::array<uint8_t, kTruePictureWidth>, kTruePictureHeight> entries;
-  std::array<uint8_t, 32> palette;
+  std::array<std::array<uint16_t, kTruePictureWidth>, kTruePictureHeight> colours;
 };
 void BuildTruePicture(TruePicture& picture);
+
+// The console colour (0-63) a picture colour is shown as: the colour
+// itself without emphasis, else the nearest console colour to it with
+// the emphasis applied.
+uint8_t EmphasisedColour(uint16_t colour);
 
 void ResetTruePicture();  // the option off, the list empty
 

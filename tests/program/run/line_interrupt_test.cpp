@@ -40,8 +40,10 @@ class LineInterruptTest : public VideoTest {
 
 // Every check passes in both picture modes and on both processors, and
 // every frame after the set-up has its one line interrupt; with the
-// console's own picture the bar ends exactly at line 160 (the golden
-// picture), whichever processor takes the interrupt.
+// console's own picture the bar ends exactly at line 161 (the golden
+// picture), whichever processor takes the interrupt: the handler's $2000
+// write comes after dot 257 of line 159, when line 160 already has its
+// horizontal name table.
 TEST_F(LineInterruptTest, Mmc3CartridgeSplitsItsPictureAtTheChosenLine) {
   const struct {
     const char* name;
@@ -76,10 +78,10 @@ TEST_F(LineInterruptTest, Mmc3CartridgeSplitsItsPictureAtTheChosenLine) {
     EXPECT_EQ(Ram(kLineInterrupts) - linesBefore, 5);
     if (option) {
       EXPECT_TRUE(MatchesGolden(CaptureShownPicture(), "true_mmc3_split"));
-      // Table A (the ground) down to line 159, table B (colour 1) from 160.
-      EXPECT_EQ(ShownPixel(160, 159), ShownPixel(160, 0));
-      EXPECT_NE(ShownPixel(160, 160), ShownPixel(160, 159));
-      EXPECT_EQ(ShownPixel(160, 160), ShownPixel(160, 239));
+      // Table A (the ground) down to line 160, table B (colour 1) from 161.
+      EXPECT_EQ(ShownPixel(160, 160), ShownPixel(160, 0));
+      EXPECT_NE(ShownPixel(160, 161), ShownPixel(160, 160));
+      EXPECT_EQ(ShownPixel(160, 161), ShownPixel(160, 239));
     }
   }
 }

@@ -312,6 +312,31 @@ TEST_F(WaitLoopSkipTest, TruePictureSplitScenesRunAsWithTheLoopsInFull) {
   }
 }
 
+// The writes in the middle of a line poll $2002 for the flag at its dot,
+// on both processors, and the mid-line bank switches on CNROM and MMC3
+// do the same: every write lands on the same dot as with the loops in
+// full.
+TEST_F(WaitLoopSkipTest, MidLineScenesRunAsWithTheLoopsInFull) {
+  const std::vector<uint8_t> timing = test::ReadHostFile(test::RomPath("picture_timing"));
+  truePictureOn = true;
+  for (const bool console : {false, true}) {
+    trueConsoleOn = console;
+    for (const int scene : {0, 2, 6, 8, 9}) {
+      SCOPED_TRACE(std::string(console ? "true console, scene " : "true picture, scene ") +
+                   std::to_string(scene));
+      sceneNumber = scene;
+      RunResult skipped, full;
+      ExpectSameFrames(timing, 30, skipped, full);
+      EXPECT_LT(2 * skipped.reads, full.reads);
+    }
+    for (const char* rom : {"cnrom_mid_line", "mmc3_mid_line"}) {
+      SCOPED_TRACE(rom);
+      RunResult skipped, full;
+      ExpectSameFrames(test::ReadHostFile(test::RomPath(rom)), 30, skipped, full);
+    }
+  }
+}
+
 // The MMC3 cartridge waits for its line interrupt in a polling loop or in
 // a jump to itself; both skips stop at the counter's clock that holds the
 // line, so the split lands where it does with the loops in full, in both

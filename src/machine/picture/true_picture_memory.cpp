@@ -1,0 +1,29 @@
+// The picture memory as the walk of the console's own picture reads it.
+#include "machine/picture/true_picture_memory.h"
+
+#include "machine/store/memory_store.h"
+
+namespace quazmir {
+
+uint8_t PictureMemoryView::Pattern(int32_t address, const WalkRegisters& registers) {
+  const int slot = (address / kPatternSlotSize) & (kBoardSlotCount - 1);
+  const int32_t stored = registers.patternOffsets[static_cast<size_t>(slot)];
+  Kilobyte& kilobyte = patterns_[static_cast<size_t>(slot)];
+  if (kilobyte.stored != stored) Fill(kilobyte, stored);
+  return kilobyte.bytes[static_cast<size_t>(address % kPatternSlotSize)];
+}
+
+uint8_t PictureMemoryView::Name(int32_t address, const WalkRegisters& registers) {
+  const int table = (address >> 10) & 3;
+  const int32_t stored = MapNameTable(0x2000 | (table << 10), registers.mirroring);
+  Kilobyte& kilobyte = names_[static_cast<size_t>(table)];
+  if (kilobyte.stored != stored) Fill(kilobyte, stored);
+  return kilobyte.bytes[static_cast<size_t>(address & 0x03FF)];
+}
+
+void PictureMemoryView::Fill(Kilobyte& kilobyte, int32_t stored) {
+  kilobyte.stored = stored;
+  ReadStore(StoreFile::PictureMemory, stored, kilobyte.bytes);
+}
+
+}  // namespace quazmir
