@@ -33,6 +33,14 @@ Reset:
     cld
     ldx #$FF
     txs
+    ; the picture processor takes its registers once its first vertical
+    ; blank has ended, as on the console
+@warmUp:
+    bit $2002
+    bpl @warmUp
+@warmUpEnd:
+    bit $2002
+    bpl @warmUpEnd
     ; the note: the first pulse channel on, half duty, its length counter
     ; halted, a constant volume of 8, no sweep, period 253 (about 440 Hz)
     lda #$01

@@ -26,6 +26,14 @@ Reset:
     cld
     ldx #$FF
     txs
+    ; the picture processor takes its registers once its first vertical
+    ; blank has ended, as on the console
+@warmUp:
+    bit $2002
+    bpl @warmUp
+@warmUpEnd:
+    bit $2002
+    bpl @warmUpEnd
     ; the palettes, $3F00-$3F1F
     lda #$3F
     sta $2006

@@ -8,6 +8,7 @@
 #include "machine/board/cartridge_header.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/clock/interrupt_line.h"
 #include "machine/cpu/console_cpu.h"
 #include "machine/cpu/cpu_state.h"
@@ -27,6 +28,7 @@ void ResetMachine() {
   ResetCpuState();
   ResetConsoleCpuState();
   ResetClockState();
+  ResetConsoleFrameState();
   ResetAddressSpace();
   ResetBoard();
   ResetSoundUnit();
@@ -70,6 +72,9 @@ constexpr FieldRange kPatternOffset{
 // The most cycles one step adds past the frame's end: the longest
 // instruction, an interrupt and a sprite copy, with room to spare.
 constexpr int32_t kLongestStepCycles = 1024;
+// The count's bounds: the console's frame runs past the designed one's end.
+constexpr FieldRange kDesignedCycles{0, kFrameEndCycles + kLongestStepCycles};
+constexpr FieldRange kConsoleCycles{0, kConsoleFrameDots / kDotsPerCycle + 1 + kLongestStepCycles};
 constexpr int32_t kLongestSequence = 37282;  // the five-step sequence's last event
 // The output stage, from the mixer on: the mixer's output (0 to about 1),
 // a sample's sum of it over its 37 or 38 cycles, and each filter's state.
@@ -110,7 +115,7 @@ class FieldList {
   std::vector<MachineField> fields_;
 };
 
-void AddProcessor(FieldList& list) {
+void AddProcessor(FieldList& list, bool console) {
   list.Add("cpu.a", cpu.a, kByte);
   list.Add("cpu.x", cpu.x, kByte);
   list.Add("cpu.y", cpu.y, kByte);
@@ -119,7 +124,7 @@ void AddProcessor(FieldList& list) {
   list.Add("cpu.pc", cpu.pc, kAddress);
   // The clock's count is saved among the processor's fields, under the name
   // the save files give it.
-  list.Add("cpu.cycles", machineClock.cycles, {0, kFrameEndCycles + kLongestStepCycles});
+  list.Add("cpu.cycles", machineClock.cycles, console ? kConsoleCycles : kDesignedCycles);
   list.Add("cpu.instructionBytes", cpu.instructionBytes);
   list.Add("cpu.opcode", cpu.opcode, kByte);
   list.Add("cpu.operand1", cpu.operand1, kOperand);
@@ -298,16 +303,27 @@ void AddPictureFrame(FieldList& list) {
 void AddConsoleProcessor(FieldList& list) {
   list.Add("console.halted", consoleCpu.halted);
   list.Add("console.haltAddress", consoleCpu.haltAddress, kAddress);
-  list.Add("console.lookCycles", consoleCpu.lookCycles, {-1, kFrameEndCycles + kLongestStepCycles});
+  list.Add("console.lookCycles", consoleCpu.lookCycles, {-1, kConsoleCycles.high});
   list.Add("console.nmiPending", consoleCpu.nmiPending);
   list.Add("console.nmiAfterNext", consoleCpu.nmiAfterNext);
   list.Add("console.nmiTakenOver", consoleCpu.nmiTakenOver);
   list.Add("console.fetchedBytes", consoleCpu.fetchedBytes, {0, 3});
+  // Its frame and its picture processor's own registers.
+  list.Add("console.dotPhase", consoleFrame.dotPhase, {0, kDotsPerCycle - 1});
+  list.Add("console.oddFrame", consoleFrame.oddFrame);
+  list.Add("console.shortFrame", consoleFrame.shortFrame);
+  list.Add("console.cycleParity", consoleFrame.cycleParity, {0, 1});
+  list.Add("console.writesIgnored", consolePpu.writesIgnored);
+  list.Add("console.flagSuppressed", consolePpu.flagSuppressed);
+  list.Add("console.flagTaken", consolePpu.flagTaken);
+  list.Add("console.nmiSuppressed", consolePpu.nmiSuppressed);
+  list.Add("console.readBuffer", consolePpu.readBuffer, kByte);
+  list.Add("console.latch", consolePpu.latch, kByte);
 }
 
 std::vector<MachineField> BuildFields(bool console) {
   FieldList list;
-  AddProcessor(list);
+  AddProcessor(list, console);
   if (console) AddConsoleProcessor(list);
   AddPictureProcessorAndJoypads(list);
   AddSoundUnit(list);

@@ -55,6 +55,12 @@ reset:
     sei
     ldx #$FF
     txs
+warm_up:               ; $2000 is taken once the first vertical blank ends
+    bit $2002
+    bpl warm_up
+warm_up_end:
+    bit $2002
+    bpl warm_up_end
     lda #$80
     sta $2000
     ldx #$20

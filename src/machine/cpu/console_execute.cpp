@@ -10,6 +10,7 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/clock/interrupt_line.h"
 #include "machine/cpu/console_cpu.h"
 #include "machine/cpu/console_opcodes.h"
@@ -46,14 +47,8 @@ uint8_t Read(int32_t address) {
   return static_cast<uint8_t>(BusRead(folded));
 }
 
-// The sound unit's rhythm counts cycles since power-on; the frame's
-// counter starts from a known phase at every frame, so the phase is that
-// of the frames run so far and the cycles of this one.
-bool OnOddCycle() {
-  const int64_t total =
-      static_cast<int64_t>(cpu.frameCount) * kFrameLengthCycles + machineClock.cycles;
-  return (total & 1) != 0;
-}
+// The sound unit's rhythm counts cycles since power-on.
+bool OnOddCycle() { return ConsoleCycleOdd(machineClock.cycles); }
 
 bool InterruptOn() { return (ppu.control & kInterruptEnable) != 0; }
 
@@ -429,11 +424,11 @@ void RunJsr() {
   cpu.pc = Word();
 }
 
-// Whether vertical blank's edge (the first count past kVblankStartCycles)
-// came during the cycles of this instruction up to `cycles` of it.
+// Whether vertical blank's edge (the first count past its start) came
+// during the cycles of this instruction up to `cycles` of it.
 bool VblankEdgeWithin(int32_t startCycles, int32_t cycles) {
-  return ppu.inVblank == 0 && InterruptOn() && startCycles <= kVblankStartCycles &&
-         startCycles + cycles > kVblankStartCycles;
+  const int32_t start = ConsoleVblankStartCycles();
+  return ppu.inVblank == 0 && InterruptOn() && startCycles <= start && startCycles + cycles > start;
 }
 
 // The vector of a BRK or a request's sequence begun at a count: the

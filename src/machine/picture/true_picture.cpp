@@ -12,6 +12,7 @@
 
 #include "machine/board/board.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kWidth = kTruePictureWidth;
 constexpr int kHeight = kTruePictureHeight;
-constexpr int kDotsPerLine = 341;
 constexpr int kSpriteCount = 64;
 constexpr int kSpritesPerLine = 8;
 constexpr int kTilesPerLine = 33;  // 32 and the one fine x scrolls in
@@ -328,7 +328,7 @@ int SpriteZeroHitX(const std::array<uint8_t, kWidth>& background, const SpriteLi
   return -1;
 }
 
-int32_t PixelCycle(int line, int x) { return LineStartCycle(line) + (x + 1) / 3; }
+int32_t PixelCycle(int line, int x) { return LineDotCycle(line, x + 1); }
 
 // Finds where this frame's flags are set, from the list so far and the
 // registers as they now stand for the lines below.
@@ -383,9 +383,18 @@ void TakeRegisters(int16_t& control, int16_t& mask, int16_t& t, int16_t& fineX, 
 
 }  // namespace
 
-int32_t LineStartCycle(int line) { return ((line + 1) * kDotsPerLine + 1) / 3; }
+int32_t LineStartCycle(int line) {
+  if (trueConsole) return LineDotCycle(line, 0);
+  return ((line + 1) * kDotsPerLine + 1) / 3;
+}
+
+int32_t LineDotCycle(int line, int dot) {
+  if (trueConsole) return CyclesOfFrameDot((line + 1) * kDotsPerLine + dot);
+  return LineStartCycle(line) + dot / 3;
+}
 
 int LineOfCycle(int32_t cycle) {
+  if (trueConsole) return FrameDotOfCycles(cycle) / kDotsPerLine - 1;
   int line = static_cast<int>(3 * cycle / kDotsPerLine) - 1;
   while (LineStartCycle(line + 1) <= cycle) ++line;
   while (line > -1 && LineStartCycle(line) > cycle) --line;

@@ -49,9 +49,13 @@ constexpr int32_t kNoPictureFlag = 0x7FFFFFFF;
 constexpr int32_t kSpriteOverflowFlag = 0x20;  // PpuState::status bit 5
 
 // The line map of the frame: the pre-render line (-1) starts at cycle 0,
-// line L at round((L + 1) * 341 / 3), three dots a cycle.
+// line L at round((L + 1) * 341 / 3), three dots a cycle. With the
+// console option the lines are the console frame's own: line L dot d is
+// at the first count whose access comes at or after its dot.
 int32_t LineStartCycle(int line);
 int LineOfCycle(int32_t cycle);
+// The count where a dot of a line comes.
+int32_t LineDotCycle(int line, int dot);
 
 // The run loop's steps: at the frame's start (the pre-render line clears
 // both flags and the list), at every pass (a flag whose cycle has come is

@@ -4,12 +4,17 @@
 #include <vector>
 
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
+#include "machine/picture/true_picture.h"
 #include "support/program/run_loop_fixture.h"
 
 namespace quazmir {
 namespace {
 
 using test::run::CpuTest;
+
+// The console's frame with the picture off: 89,342 dots, three a cycle.
+constexpr double kConsoleFrameCycles = kConsoleFrameDots / 3.0;
 
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kProgramRomSize = 32768;
@@ -60,7 +65,8 @@ TEST_F(CpuTest, TestProgramLeavesItsResultsInWorkRam) {
   EXPECT_EQ(cpu.s, 0xFF);  // every push was pulled again
 }
 
-// Turns of a timing loop in one frame of 29,599 cycles, less the
+// Turns of a timing loop in one frame of 29,599 cycles (the console's
+// 89,342 dots, 29,780 2/3 cycles, with the picture off), less the
 // interrupt's entry (7), its INC (5) and its RTI: a turn costs INC 5,
 // BNE taken, LDA zero page 3, CMP immediate 2 and BNE taken, and once in
 // 256 turns the BNE falls through (2) to an INC (5). The designed machine
@@ -69,6 +75,7 @@ TEST_F(CpuTest, TestProgramLeavesItsResultsInWorkRam) {
 // TSX).
 struct LoopTiming {
   bool console;
+  double frameCycles;
   double turnCycles;
   int32_t handlerCycles;
   int32_t resetStack;
@@ -87,7 +94,7 @@ TEST_P(LoopTimingTest, CountsTheMachinesCyclesBetweenTwoInterrupts) {
   const int32_t turns =
       ReadStore(StoreFile::WorkRam, 0x0300) + 256 * ReadStore(StoreFile::WorkRam, 0x0301);
   EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x031F), 0xC3);
-  const double expected = (kFrameLengthCycles - machine.handlerCycles) / machine.turnCycles;
+  const double expected = (machine.frameCycles - machine.handlerCycles) / machine.turnCycles;
   EXPECT_NEAR(turns, expected, 2.0);
   EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0302), machine.resetStack);
   EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0303), machine.resetStatus);
@@ -95,8 +102,10 @@ TEST_P(LoopTimingTest, CountsTheMachinesCyclesBetweenTwoInterrupts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Machines, LoopTimingTest,
-    ::testing::Values(LoopTiming{false, 5 + 2 + 3 + 2 + 2 + 5.0 / 256, 7 + 5 + 7, 0xFF, 0xB0},
-                      LoopTiming{true, 5 + 3 + 3 + 2 + 3 + 4.0 / 256, 7 + 5 + 6, 0xFD, 0xB4}),
+    ::testing::Values(LoopTiming{false, kFrameLengthCycles, 5 + 2 + 3 + 2 + 2 + 5.0 / 256,
+                                 7 + 5 + 7, 0xFF, 0xB0},
+                      LoopTiming{true, kConsoleFrameCycles, 5 + 3 + 3 + 2 + 3 + 4.0 / 256,
+                                 7 + 5 + 6, 0xFD, 0xB4}),
     [](const auto& testInfo) {
       return std::string(testInfo.param.console ? "TrueConsole" : "Designed");
     });
@@ -118,7 +127,7 @@ TEST_F(CpuTest, TheConsoleCartridgeTimesAPageCrossingAndSeesTheDummyRead) {
   auto count = [](int32_t at) {
     return ReadStore(StoreFile::WorkRam, at) + 256 * ReadStore(StoreFile::WorkRam, at + 1);
   };
-  const double frame = kFrameLengthCycles - (7 + 5 + 6);
+  const double frame = kConsoleFrameCycles - (7 + 5 + 6);
   EXPECT_NEAR(count(0x0300), frame / (21 + 4.0 / 256), 2.0);  // across a page
   EXPECT_NEAR(count(0x0302), frame / (20 + 4.0 / 256), 2.0);  // within it
   EXPECT_NEAR(count(0x0309), frame / (21 + 4.0 / 256), 2.0);  // STA abs,X 5 on the page
@@ -129,6 +138,36 @@ TEST_F(CpuTest, TheConsoleCartridgeTimesAPageCrossingAndSeesTheDummyRead) {
   EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0306), 0x80);
   // INC 5, BNE 3, LDA zero page 3, CMP 2 and a BNE taken to the page before 4
   EXPECT_NEAR(count(0x0307), frame / (17 + 4.0 / 256), 2.0);
+}
+
+// The console's frame counted by tests/roms/console_frame.s. Its first
+// loop (20 cycles a turn, 4 more once in 256) writes $2000 from the reset
+// (at line 0 dot 28) until the first interrupt, which the ignored writes
+// put at the second frame's flag: 89,342 - 369 + 82,523 dots on. Then a
+// five-cycle loop runs, whose count of turns T stands for 5 T + 4 T / 256
+// + 7 T / 65,536 cycles, kept by the handler (73 cycles, 12 more at a
+// frame it keeps) 60 frames apart: 89,342 dots a frame with the picture
+// off, 89,341.5 with it on.
+TEST_F(CpuTest, TheConsolesFramesAreTheirLengthAndTheOddOnesADotShorter) {
+  trueConsole = true;
+  truePicture = true;
+  PlaceCartridge(test::RomPath("console_frame"));
+  ResetProcessor();
+  for (int pass = 0; pass < 4000000 && ReadStore(StoreFile::WorkRam, 0x031F) != 0xC3; ++pass)
+    ProcessorPass();
+  ASSERT_EQ(ReadStore(StoreFile::WorkRam, 0x031F), 0xC3);
+  auto byte = [](int32_t at) { return static_cast<int32_t>(ReadStore(StoreFile::WorkRam, at)); };
+  const double firstInterrupt = (kConsoleFrameDots - 369 + kVblankFlagDot) / 3.0;
+  EXPECT_NEAR(byte(0x0300) + 256 * byte(0x0301), firstInterrupt / (20 + 4.0 / 256), 2.0);
+  auto loopCycles = [&](int32_t at) {
+    const int32_t turns = byte(at) + 256 * byte(at + 1) + 65536 * byte(at + 2);
+    return 5 * turns + 4 * (turns / 256) + 7 * (turns / 65536);
+  };
+  auto frameDots = [&](int32_t from, int32_t to) {
+    return 3.0 * ((loopCycles(to) - loopCycles(from) + 12) / 60.0 + 73);
+  };
+  EXPECT_NEAR(frameDots(0x0302, 0x0305), kConsoleFrameDots, 0.2);
+  EXPECT_NEAR(frameDots(0x0308, 0x030B), kConsoleFrameDots - 0.5, 0.2);
 }
 
 }  // namespace
