@@ -219,7 +219,7 @@ void AddDeltaModulation(FieldList& list) {
   list.Add("sound.dmc.silence", dmc.silence);
 }
 
-void AddSoundUnit(FieldList& list) {
+void AddSoundUnit(FieldList& list, bool console) {
   AddPulse(list, "sound.pulse[0]", sound.pulse[0]);
   AddPulse(list, "sound.pulse[1]", sound.pulse[1]);
   AddTriangleAndNoise(list);
@@ -227,7 +227,9 @@ void AddSoundUnit(FieldList& list) {
   list.Add("sound.enabled", sound.enabled, {0, 31});
   list.Add("sound.fiveStep", sound.fiveStep);
   list.Add("sound.sequencerCycle", sound.sequencerCycle, {0, kLongestSequence});
-  list.Add("sound.sequencerStep", sound.sequencerStep, {0, kSequencerEvents - 1});
+  // The console's 4-step sequence raises its interrupt on three events.
+  list.Add("sound.sequencerStep", sound.sequencerStep,
+           console ? FieldRange{0, kSequencerEvents} : FieldRange{0, kSequencerEvents - 1});
   // 0 until the unit's first frame starts, after a reset too.
   list.Add("sound.frameCycles", sound.frameCycles, {0, 29830});
   list.Add("sound.frameRemainder", sound.frameRemainder, {0, kSoundFramesPerSecond - 1});
@@ -245,7 +247,7 @@ void AddSoundUnit(FieldList& list) {
   list.Add("sound.filters.lowPassOut", sound.filters.lowPassOut, kFastFilterOut);
 }
 
-void AddBoardAndPages(FieldList& list) {
+void AddBoardAndPages(FieldList& list, bool console) {
   list.Add("board.kind", board.kind);
   list.Add("board.mapper", board.mapper);
   list.Add("board.mirroring", board.mirroring, kMirroring);
@@ -266,7 +268,8 @@ void AddBoardAndPages(FieldList& list) {
   list.Add("board.programFile", board.programFile);
   list.Add("board.programOffset", board.programOffset);
   list.Add("board.patternOffset", board.patternOffset);
-  list.Add("interruptLine.holders", interruptLine.holders, {0, kLineHolders});
+  list.Add("interruptLine.holders", interruptLine.holders,
+           console ? FieldRange{0, kLineHolders} : FieldRange{0, kLineHeldByBoard});
   list.Add("interruptLine.due", interruptLine.due);
   list.Add("lineClock.nextLine", lineClock.nextLine, {-1, kLastClockedLine + 1});
   list.Add("lineClock.nextCycle", lineClock.nextCycle, {0, kNoLineClock});
@@ -319,6 +322,17 @@ void AddConsoleProcessor(FieldList& list) {
   list.Add("console.nmiSuppressed", consolePpu.nmiSuppressed);
   list.Add("console.readBuffer", consolePpu.readBuffer, kByte);
   list.Add("console.latch", consolePpu.latch, kByte);
+  // Its sound unit's interrupts, its restart and its samples.
+  list.Add("console.frameInterrupt", consoleSound.frameInterrupt);
+  list.Add("console.sampleInterrupt", consoleSound.sampleInterrupt);
+  list.Add("console.inhibit", consoleSound.inhibit);
+  list.Add("console.sampleInterruptOn", consoleSound.sampleInterruptOn);
+  list.Add("console.restartAt", consoleSound.restartAt, {-1, kConsoleCycles.high + 4});
+  list.Add("console.restartFiveStep", consoleSound.restartFiveStep);
+  list.Add("console.sampleStart", consoleSound.sampleStart, {-64, kConsoleCycles.high});
+  list.Add("console.sampleDue", consoleSound.sampleDue, {-64, kConsoleCycles.high + 64});
+  list.Add("console.fetchesOwed", consoleSound.fetchesOwed, {0, 4});
+  list.Add("console.nextEvent", consoleSound.nextEvent, {0, kNoSoundEvent});
 }
 
 std::vector<MachineField> BuildFields(bool console) {
@@ -326,8 +340,8 @@ std::vector<MachineField> BuildFields(bool console) {
   AddProcessor(list, console);
   if (console) AddConsoleProcessor(list);
   AddPictureProcessorAndJoypads(list);
-  AddSoundUnit(list);
-  AddBoardAndPages(list);
+  AddSoundUnit(list, console);
+  AddBoardAndPages(list, console);
   AddPictureFrame(list);
   return std::move(list.fields());
 }

@@ -363,6 +363,7 @@ int16_t BusRead(int32_t& address) {
   if (address == 0x4016) return ReadJoypad(controllers.readPosition1, controllers.buttons1, 19);
   if (address == 0x4017) return ReadJoypad(controllers.readPosition2, controllers.buttons2, 18);
   if (address >= kCartridgeBase && address <= 0xFFFF) return ReadCartridge(address);
+  if (address == 0x4015 && trueConsole) return ReadSoundStatus(machineClock.cycles);
   // Write-only registers, unmapped ports and addresses past $FFFF.
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
+#include "machine/sound/sound_unit.h"
 
 namespace quazmir {
 
@@ -41,7 +42,20 @@ constexpr int32_t kTakeOverCycles = 4;
 // unit's read half of its two-cycle rhythm.
 constexpr int32_t kSpriteTransferCycles = 513;
 
+// A sample fetch halts the processor on a read cycle: a dummy cycle, one
+// to align with the sound unit's two-cycle rhythm where needed, and the
+// fetch's read; during the sprite transfer it costs 2.
+constexpr int32_t kSampleHaltCycles = 3;
+constexpr int32_t kSampleHaltInTransfer = 2;
+
+void HaltForSampleFetches() {
+  for (int16_t fetches = TakeSampleFetches(); fetches > 0; --fetches)
+    machineClock.cycles += kSampleHaltCycles + (ConsoleCycleOdd(machineClock.cycles) ? 1 : 0);
+}
+
 uint8_t Read(int32_t address) {
+  if (machineClock.cycles + 1 >= consoleSound.nextEvent) RunSoundTo(machineClock.cycles + 1);
+  if (consoleSound.fetchesOwed > 0) HaltForSampleFetches();
   machineClock.cycles += 1;
   int32_t folded = address;
   return static_cast<uint8_t>(BusRead(folded));
@@ -80,6 +94,9 @@ void Write(int32_t address, int32_t value) {
   BusWrite(folded, static_cast<int16_t>(value & 0xFF));
   if (folded == kSpriteTransfer) {
     machineClock.cycles += kSpriteTransferCycles + (OnOddCycle() ? 1 : 0);
+    // The sample fetches that come during the transfer overlap it.
+    RunSoundTo(machineClock.cycles);
+    machineClock.cycles += kSampleHaltInTransfer * TakeSampleFetches();
   } else if (folded == kControlRegister && !wasOn && InterruptOn() &&
              (ppu.status & kVblankFlag) != 0) {
     consoleCpu.nmiAfterNext = true;
@@ -681,6 +698,9 @@ void FetchBytes(int16_t& opcode, int32_t& second, int32_t& third) {
 // JSR reads its high byte only after its pushes; an implied instruction
 // reads the byte after it and throws it away, as BRK its padding byte.
 void ConsoleFetch() {
+  // A sample fetch due by the opcode's read halts the processor first.
+  if (machineClock.cycles + 1 >= consoleSound.nextEvent) RunSoundTo(machineClock.cycles + 1);
+  if (consoleSound.fetchesOwed > 0) HaltForSampleFetches();
   int16_t opcode = 0;
   int32_t second = 0;
   int32_t third = 0;
@@ -737,6 +757,8 @@ void ConsoleExecute() {
 }
 
 bool ConsoleLineAtLook() {
+  // The sound unit's interrupts rise at their own count.
+  if (consoleCpu.lookCycles >= consoleSound.nextEvent) RunSoundTo(consoleCpu.lookCycles);
   if (!BoardCountsLines()) return InterruptLineHeld();
   RunLineClocks(consoleCpu.lookCycles);
   return lineBeforeWrite.cycles == consoleCpu.lookCycles + 1 ? lineBeforeWrite.held

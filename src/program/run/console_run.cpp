@@ -11,6 +11,7 @@
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
+#include "machine/sound/sound_unit.h"
 #include "platform/host/host.h"
 #include "platform/host/program_end.h"
 #include "program/debugger/hex_text.h"
@@ -38,6 +39,7 @@ void SkipIdleJump() {
     return;
   int32_t limit = ConsoleVblankStartCycles();
   if (BoardCountsLines()) limit = std::min(limit, NextLineInterruptCycle());
+  limit = std::min(limit, consoleSound.nextEvent - 1);
   if (machineClock.cycles > limit) return;
   machineClock.cycles += (limit - machineClock.cycles) / kJumpCycles * kJumpCycles;
 }

@@ -23,6 +23,7 @@
 #include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
+#include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 #include "program/program_state.h"
 
@@ -119,6 +120,9 @@ void SkipWholeIterations() {
   // clock.
   if (truePicture) limit = std::min(limit, NextPictureFlagCycle() - 1);
   if (BoardCountsLines()) limit = std::min(limit, NextLineInterruptCycle() - 1);
+  // The console's sound unit halts the processor at a sample fetch and
+  // may hold the line at its frame interrupt.
+  if (trueConsole) limit = std::min(limit, consoleSound.nextEvent - 1);
   if (iteration <= 0 || machineClock.cycles > limit) return;
   // A line held with I clear is taken at a look within this iteration: the
   // console's processor may have looked before the clock that holds it.

@@ -170,5 +170,40 @@ TEST_F(CpuTest, TheConsolesFramesAreTheirLengthAndTheOddOnesADotShorter) {
   EXPECT_NEAR(frameDots(0x0308, 0x030B), kConsoleFrameDots - 0.5, 0.2);
 }
 
+// The console's sound unit counted by tests/roms/console_sound.s: $4015's
+// bits; the frame interrupt 29,828 cycles after the sequence's restart,
+// which comes 3 or 4 cycles after the $4017 write (3.5 counted), through
+// the 13 cycles before the 14-cycle loop (4 more once in 256 turns), its
+// flag cleared by the read; none in 5-step mode or inhibited; a 17-byte
+// sample's last fetch 54 + 15 x 432 cycles after its start, the 17
+// fetches' halts of 3 or 4 cycles taken from the loop; and the frame of
+// the 16-cycle loop less the vertical-blank handler's 18, without a sample
+// and with one whose fetch every 432 cycles halts the processor.
+TEST_F(CpuTest, TheConsolesSoundUnitInterruptsAndHaltsAsTheConsoles) {
+  trueConsole = true;
+  truePicture = true;
+  PlaceCartridge(test::RomPath("console_sound"));
+  ResetProcessor();
+  for (int pass = 0; pass < 2000000 && ReadStore(StoreFile::WorkRam, 0x031F) != 0xC3; ++pass)
+    ProcessorPass();
+  ASSERT_EQ(ReadStore(StoreFile::WorkRam, 0x031F), 0xC3);
+  auto byte = [](int32_t at) { return static_cast<int32_t>(ReadStore(StoreFile::WorkRam, at)); };
+  auto count = [&](int32_t at) { return byte(at) + 256 * byte(at + 1); };
+  EXPECT_EQ(byte(0x0300), 0x0F);
+  EXPECT_EQ(byte(0x0301), 0x00);
+  const double shortTurn = 14 + 4.0 / 256;
+  EXPECT_NEAR(count(0x0302), (29828 + 3.5 - 13) / shortTurn, 2.0);
+  EXPECT_EQ(byte(0x0304), 0x40);
+  EXPECT_EQ(byte(0x0305), 0x00);
+  EXPECT_EQ(byte(0x0306), 0);
+  EXPECT_EQ(byte(0x0307), 0);
+  EXPECT_NEAR(count(0x0308), (54 + 15 * 432 - 13 - 17 * 3.5) / shortTurn, 2.5);
+  EXPECT_EQ(byte(0x030A), 0x80);
+  const double turn = 16 + 4.0 / 256;
+  const double frame = kConsoleFrameCycles - 18;
+  EXPECT_NEAR(count(0x030B), frame / turn, 2.0);
+  EXPECT_NEAR(count(0x030D), (frame - frame / 432 * 3.5) / turn, 4.0);
+}
+
 }  // namespace
 }  // namespace quazmir

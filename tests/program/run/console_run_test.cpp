@@ -15,6 +15,7 @@
 #include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
+#include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 #include "program/debugger/disassembler.h"
 #include "support/program/run_loop_fixture.h"
@@ -530,6 +531,75 @@ TEST_F(ConsoleRunTest, SpriteMemoryStepsAsTheConsoles) {
   EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0x02), 0x00);
   EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0x01), 0xFF);
   EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0xFF), 0xFD);
+}
+
+// ---- The sound unit on the processor's cycles ---------------------------------
+
+// A $4017 write restarts the sequence 3 cycles after its write cycle on an
+// even count from power-on (a sound-unit cycle), 4 after it on an odd one;
+// STA abs writes on its fourth cycle.
+TEST_F(ConsoleRunTest, AFrameCounterWriteRestartsThreeOrFourCyclesOn) {
+  const struct {
+    int32_t writeCount;
+    int32_t restartAt;
+  } cases[] = {{1000, 1003}, {1001, 1005}};
+  for (const auto& c : cases) {
+    LoadCode(0xC000, {0x8D, 0x17, 0x40, kNop, kNop, kNop});  // STA $4017
+    ResetProcessor();
+    ResetSoundUnit();
+    consoleFrame.cycleParity = 0;
+    cpu.a = 0x00;
+    machineClock.cycles = c.writeCount - 4;
+    Step();
+    EXPECT_EQ(consoleSound.restartAt, c.restartAt) << c.writeCount;
+    Step(3);
+    RunSoundTo(machineClock.cycles);
+    EXPECT_EQ(consoleSound.restartAt, -1) << c.writeCount;
+    EXPECT_EQ(sound.sequencerCycle, machineClock.cycles - c.restartAt) << c.writeCount;
+  }
+}
+
+// A sample fetch due by a read halts the processor before it: 3 cycles at
+// an even count, 4 at an odd one; during the sprite transfer 2. The fetch
+// here comes on the instruction's second cycle (an operand byte, read
+// with the opcode from program ROM), so LDA abs halts at its data read.
+TEST_F(ConsoleRunTest, ASampleFetchHaltsTheProcessor) {
+  const struct {
+    const char* name;
+    uint8_t opcode;
+    int32_t start;   // the count as the instruction begins
+    int32_t due;     // the fetch's count after it
+    int32_t cycles;  // the instruction's own
+    int32_t halt;
+  } cases[] = {
+      {"AtAnEvenCount", 0xAD, 1001, 2, 4, 3},              // LDA $0200: halted at 1004
+      {"AtAnOddCount", 0xAD, 1000, 2, 4, 4},               // at 1003
+      {"DuringTheTransfer", 0x8D, 1000, 100, 4 + 513, 2},  // STA $4014
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint8_t operand = c.opcode == 0xAD ? 0x02 : 0x14;
+    const uint8_t page = c.opcode == 0xAD ? 0x02 : 0x40;
+    LoadCode(0xC000, {c.opcode, operand == 0x02 ? uint8_t{0x00} : operand, page, kNop});
+    ResetProcessor();
+    ResetSoundUnit();
+    consoleFrame.cycleParity = 0;
+    cpu.a = 0x02;
+    // A 17-byte sample at 54 cycles a bit, started 54 cycles before the
+    // fetch: the first fetch at once, the next when its first byte starts
+    // playing.
+    const int32_t started = c.start + c.due - 54;
+    machineClock.cycles = started;
+    RunSoundTo(started);
+    for (const auto& [address, value] :
+         {std::pair{0x4010, 0x0F}, std::pair{0x4013, 0x01}, std::pair{0x4015, 0x10}})
+      WriteSoundRegister(address, static_cast<int16_t>(value), FramePosition{started, 0});
+    EXPECT_EQ(TakeSampleFetches(), 1);
+    EXPECT_EQ(consoleSound.nextEvent, c.start + c.due);
+    machineClock.cycles = c.start;
+    Step();
+    EXPECT_EQ(machineClock.cycles, c.start + c.cycles + c.halt);
+  }
 }
 
 }  // namespace
