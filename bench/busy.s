@@ -1,3 +1,4 @@
+.include "warm_up.inc"
 ; A cartridge that never idles, for the benchmarks: the main program runs a
 ; work loop over work RAM and the stack without end (no jump to itself, so
 ; every cycle of every frame is executed), and the vertical-blank interrupt
@@ -33,14 +34,7 @@ Reset:
     cld
     ldx #$FF
     txs
-    ; the picture processor takes its registers once its first vertical
-    ; blank has ended, as on the console
-@warmUp:
-    bit $2002
-    bpl @warmUp
-@warmUpEnd:
-    bit $2002
-    bpl @warmUpEnd
+    warm_up
     ; the note: the first pulse channel on, half duty, its length counter
     ; halted, a constant volume of 8, no sweep, period 253 (about 440 Hz)
     lda #$01

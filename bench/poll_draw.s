@@ -1,3 +1,4 @@
+.include "warm_up.inc"
 ; A cartridge that waits for the interrupt the way games do, for the
 ; benchmarks: each frame the main program moves the 64 sprites, then polls
 ; a work-RAM byte that the vertical-blank interrupt changes (lda, then cmp
@@ -26,14 +27,7 @@ Reset:
     cld
     ldx #$FF
     txs
-    ; the picture processor takes its registers once its first vertical
-    ; blank has ended, as on the console
-@warmUp:
-    bit $2002
-    bpl @warmUp
-@warmUpEnd:
-    bit $2002
-    bpl @warmUpEnd
+    warm_up
     ; the palettes, $3F00-$3F1F
     lda #$3F
     sta $2006

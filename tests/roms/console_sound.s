@@ -10,6 +10,7 @@
 ; ($030B-$030C) and with one looping at 54 cycles a bit ($030D-$030E),
 ; whose fetches halt the processor. $031F = $C3 when done.
 .include "header.inc"
+.include "warm_up.inc"
 
 results = $0300
 frames  = $00          ; counted by the vertical-blank handler
@@ -79,12 +80,7 @@ reset:
     txs
     lda #$40           ; no frame interrupt while setting up
     sta $4017
-warm_up:
-    bit $2002
-    bpl warm_up
-warm_up_end:
-    bit $2002
-    bpl warm_up_end
+    warm_up
     ; the length counters
     lda #$0F
     sta $4015

@@ -28,6 +28,18 @@ void PlaceCartridge(const std::string& path) {
              std::span<const uint8_t>(image.data() + kHeaderSize, kProgramRomSize));
 }
 
+// Runs a cartridge of ours on the console's own machine until it marks
+// itself done ($031F = $C3).
+void RunConsoleCartridge(const char* name, int passes) {
+  trueConsole = true;
+  truePicture = true;
+  PlaceCartridge(test::RomPath(name));
+  ResetProcessor();
+  for (int pass = 0; pass < passes && ReadStore(StoreFile::WorkRam, 0x031F) != 0xC3; ++pass)
+    ProcessorPass();
+  ASSERT_EQ(ReadStore(StoreFile::WorkRam, 0x031F), 0xC3) << name;
+}
+
 TEST_F(CpuTest, TestProgramLeavesItsResultsInWorkRam) {
   PlaceCartridge(test::RomPath("cpu_program"));
   ResetProcessor();
@@ -149,13 +161,8 @@ TEST_F(CpuTest, TheConsoleCartridgeTimesAPageCrossingAndSeesTheDummyRead) {
 // frame it keeps) 60 frames apart: 89,342 dots a frame with the picture
 // off, 89,341.5 with it on.
 TEST_F(CpuTest, TheConsolesFramesAreTheirLengthAndTheOddOnesADotShorter) {
-  trueConsole = true;
-  truePicture = true;
-  PlaceCartridge(test::RomPath("console_frame"));
-  ResetProcessor();
-  for (int pass = 0; pass < 4000000 && ReadStore(StoreFile::WorkRam, 0x031F) != 0xC3; ++pass)
-    ProcessorPass();
-  ASSERT_EQ(ReadStore(StoreFile::WorkRam, 0x031F), 0xC3);
+  RunConsoleCartridge("console_frame", 4000000);
+  if (HasFatalFailure()) return;
   auto byte = [](int32_t at) { return static_cast<int32_t>(ReadStore(StoreFile::WorkRam, at)); };
   const double firstInterrupt = (kConsoleFrameDots - 369 + kVblankFlagDot) / 3.0;
   EXPECT_NEAR(byte(0x0300) + 256 * byte(0x0301), firstInterrupt / (20 + 4.0 / 256), 2.0);
@@ -180,13 +187,8 @@ TEST_F(CpuTest, TheConsolesFramesAreTheirLengthAndTheOddOnesADotShorter) {
 // the 16-cycle loop less the vertical-blank handler's 18, without a sample
 // and with one whose fetch every 432 cycles halts the processor.
 TEST_F(CpuTest, TheConsolesSoundUnitInterruptsAndHaltsAsTheConsoles) {
-  trueConsole = true;
-  truePicture = true;
-  PlaceCartridge(test::RomPath("console_sound"));
-  ResetProcessor();
-  for (int pass = 0; pass < 2000000 && ReadStore(StoreFile::WorkRam, 0x031F) != 0xC3; ++pass)
-    ProcessorPass();
-  ASSERT_EQ(ReadStore(StoreFile::WorkRam, 0x031F), 0xC3);
+  RunConsoleCartridge("console_sound", 2000000);
+  if (HasFatalFailure()) return;
   auto byte = [](int32_t at) { return static_cast<int32_t>(ReadStore(StoreFile::WorkRam, at)); };
   auto count = [&](int32_t at) { return byte(at) + 256 * byte(at + 1); };
   EXPECT_EQ(byte(0x0300), 0x0F);
