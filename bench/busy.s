@@ -1,4 +1,3 @@
-.include "warm_up.inc"
 ; A cartridge that never idles, for the benchmarks: the main program runs a
 ; work loop over work RAM and the stack without end (no jump to itself, so
 ; every cycle of every frame is executed), and the vertical-blank interrupt
@@ -34,7 +33,6 @@ Reset:
     cld
     ldx #$FF
     txs
-    warm_up
     ; the note: the first pulse channel on, half duty, its length counter
     ; halted, a constant volume of 8, no sweep, period 253 (about 440 Hz)
     lda #$01
