@@ -234,6 +234,9 @@ namespace {
 // interrupt does not come when the read came just before the rise or on it.
 void ConsoleStartVblank() {
   ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
+  // Drawing sets the sprite address to 0 on every line it draws, so a
+  // frame drawn with the picture on leaves it there.
+  if ((ppu.mask & kPictureOn) != 0) ppu.spriteAddress = 0;
   if (!consolePpu.flagSuppressed && !consolePpu.flagTaken) ppu.status |= kVblankFlag;
   if (debuggerMode == DebuggerMode::ConsolePicture) RenderTrueConsoleFrame();
   if ((ppu.control & kInterruptEnable) != 0 && !consolePpu.flagSuppressed &&

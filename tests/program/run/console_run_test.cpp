@@ -531,6 +531,12 @@ TEST_F(ConsoleRunTest, SpriteMemoryStepsAsTheConsoles) {
   EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0x02), 0x00);
   EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0x01), 0xFF);
   EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0xFF), 0xFD);
+  // A frame drawn with the picture on leaves the address at 0.
+  ppu.spriteAddress = 0x40;
+  ppu.mask = 0x18;
+  machineClock.cycles = ConsoleVblankStartCycles() + 1;
+  Step();
+  EXPECT_EQ(ppu.spriteAddress, 0);
 }
 
 // ---- The sound unit on the processor's cycles ---------------------------------
