@@ -207,5 +207,19 @@ TEST_F(CpuTest, TheConsolesSoundUnitInterruptsAndHaltsAsTheConsoles) {
   EXPECT_NEAR(count(0x030D), (frame - frame / 432 * 3.5) / turn, 4.0);
 }
 
+// The picture processor's registers on tests/roms/console_picture.s: the
+// buffered $2007 reads (the first one stale, the buffer empty at power-on),
+// the palette read at once and the name table beneath it into the
+// buffer, $2004's steps, an attribute byte's missing bits, the copy from
+// the $2003 address, and the interrupt after the instruction that follows
+// a $2000 write turning it on while the flag is set.
+TEST_F(CpuTest, TheConsolesPictureRegistersReadAndStepAsTheConsoles) {
+  RunConsoleCartridge("console_picture", 400000);
+  if (HasFatalFailure()) return;
+  const uint8_t expected[] = {0x00, 0x11, 0x22, 0x2A, 0x33, 0xAA, 0xAA, 0xE3, 0x00, 0x01, 1, 2};
+  for (int32_t i = 0; i < static_cast<int32_t>(sizeof expected); ++i)
+    EXPECT_EQ(ReadStore(StoreFile::WorkRam, 0x0300 + i), expected[i]) << "result " << i;
+}
+
 }  // namespace
 }  // namespace quazmir
