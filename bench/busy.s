@@ -1,3 +1,6 @@
+.ifdef WARM_UP
+.include "warm_up.inc"
+.endif
 ; A cartridge that never idles, for the benchmarks: the main program runs a
 ; work loop over work RAM and the stack without end (no jump to itself, so
 ; every cycle of every frame is executed), and the vertical-blank interrupt
@@ -33,6 +36,9 @@ Reset:
     cld
     ldx #$FF
     txs
+.ifdef WARM_UP
+    warm_up
+.endif
     ; the note: the first pulse channel on, half duty, its length counter
     ; halted, a constant volume of 8, no sweep, period 253 (about 440 Hz)
     lda #$01

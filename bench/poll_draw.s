@@ -1,3 +1,4 @@
+.include "warm_up.inc"
 ; A cartridge that waits for the interrupt the way games do, for the
 ; benchmarks: each frame the main program moves the 64 sprites, then polls
 ; a work-RAM byte that the vertical-blank interrupt changes (lda, then cmp
@@ -26,6 +27,7 @@ Reset:
     cld
     ldx #$FF
     txs
+    warm_up
     ; the palettes, $3F00-$3F1F
     lda #$3F
     sta $2006

@@ -9,7 +9,8 @@
 # cartridge with the console's own picture ("BUSYDRAW.NES/true-picture",
 # quazmir-headless --true-picture), and the busy cartridges with the
 # console's own machine ("BUSY.NES/true-console", quazmir-headless
-# --true-console), against the naive
+# --true-console, on their variants that first wait for the picture
+# processor's first vertical blank), against the naive
 # floor of the design, one positioned file access per emulated memory access:
 #
 #   floor           a raw one-byte pread and pwrite on a file opened with a
@@ -57,6 +58,12 @@ declare -A images=(
   [BUSYMMC3.NES]="$build/roms/BUSYMMC3.nes"
   [POLLDRAW.NES]="$build/roms/POLLDRAW.nes"
 )
+# With --true-console the busy cartridges are the ones that wait for the
+# picture processor's first vertical blank, as the console needs.
+declare -A console_images=(
+  [BUSY.NES]="$build/roms/BUSYCONSOLE.nes"
+  [BUSYDRAW.NES]="$build/roms/BUSYDRAWCONSOLE.nes"
+)
 # An entry is a cartridge name, or a name and /skip-off, /true-picture or
 # /true-console.
 cartridge_of() { local name="${1%/skip-off}"; name="${name%/true-console}"; echo "${name%/true-picture}"; }
@@ -70,7 +77,8 @@ for entry in "${cartridges[@]}"; do
   name=$(cartridge_of "$entry")
   [ -n "${images[$name]:-}" ] || { echo "no such cartridge: $entry" >&2; exit 1; }
 done
-for needed in "$headless" "$headless_no_skip" "$build/bin/bench_file_access" "${images[@]}"; do
+for needed in "$headless" "$headless_no_skip" "$build/bin/bench_file_access" "${images[@]}" \
+  "${console_images[@]}"; do
   [ -e "$needed" ] || { echo "missing $needed: build first (make build)" >&2; exit 1; }
 done
 mkdir -p "$out"
@@ -108,11 +116,21 @@ SCRIPT
 }
 
 # A fresh drive C with the companion files and the cartridge.
+# The image an entry runs: with --true-console a busy cartridge's own.
+image_of() {
+  local name
+  name=$(cartridge_of "$1")
+  if [ "$1" != "${1%/true-console}" ] && [ -n "${console_images[$name]:-}" ]; then
+    echo "${console_images[$name]}"
+  else
+    echo "${images[$name]}"
+  fi
+}
 make_drive() {
-  local name=$1 drive=$2
+  local entry=$1 drive=$2
   mkdir -p "$drive"
   QUAZMIR_DRIVE_C="$drive" scripts/install-companion.sh "$build" >/dev/null
-  cp "${images[$name]}" "$drive/QUAZMIR/$name"
+  cp "$(image_of "$entry")" "$drive/QUAZMIR/$(cartridge_of "$entry")"
 }
 
 run_cartridge() {
@@ -120,7 +138,7 @@ run_cartridge() {
   local name tag drive
   name=$(cartridge_of "$entry")
   tag="$(tag_of "$entry").$run" drive="$work/drive-$(tag_of "$entry")-$run"
-  make_drive "$name" "$drive"
+  make_drive "$entry" "$drive"
   write_script "$name" "$frames" "$tag"
   echo "Running $entry for $frames frames (run $run of $runs) ..."
   QUAZMIR_DRIVE_C="$drive" /usr/bin/time -f "%M" -o "$work/$tag.rss" \
@@ -153,7 +171,7 @@ profile_cartridge() {
   local entry=$1 name program tag drive
   name=$(cartridge_of "$entry") program=$(program_of "$entry")
   tag="$(tag_of "$entry").profile" drive="$work/drive-$(tag_of "$entry")-profile"
-  make_drive "$name" "$drive"
+  make_drive "$entry" "$drive"
   write_script "$name" "$profile_frames" "$tag"
   echo "Profiling $entry for $profile_frames frames ($profiler) ..."
   {

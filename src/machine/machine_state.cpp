@@ -8,6 +8,7 @@
 #include "machine/board/cartridge_header.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/clock/interrupt_line.h"
 #include "machine/cpu/console_cpu.h"
 #include "machine/cpu/cpu_state.h"
@@ -27,6 +28,7 @@ void ResetMachine() {
   ResetCpuState();
   ResetConsoleCpuState();
   ResetClockState();
+  ResetConsoleFrameState();
   ResetAddressSpace();
   ResetBoard();
   ResetSoundUnit();
@@ -70,6 +72,9 @@ constexpr FieldRange kPatternOffset{
 // The most cycles one step adds past the frame's end: the longest
 // instruction, an interrupt and a sprite copy, with room to spare.
 constexpr int32_t kLongestStepCycles = 1024;
+// The count's bounds: the console's frame runs past the designed one's end.
+constexpr FieldRange kDesignedCycles{0, kFrameEndCycles + kLongestStepCycles};
+constexpr FieldRange kConsoleCycles{0, kConsoleFrameDots / kDotsPerCycle + 1 + kLongestStepCycles};
 constexpr int32_t kLongestSequence = 37282;  // the five-step sequence's last event
 // The output stage, from the mixer on: the mixer's output (0 to about 1),
 // a sample's sum of it over its 37 or 38 cycles, and each filter's state.
@@ -110,7 +115,7 @@ class FieldList {
   std::vector<MachineField> fields_;
 };
 
-void AddProcessor(FieldList& list) {
+void AddProcessor(FieldList& list, bool console) {
   list.Add("cpu.a", cpu.a, kByte);
   list.Add("cpu.x", cpu.x, kByte);
   list.Add("cpu.y", cpu.y, kByte);
@@ -119,7 +124,7 @@ void AddProcessor(FieldList& list) {
   list.Add("cpu.pc", cpu.pc, kAddress);
   // The clock's count is saved among the processor's fields, under the name
   // the save files give it.
-  list.Add("cpu.cycles", machineClock.cycles, {0, kFrameEndCycles + kLongestStepCycles});
+  list.Add("cpu.cycles", machineClock.cycles, console ? kConsoleCycles : kDesignedCycles);
   list.Add("cpu.instructionBytes", cpu.instructionBytes);
   list.Add("cpu.opcode", cpu.opcode, kByte);
   list.Add("cpu.operand1", cpu.operand1, kOperand);
@@ -214,7 +219,7 @@ void AddDeltaModulation(FieldList& list) {
   list.Add("sound.dmc.silence", dmc.silence);
 }
 
-void AddSoundUnit(FieldList& list) {
+void AddSoundUnit(FieldList& list, bool console) {
   AddPulse(list, "sound.pulse[0]", sound.pulse[0]);
   AddPulse(list, "sound.pulse[1]", sound.pulse[1]);
   AddTriangleAndNoise(list);
@@ -222,7 +227,9 @@ void AddSoundUnit(FieldList& list) {
   list.Add("sound.enabled", sound.enabled, {0, 31});
   list.Add("sound.fiveStep", sound.fiveStep);
   list.Add("sound.sequencerCycle", sound.sequencerCycle, {0, kLongestSequence});
-  list.Add("sound.sequencerStep", sound.sequencerStep, {0, kSequencerEvents - 1});
+  // The console's 4-step sequence raises its interrupt on three events.
+  list.Add("sound.sequencerStep", sound.sequencerStep,
+           console ? FieldRange{0, kSequencerEvents} : FieldRange{0, kSequencerEvents - 1});
   // 0 until the unit's first frame starts, after a reset too.
   list.Add("sound.frameCycles", sound.frameCycles, {0, 29830});
   list.Add("sound.frameRemainder", sound.frameRemainder, {0, kSoundFramesPerSecond - 1});
@@ -240,7 +247,7 @@ void AddSoundUnit(FieldList& list) {
   list.Add("sound.filters.lowPassOut", sound.filters.lowPassOut, kFastFilterOut);
 }
 
-void AddBoardAndPages(FieldList& list) {
+void AddBoardAndPages(FieldList& list, bool console) {
   list.Add("board.kind", board.kind);
   list.Add("board.mapper", board.mapper);
   list.Add("board.mirroring", board.mirroring, kMirroring);
@@ -261,7 +268,8 @@ void AddBoardAndPages(FieldList& list) {
   list.Add("board.programFile", board.programFile);
   list.Add("board.programOffset", board.programOffset);
   list.Add("board.patternOffset", board.patternOffset);
-  list.Add("interruptLine.holders", interruptLine.holders, {0, kLineHolders});
+  list.Add("interruptLine.holders", interruptLine.holders,
+           console ? FieldRange{0, kLineHolders} : FieldRange{0, kLineHeldByBoard});
   list.Add("interruptLine.due", interruptLine.due);
   list.Add("lineClock.nextLine", lineClock.nextLine, {-1, kLastClockedLine + 1});
   list.Add("lineClock.nextCycle", lineClock.nextCycle, {0, kNoLineClock});
@@ -301,20 +309,42 @@ void AddPictureFrame(FieldList& list) {
 void AddConsoleProcessor(FieldList& list) {
   list.Add("console.halted", consoleCpu.halted);
   list.Add("console.haltAddress", consoleCpu.haltAddress, kAddress);
-  list.Add("console.lookCycles", consoleCpu.lookCycles, {-1, kFrameEndCycles + kLongestStepCycles});
+  list.Add("console.lookCycles", consoleCpu.lookCycles, {-1, kConsoleCycles.high});
   list.Add("console.nmiPending", consoleCpu.nmiPending);
   list.Add("console.nmiAfterNext", consoleCpu.nmiAfterNext);
   list.Add("console.nmiTakenOver", consoleCpu.nmiTakenOver);
   list.Add("console.fetchedBytes", consoleCpu.fetchedBytes, {0, 3});
+  // Its frame and its picture processor's own registers.
+  list.Add("console.dotPhase", consoleFrame.dotPhase, {0, kDotsPerCycle - 1});
+  list.Add("console.oddFrame", consoleFrame.oddFrame);
+  list.Add("console.shortFrame", consoleFrame.shortFrame);
+  list.Add("console.cycleParity", consoleFrame.cycleParity, {0, 1});
+  list.Add("console.writesIgnored", consolePpu.writesIgnored);
+  list.Add("console.flagSuppressed", consolePpu.flagSuppressed);
+  list.Add("console.flagTaken", consolePpu.flagTaken);
+  list.Add("console.nmiSuppressed", consolePpu.nmiSuppressed);
+  list.Add("console.readBuffer", consolePpu.readBuffer, kByte);
+  list.Add("console.latch", consolePpu.latch, kByte);
+  // Its sound unit's interrupts, its restart and its samples.
+  list.Add("console.frameInterrupt", consoleSound.frameInterrupt);
+  list.Add("console.sampleInterrupt", consoleSound.sampleInterrupt);
+  list.Add("console.inhibit", consoleSound.inhibit);
+  list.Add("console.sampleInterruptOn", consoleSound.sampleInterruptOn);
+  list.Add("console.restartAt", consoleSound.restartAt, {-1, kConsoleCycles.high + 4});
+  list.Add("console.restartFiveStep", consoleSound.restartFiveStep);
+  list.Add("console.sampleStart", consoleSound.sampleStart, {-64, kConsoleCycles.high});
+  list.Add("console.sampleDue", consoleSound.sampleDue, {-64, kConsoleCycles.high + 64});
+  list.Add("console.fetchesOwed", consoleSound.fetchesOwed, {0, 4});
+  list.Add("console.nextEvent", consoleSound.nextEvent, {0, kNoSoundEvent});
 }
 
 std::vector<MachineField> BuildFields(bool console) {
   FieldList list;
-  AddProcessor(list);
+  AddProcessor(list, console);
   if (console) AddConsoleProcessor(list);
   AddPictureProcessorAndJoypads(list);
-  AddSoundUnit(list);
-  AddBoardAndPages(list);
+  AddSoundUnit(list, console);
+  AddBoardAndPages(list, console);
   AddPictureFrame(list);
   return std::move(list.fields());
 }

@@ -52,6 +52,7 @@ JOYPAD2   = $4017
 .segment "CODE"
     .byte 7
 
+.include "warm_up.inc"
 .include "checks.inc"
 
 strobe:
@@ -73,6 +74,7 @@ reset:
     cld
     ldx #$FF
     txs
+    warm_up
     lda #0
     sta checks
     sta DONE

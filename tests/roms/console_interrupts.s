@@ -49,6 +49,7 @@ STREAM_FRAMES = 32
 
 .segment "CODE"
 
+.include "warm_up.inc"
 .include "checks.inc"
 
 ; The request line held by the counter's clock; I stays set.
@@ -83,6 +84,9 @@ reset:
     cld
     ldx #$FF
     txs
+    warm_up
+    lda #$40
+    sta $4017            ; the sound unit's frame interrupt off: the line is MMC3's
     lda #0
     sta PPUCTRL
     sta PPUMASK

@@ -12,6 +12,7 @@
 ; ($030B) and INC abs,X within one ($030D). $031F = $C3
 ; when done.
 .include "header.inc"
+.include "warm_up.inc"
 
 results = $0300
 frames  = $00          ; counted by the interrupt handler
@@ -55,6 +56,7 @@ reset:
     sei
     ldx #$FF
     txs
+    warm_up
     lda #$80
     sta $2000
     ldx #$20

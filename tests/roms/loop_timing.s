@@ -22,9 +22,9 @@ reset:
     sta frames
     sta count
     sta count+1
-    lda #$80
-    sta $2000
 first:                 ; the turns start at an interrupt
+    lda #$80           ; written again until the picture processor takes it
+    sta $2000
     lda frames
     beq first
 turn:

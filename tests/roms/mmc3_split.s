@@ -87,6 +87,8 @@ reset:
     cld
     ldx #$FF
     txs
+    lda #$40             ; no frame interrupt from the sound unit
+    sta $4017
     lda #0
     sta PPUCTRL
     sta PPUMASK

@@ -2,6 +2,7 @@
 
 #include "machine/board/board.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/picture/picture_hint.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
@@ -192,6 +193,163 @@ void WriteBoard(int32_t address, int16_t value, int32_t cycle) {
   }
 }
 
+// ---- The console's own registers, with the console option ------------------
+
+constexpr int32_t kPaletteStart = 0x3F00;
+constexpr int32_t kPictureOn = 0x18;             // $2001: background or sprites shown
+constexpr int32_t kAttributeMissingBits = 0x1C;  // bits 2-4 of a sprite's attribute byte
+constexpr int32_t kSpriteSearchDots = 64;        // dots 1-64: sprite memory reads $FF
+constexpr int32_t kAllPictureFlags = kVblankFlag | kSpriteZeroFlag | kSpriteOverflowFlag;
+
+// The dot of the line the access comes on, and whether the picture
+// processor is drawing then (the pre-render line and lines 0-239 with the
+// picture on).
+int32_t AccessDot() { return FrameDotOfCycles(machineClock.cycles) % kDotsPerLine; }
+bool DrawingNow() {
+  return (ppu.mask & kPictureOn) != 0 && LineOfCycle(machineClock.cycles) <= kTruePictureHeight - 1;
+}
+
+// The flag is read as it stands at the access's dot, also in the last
+// instruction before vertical blank's pass and in the first after the
+// frame's end before the next frame's pass; the low five bits are the
+// open bus.
+int16_t ReadConsoleStatus() {
+  const int32_t dot = FrameDotOfCycles(machineClock.cycles);
+  if (ppu.inVblank == 0 && !consolePpu.flagTaken) {
+    if (dot == kVblankFlagDot - 1) {
+      consolePpu.flagSuppressed = true;
+    } else if (dot >= kVblankFlagDot && !consolePpu.flagSuppressed) {
+      consolePpu.flagTaken = true;
+      consolePpu.nmiSuppressed = dot <= kVblankFlagDot + 1;
+      ppu.status |= kVblankFlag;
+    }
+  } else if (ppu.inVblank != 0 && dot >= kConsoleFrameDots + kFlagsClearDot) {
+    ppu.status &= ~kAllPictureFlags;
+  }
+  const auto value = static_cast<int16_t>((ppu.status & 0xE0) | (consolePpu.latch & 0x1F));
+  ppu.status &= ~kVblankFlag;
+  ppu.writeToggle = 0;
+  return value;
+}
+
+// Below the palette a read gives the buffer and fills it from the address;
+// the palette is read at once, its top two bits the open bus, and fills
+// the buffer from the name table beneath it.
+int16_t ReadBufferedPictureData() {
+  FoldVramAddress();
+  int16_t value = consolePpu.readBuffer;
+  if (ppu.vramAddress >= kPaletteStart) {
+    value =
+        static_cast<int16_t>((ReadStoreAt(PictureDataSpot()) & 0x3F) | (consolePpu.latch & 0xC0));
+    consolePpu.readBuffer =
+        ReadStore(StoreFile::PictureMemory, MapNameTable(ppu.vramAddress & 0x2FFF));
+  } else {
+    consolePpu.readBuffer = ReadStoreAt(PictureDataSpot());
+  }
+  ppu.vramAddress += AddressStep();
+  ShowPictureAddress();
+  return value;
+}
+
+// A read does not step the address; while drawing, the sprite search
+// reads $FF during its first dots.
+int16_t ReadConsoleSpriteData() {
+  if (DrawingNow() && AccessDot() >= 1 && AccessDot() <= kSpriteSearchDots) return 0xFF;
+  const int16_t value = ReadStore(StoreFile::SpriteMemory, ppu.spriteAddress);
+  return (ppu.spriteAddress & 3) == 2 ? static_cast<int16_t>(value & ~kAttributeMissingBits)
+                                      : value;
+}
+
+// A write steps the address by 1 whatever $2000 says; while drawing it
+// stores nothing and bumps the address by 4.
+void WriteConsoleSpriteData(int16_t value) {
+  if (!DrawingNow())
+    WriteStore(StoreFile::SpriteMemory, ppu.spriteAddress, static_cast<uint8_t>(value));
+  ppu.spriteAddress = (ppu.spriteAddress + (DrawingNow() ? 4 : 1)) & 0xFF;
+}
+
+// The transfer starts at the sprite address and wraps round.
+void TransferConsoleSprites(int16_t page) {
+  for (int32_t i = 0; i < 256; ++i) {
+    int32_t source = page * 256 + i;
+    WriteStore(StoreFile::SpriteMemory, (ppu.spriteAddress + i) & 0xFF,
+               static_cast<uint8_t>(BusRead(source)));
+  }
+}
+
+// $2000, $2001, $2005 and $2006 until the first vertical blank ends (the
+// next frame's pre-render line dot 1, also before that frame's pass).
+bool ConsoleWriteIgnored(int32_t address) {
+  if (!consolePpu.writesIgnored) return false;
+  if (address != 0x2000 && address != 0x2001 && address != 0x2005 && address != 0x2006)
+    return false;
+  return FrameDotOfCycles(machineClock.cycles) < kConsoleFrameDots + kFlagsClearDot;
+}
+
+// The registers' writes; the console's picture processor keeps the byte
+// as its open bus and may ignore it.
+void WritePictureRegister(int32_t address, int16_t value) {
+  if (trueConsole) {
+    consolePpu.latch = static_cast<int16_t>(value & 0xFF);
+    if (ConsoleWriteIgnored(address)) return;
+    // Turning the picture on or off before the pre-render line's dot 339
+    // settles whether the frame skips its last dot.
+    if (address == 0x2001) SettleSkippedDot((value & kPictureOn) != 0, machineClock.cycles);
+  }
+  switch (address) {
+    case 0x2000:  // control
+      ppu.control = value & 0xFF;
+      if (truePicture) {
+        WriteControlToT(value);
+        RecordPictureChange(PictureChangeKind::Registers);
+      } else {
+        NoteControlWrite(ppu.control);
+      }
+      break;
+    case 0x2001:  // mask
+      ppu.mask = value & 0xFF;
+      if (truePicture) RecordPictureChange(PictureChangeKind::Registers);
+      break;
+    case 0x2003:  // sprite address
+      ppu.spriteAddress = value & 0xFF;
+      break;
+    case 0x2004:  // sprite data
+      if (trueConsole) {
+        WriteConsoleSpriteData(value);
+      } else {
+        WriteSpriteData(value);
+      }
+      break;
+    case 0x2005:  // scroll pair
+      WriteScroll(value);
+      if (truePicture) {
+        RecordPictureChange(PictureChangeKind::Registers);
+      } else {
+        NoteScrollOrBankWrite();
+      }
+      break;
+    case 0x2006:  // picture-memory address
+      if (truePicture) {
+        WriteAddressToT(value);
+        RecordPictureChange(ppu.writeToggle == 0 ? PictureChangeKind::SetsV
+                                                 : PictureChangeKind::Registers);
+      } else {
+        WriteVramAddress(value);
+      }
+      ShowPictureAddress();
+      break;
+    case 0x2007: {  // picture-memory data
+      const int32_t used = ppu.vramAddress;
+      if (!truePicture) NotePaletteWrite(used & kPictureMask, static_cast<uint8_t>(value));
+      WritePictureData(value);
+      if (truePicture) RecordPictureDataAccess(used, static_cast<int16_t>(value & 0xFF));
+      break;
+    }
+    default:  // $2002 has nothing behind it
+      break;
+  }
+}
+
 }  // namespace
 
 void FoldRegisterMirror(int32_t& address) {
@@ -205,18 +363,19 @@ int16_t BusRead(int32_t& address) {
   if (address == 0x2002) {
     // The flags the picture raises at their dot are seen by a read at it.
     if (truePicture) UpdatePictureFlags();
-    return ReadStatus();
+    return trueConsole ? ReadConsoleStatus() : ReadStatus();
   }
-  if (address == 0x2004) return ReadSpriteData();
+  if (address == 0x2004) return trueConsole ? ReadConsoleSpriteData() : ReadSpriteData();
   if (address == 0x2007) {
     const int32_t used = ppu.vramAddress;
-    const int16_t value = ReadPictureData();
+    const int16_t value = trueConsole ? ReadBufferedPictureData() : ReadPictureData();
     if (truePicture) RecordPictureDataAccess(used, -1);
     return value;
   }
   if (address == 0x4016) return ReadJoypad(controllers.readPosition1, controllers.buttons1, 19);
   if (address == 0x4017) return ReadJoypad(controllers.readPosition2, controllers.buttons2, 18);
   if (address >= kCartridgeBase && address <= 0xFFFF) return ReadCartridge(address);
+  if (address == 0x4015 && trueConsole) return ReadSoundStatus(machineClock.cycles);
   // Write-only registers, unmapped ports and addresses past $FFFF.
   return 0;
 }
@@ -226,44 +385,14 @@ void BusWrite(int32_t& address, int16_t value) {
   if (address >= 0 && address <= 0x1FFF) {
     address &= kWorkRamMask;
     WriteStore(StoreFile::WorkRam, address, static_cast<uint8_t>(value));
-  } else if (address == 0x2000) {  // control
-    ppu.control = value & 0xFF;
-    if (truePicture) {
-      WriteControlToT(value);
-      RecordPictureChange(PictureChangeKind::Registers);
-    } else {
-      NoteControlWrite(ppu.control);
-    }
-  } else if (address == 0x2001) {  // mask
-    ppu.mask = value & 0xFF;
-    if (truePicture) RecordPictureChange(PictureChangeKind::Registers);
-  } else if (address == 0x2003) {  // sprite address
-    ppu.spriteAddress = value & 0xFF;
-  } else if (address == 0x2004) {  // sprite data
-    WriteSpriteData(value);
-  } else if (address == 0x2005) {  // scroll pair
-    WriteScroll(value);
-    if (truePicture) {
-      RecordPictureChange(PictureChangeKind::Registers);
-    } else {
-      NoteScrollOrBankWrite();
-    }
-  } else if (address == 0x2006) {  // picture-memory address
-    if (truePicture) {
-      WriteAddressToT(value);
-      RecordPictureChange(ppu.writeToggle == 0 ? PictureChangeKind::SetsV
-                                               : PictureChangeKind::Registers);
-    } else {
-      WriteVramAddress(value);
-    }
-    ShowPictureAddress();
-  } else if (address == 0x2007) {  // picture-memory data
-    const int32_t used = ppu.vramAddress;
-    if (!truePicture) NotePaletteWrite(used & kPictureMask, static_cast<uint8_t>(value));
-    WritePictureData(value);
-    if (truePicture) RecordPictureDataAccess(used, static_cast<int16_t>(value & 0xFF));
+  } else if (address >= 0x2000 && address <= 0x2007) {  // the picture processor's registers
+    WritePictureRegister(address, value);
   } else if (address == 0x4014) {  // sprite transfer
-    TransferSprites(value);
+    if (trueConsole) {
+      TransferConsoleSprites(value);
+    } else {
+      TransferSprites(value);
+    }
   } else if (address == 0x4016) {  // joypad strobe
     WriteStrobe(value);
   } else if (IsSoundRegister(address)) {  // the sound unit ($4017 strobes nothing)

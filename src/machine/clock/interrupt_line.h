@@ -11,7 +11,12 @@ namespace quazmir {
 
 // Who holds the line, one bit each.
 constexpr int16_t kLineHeldByBoard = 0x01;
-constexpr int16_t kLineHolders = kLineHeldByBoard;  // every bit a holder may set
+// With the console option, the sound unit's frame counter and sample
+// channel.
+constexpr int16_t kLineHeldByFrameCounter = 0x02;
+constexpr int16_t kLineHeldBySample = 0x04;
+// Every bit a holder may set.
+constexpr int16_t kLineHolders = kLineHeldByBoard | kLineHeldByFrameCounter | kLineHeldBySample;
 
 struct InterruptLine {
   int16_t holders;  // kLineHeldBy... bits; 0: the line is released

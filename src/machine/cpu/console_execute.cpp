@@ -10,12 +10,14 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/clock/interrupt_line.h"
 #include "machine/cpu/console_cpu.h"
 #include "machine/cpu/console_opcodes.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
+#include "machine/sound/sound_unit.h"
 
 namespace quazmir {
 
@@ -40,20 +42,27 @@ constexpr int32_t kTakeOverCycles = 4;
 // unit's read half of its two-cycle rhythm.
 constexpr int32_t kSpriteTransferCycles = 513;
 
+// A sample fetch halts the processor on a read cycle: a dummy cycle, one
+// to align with the sound unit's two-cycle rhythm where needed, and the
+// fetch's read; during the sprite transfer it costs 2.
+constexpr int32_t kSampleHaltCycles = 3;
+constexpr int32_t kSampleHaltInTransfer = 2;
+
+void HaltForSampleFetches() {
+  for (int16_t fetches = TakeSampleFetches(); fetches > 0; --fetches)
+    machineClock.cycles += kSampleHaltCycles + (ConsoleCycleOdd(machineClock.cycles) ? 1 : 0);
+}
+
 uint8_t Read(int32_t address) {
+  if (machineClock.cycles + 1 >= consoleSound.nextEvent) RunSoundTo(machineClock.cycles + 1);
+  if (consoleSound.fetchesOwed > 0) HaltForSampleFetches();
   machineClock.cycles += 1;
   int32_t folded = address;
   return static_cast<uint8_t>(BusRead(folded));
 }
 
-// The sound unit's rhythm counts cycles since power-on; the frame's
-// counter starts from a known phase at every frame, so the phase is that
-// of the frames run so far and the cycles of this one.
-bool OnOddCycle() {
-  const int64_t total =
-      static_cast<int64_t>(cpu.frameCount) * kFrameLengthCycles + machineClock.cycles;
-  return (total & 1) != 0;
-}
+// The sound unit's rhythm counts cycles since power-on.
+bool OnOddCycle() { return ConsoleCycleOdd(machineClock.cycles); }
 
 bool InterruptOn() { return (ppu.control & kInterruptEnable) != 0; }
 
@@ -85,6 +94,9 @@ void Write(int32_t address, int32_t value) {
   BusWrite(folded, static_cast<int16_t>(value & 0xFF));
   if (folded == kSpriteTransfer) {
     machineClock.cycles += kSpriteTransferCycles + (OnOddCycle() ? 1 : 0);
+    // The sample fetches that come during the transfer overlap it.
+    RunSoundTo(machineClock.cycles);
+    machineClock.cycles += kSampleHaltInTransfer * TakeSampleFetches();
   } else if (folded == kControlRegister && !wasOn && InterruptOn() &&
              (ppu.status & kVblankFlag) != 0) {
     consoleCpu.nmiAfterNext = true;
@@ -429,11 +441,11 @@ void RunJsr() {
   cpu.pc = Word();
 }
 
-// Whether vertical blank's edge (the first count past kVblankStartCycles)
-// came during the cycles of this instruction up to `cycles` of it.
+// Whether vertical blank's edge (the first count past its start) came
+// during the cycles of this instruction up to `cycles` of it.
 bool VblankEdgeWithin(int32_t startCycles, int32_t cycles) {
-  return ppu.inVblank == 0 && InterruptOn() && startCycles <= kVblankStartCycles &&
-         startCycles + cycles > kVblankStartCycles;
+  const int32_t start = ConsoleVblankStartCycles();
+  return ppu.inVblank == 0 && InterruptOn() && startCycles <= start && startCycles + cycles > start;
 }
 
 // The vector of a BRK or a request's sequence begun at a count: the
@@ -686,6 +698,9 @@ void FetchBytes(int16_t& opcode, int32_t& second, int32_t& third) {
 // JSR reads its high byte only after its pushes; an implied instruction
 // reads the byte after it and throws it away, as BRK its padding byte.
 void ConsoleFetch() {
+  // A sample fetch due by the opcode's read halts the processor first.
+  if (machineClock.cycles + 1 >= consoleSound.nextEvent) RunSoundTo(machineClock.cycles + 1);
+  if (consoleSound.fetchesOwed > 0) HaltForSampleFetches();
   int16_t opcode = 0;
   int32_t second = 0;
   int32_t third = 0;
@@ -742,6 +757,8 @@ void ConsoleExecute() {
 }
 
 bool ConsoleLineAtLook() {
+  // The sound unit's interrupts rise at their own count.
+  if (consoleCpu.lookCycles >= consoleSound.nextEvent) RunSoundTo(consoleCpu.lookCycles);
   if (!BoardCountsLines()) return InterruptLineHeld();
   RunLineClocks(consoleCpu.lookCycles);
   return lineBeforeWrite.cycles == consoleCpu.lookCycles + 1 ? lineBeforeWrite.held

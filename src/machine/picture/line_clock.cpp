@@ -22,12 +22,17 @@ constexpr int32_t kHighPatterns = 0x38;
 // The line map puts line 239's clock just past this machine's start of
 // vertical blank; it comes at that start instead, so that all of a frame's
 // clocks come before the vertical-blank interrupt, as on the console.
+// The console's own frame has its clocks at their dot.
 void PointAt(int16_t line) {
   lineClock.nextLine = line;
-  lineClock.nextCycle =
-      line > kLastClockedLine
-          ? kNoLineClock
-          : std::min(LineStartCycle(line) + (kLineClockDot + 1) / 3, kVblankStartCycles);
+  if (line > kLastClockedLine) {
+    lineClock.nextCycle = kNoLineClock;
+  } else if (trueConsole) {
+    lineClock.nextCycle = CycleOfDot(line, kLineClockDot);
+  } else {
+    lineClock.nextCycle =
+        std::min(LineStartCycle(line) + (kLineClockDot + 1) / 3, kVblankStartCycles);
+  }
 }
 
 bool ClocksNow() { return (ppu.mask & kPictureOn) != 0 && (ppu.control & kHighPatterns) != 0; }

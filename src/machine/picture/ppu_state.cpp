@@ -3,6 +3,10 @@
 namespace quazmir {
 
 PpuState ppu;
-void ResetPpuState() { ppu = {}; }
+ConsolePpuState consolePpu;
+void ResetPpuState() {
+  ppu = {};
+  consolePpu = {};
+}
 
 }  // namespace quazmir

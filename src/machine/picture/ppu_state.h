@@ -26,6 +26,25 @@ struct PpuState {
 };
 extern PpuState ppu;
 
+// What the console's picture processor keeps besides, with the console
+// option only.
+struct ConsolePpuState {
+  // After power-on and reset, until the first vertical blank ends, writes
+  // to $2000, $2001, $2005 and $2006 are ignored.
+  bool writesIgnored;
+  // A $2002 read in the frame's last instruction before vertical blank's
+  // pass: one a dot before the flag rises leaves neither the flag nor the
+  // interrupt (flagSuppressed); one on that dot or after reads the flag
+  // and clears it (flagTaken), and on that dot or the next it also leaves
+  // no interrupt (nmiSuppressed).
+  bool flagSuppressed;
+  bool flagTaken;
+  bool nmiSuppressed;
+  int16_t readBuffer;  // $2007's byte read last, below the palette
+  int16_t latch;       // the last byte written to a register: the open bus
+};
+extern ConsolePpuState consolePpu;
+
 // The flags of PpuState::status.
 constexpr int32_t kVblankFlag = 0x80;
 constexpr int32_t kSpriteZeroFlag = 0x40;

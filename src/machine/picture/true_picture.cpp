@@ -8,6 +8,7 @@
 
 #include "machine/board/board.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture_walk.h"
 #include "machine/store/memory_store.h"
@@ -19,7 +20,7 @@ PictureFrameState pictureFrame;
 
 namespace {
 
-constexpr int kDotsPerLine = kLastPictureDot + 1;
+static_assert(kDotsPerLine == kLastPictureDot + 1);
 constexpr int32_t kRenderingBits = 0x18;  // $2001's background and sprites
 
 // Finds where this frame's flags are set, from the list so far and the
@@ -62,18 +63,29 @@ int AddChange(PictureChangeKind kind) {
 
 }  // namespace
 
-int32_t LineStartCycle(int line) { return ((line + 1) * kDotsPerLine + 1) / 3; }
+int32_t LineStartCycle(int line) {
+  if (trueConsole) return CycleOfDot(line, 0);
+  return ((line + 1) * kDotsPerLine + 1) / 3;
+}
+
 
 int LineOfCycle(int32_t cycle) {
+  if (trueConsole) return FrameDotOfCycles(cycle) / kDotsPerLine - 1;
   int line = static_cast<int>(3 * cycle / kDotsPerLine) - 1;
   while (LineStartCycle(line + 1) <= cycle) ++line;
   while (line > -1 && LineStartCycle(line) > cycle) --line;
   return line;
 }
 
-int DotOfCycle(int32_t cycle) { return 3 * (cycle - LineStartCycle(LineOfCycle(cycle))); }
+int DotOfCycle(int32_t cycle) {
+  if (trueConsole) return FrameDotOfCycles(cycle) - (LineOfCycle(cycle) + 1) * kDotsPerLine;
+  return 3 * (cycle - LineStartCycle(LineOfCycle(cycle)));
+}
 
-int32_t CycleOfDot(int line, int dot) { return LineStartCycle(line) + dot / 3; }
+int32_t CycleOfDot(int line, int dot) {
+  if (trueConsole) return CyclesOfFrameDot((line + 1) * kDotsPerLine + dot);
+  return LineStartCycle(line) + dot / 3;
+}
 
 void BeginPictureFrame() {
   PictureFrameState& frame = pictureFrame;

@@ -59,7 +59,9 @@ constexpr int32_t kNoPictureFlag = 0x7FFFFFFF;
 constexpr int32_t kSpriteOverflowFlag = 0x20;  // PpuState::status bit 5
 
 // The line map of the frame: the pre-render line (-1) starts at cycle 0,
-// line L at round((L + 1) * 341 / 3), three dots a cycle.
+// line L at round((L + 1) * 341 / 3), three dots a cycle. With the
+// console option the lines are the console frame's own: line L dot d is
+// at the first count whose access comes at or after its dot.
 int32_t LineStartCycle(int line);
 int LineOfCycle(int32_t cycle);
 // The dot of a cycle within its line, and the cycle a line's dot falls in,

@@ -6,14 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <span>
 
 #include "machine/board/board.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
+#include "machine/clock/interrupt_line.h"
 
 namespace quazmir {
 
 SoundState sound;
+ConsoleSoundState consoleSound = {false, false, false, false, -1, false, 0, 0, 0, kNoSoundEvent};
 
 namespace {
 
@@ -47,10 +52,18 @@ struct SequencerEvent {
   bool quarter;
   bool half;
   bool wrap;
+  bool interrupt = false;  // the console's frame interrupt, in 4-step mode
 };
 constexpr SequencerEvent kFourStep[] = {
     {7457, true, false, false}, {14913, true, true, false},  {22371, true, false, false},
     {29829, true, true, false}, {29830, false, false, true},
+};
+// With the console option the 4-step sequence raises the frame interrupt
+// on its last three cycles.
+constexpr SequencerEvent kConsoleFourStep[] = {
+    {7457, true, false, false, false},  {14913, true, true, false, false},
+    {22371, true, false, false, false}, {29828, false, false, false, true},
+    {29829, true, true, false, true},   {29830, false, false, true, true},
 };
 constexpr SequencerEvent kFiveStep[] = {
     {7457, true, false, false}, {14913, true, true, false},  {22371, true, false, false},
@@ -69,7 +82,29 @@ constexpr double kLowPassHz = 14000.0;
 constexpr double kFullScale = 32767.0;  // the mixer's output 1.0 as a 16-bit sample
 
 const SequencerEvent& NextSequencerEvent() {
-  return sound.fiveStep ? kFiveStep[sound.sequencerStep] : kFourStep[sound.sequencerStep];
+  if (sound.fiveStep) return kFiveStep[sound.sequencerStep];
+  return trueConsole ? kConsoleFourStep[sound.sequencerStep] : kFourStep[sound.sequencerStep];
+}
+
+constexpr int32_t kSampleInterruptBit = 0x80;  // $4010
+
+// The console's two flags hold the interrupt request line while set.
+void SetFrameInterrupt(bool on) {
+  consoleSound.frameInterrupt = on;
+  if (on) {
+    HoldInterruptLine(kLineHeldByFrameCounter);
+  } else {
+    ReleaseInterruptLine(kLineHeldByFrameCounter);
+  }
+}
+
+void SetSampleInterrupt(bool on) {
+  consoleSound.sampleInterrupt = on;
+  if (on) {
+    HoldInterruptLine(kLineHeldBySample);
+  } else {
+    ReleaseInterruptLine(kLineHeldBySample);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -149,10 +184,24 @@ void ClockSequencer() {
   const SequencerEvent& event = NextSequencerEvent();
   if (event.quarter) ClockQuarterFrame();
   if (event.half) ClockHalfFrame();
+  if (event.interrupt && !consoleSound.inhibit) SetFrameInterrupt(true);
   sound.sequencerStep += 1;
   if (event.wrap) {
     sound.sequencerCycle = 0;
     sound.sequencerStep = 0;
+  }
+}
+
+// The console's $4017 write takes effect a few cycles on: the sequence
+// starts again, the 5-step mode clocking every unit at once.
+void RestartSequence() {
+  consoleSound.restartAt = -1;
+  sound.fiveStep = consoleSound.restartFiveStep;
+  sound.sequencerCycle = 0;
+  sound.sequencerStep = 0;
+  if (sound.fiveStep) {
+    ClockQuarterFrame();
+    ClockHalfFrame();
   }
 }
 
@@ -189,6 +238,12 @@ void FillSampleBuffer() {
   if (dmc.bytesLeft == 0 && dmc.loop) {
     dmc.address = dmc.sampleAddress;
     dmc.bytesLeft = dmc.sampleLength;
+  }
+  // On the console each fetch halts the processor, and the end of a
+  // sample that does not loop may interrupt it.
+  if (trueConsole) {
+    consoleSound.fetchesOwed += 1;
+    if (dmc.bytesLeft == 0 && consoleSound.sampleInterruptOn) SetSampleInterrupt(true);
   }
 }
 
@@ -291,21 +346,50 @@ int32_t SampleEndIn(int32_t frameCycles, int32_t index) {
   return static_cast<int32_t>(static_cast<int64_t>(index + 1) * frameCycles / kSoundFrameSamples);
 }
 
-int32_t SampleEnd(int32_t index) { return SampleEndIn(sound.frameCycles, index); }
+// The console's samples come every 1,789,773 / 48,000 processor cycles,
+// about 798.7 a frame.
+constexpr double kConsoleSampleCycles = static_cast<double>(kSoundClockHz) / kSoundSampleRate;
+
+int32_t SampleEnd(int32_t index) {
+  if (trueConsole) return static_cast<int32_t>(std::lround(consoleSound.sampleDue));
+  return SampleEndIn(sound.frameCycles, index);
+}
+
+int32_t SampleStart() {
+  if (trueConsole) return consoleSound.sampleStart;
+  return sound.sampleIndex == 0 ? 0 : SampleEnd(sound.sampleIndex - 1);
+}
 
 void FinishSample() {
-  const int32_t start = sound.sampleIndex == 0 ? 0 : SampleEnd(sound.sampleIndex - 1);
+  const int32_t start = SampleStart();
   const double mean = sound.sampleSum / (SampleEnd(sound.sampleIndex) - start);
   const double value = std::round(FilterSample(mean) * kFullScale);
-  sound.samples[sound.sampleIndex] = static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0));
-  sound.sampleIndex += 1;
+  if (trueConsole) {
+    consoleSound.sampleStart = SampleEnd(sound.sampleIndex);
+    consoleSound.sampleDue += kConsoleSampleCycles;
+  }
+  // A frame has room for more than the console's 799 at most.
+  if (sound.sampleIndex < kSoundFrameSamples) {
+    sound.samples[sound.sampleIndex] = static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0));
+    sound.sampleIndex += 1;
+  }
   sound.sampleSum = 0;
 }
 
 // ---------------------------------------------------------------------------
 // Running the unit.
 
+// The console's frames are the processor's: the unit runs to the frame's
+// end count, and the sample being summed goes on into the next frame.
+constexpr int32_t kLongestConsoleFrame = (kConsoleFrameDots + 2) / kDotsPerCycle;
+
 void StartFrame() {
+  if (trueConsole) {
+    sound.frameCycles = kLongestConsoleFrame;
+    sound.position = 0;
+    sound.sampleIndex = 0;
+    return;
+  }
   const int32_t total = kSoundClockHz + sound.frameRemainder;
   sound.frameCycles = total / kSoundFramesPerSecond;
   sound.frameRemainder = total % kSoundFramesPerSecond;
@@ -321,6 +405,11 @@ void UpdateListening() {
   if (wanted && !sound.listening) {
     sound.sampleIndex = static_cast<int32_t>(static_cast<int64_t>(sound.position) *
                                              kSoundFrameSamples / sound.frameCycles);
+    if (trueConsole) {
+      sound.sampleIndex = 0;
+      consoleSound.sampleStart = sound.position;
+      consoleSound.sampleDue = sound.position + kConsoleSampleCycles;
+    }
     sound.sampleSum = 0;
     // The filters start settled on the levels as they stand, as if they
     // had been listening all along, so a new listener hears no thump.
@@ -353,6 +442,7 @@ void RunSound(int32_t target) {
     if (triangle) span = std::min(span, sound.triangle.timer);
     if (noise) span = std::min(span, sound.noise.timer);
     if (dmc) span = std::min(span, sound.dmc.timer);
+    if (consoleSound.restartAt >= 0) span = std::min(span, consoleSound.restartAt - sound.position);
     if (sound.listening) {
       span = std::min(span, SampleEnd(sound.sampleIndex) - sound.position);
       sound.sampleSum += CurrentMix() * span;
@@ -379,12 +469,18 @@ void RunSound(int32_t target) {
       ClockDmc();
     }
     if (sound.sequencerCycle == NextSequencerEvent().cycle) ClockSequencer();
+    if (sound.position == consoleSound.restartAt) RestartSequence();
     if (sound.listening && sound.position == SampleEnd(sound.sampleIndex)) FinishSample();
   }
+  if (trueConsole) consoleSound.nextEvent = NextSoundEventCycle();
 }
 
 void CatchUp(FramePosition at) {
   if (sound.frameCycles == 0) StartFrame();
+  if (trueConsole) {
+    RunSound(std::min(std::max(at.cycles, sound.position), ConsoleFrameEndCycles()));
+    return;
+  }
   const int64_t target = static_cast<int64_t>(std::max(at.cycles, 0)) * sound.frameCycles /
                          std::max(at.frameLength, 1);
   RunSound(static_cast<int32_t>(std::min<int64_t>(target, sound.frameCycles)));
@@ -465,9 +561,13 @@ void WriteNoise(int reg, int16_t value) {
 void WriteDmc(int reg, int16_t value) {
   DmcChannel& dmc = sound.dmc;
   switch (reg) {
-    case 0:  // loop, rate (the interrupt enable has no line behind it)
+    case 0:  // interrupt enable (the console's only), loop, rate
       dmc.loop = (value & 0x40) != 0;
       dmc.rate = kDmcRates[value & 0x0F];
+      if (trueConsole) {
+        consoleSound.sampleInterruptOn = (value & kSampleInterruptBit) != 0;
+        if (!consoleSound.sampleInterruptOn) SetSampleInterrupt(false);
+      }
       break;
     case 1:  // output level
       dmc.level = static_cast<int16_t>(value & 0x7F);
@@ -484,6 +584,7 @@ void WriteDmc(int reg, int16_t value) {
 // Clearing a channel's bit silences it at once; setting the delta
 // modulation's bit starts its sample when none is left to play.
 void WriteEnable(int16_t value) {
+  if (trueConsole) SetSampleInterrupt(false);
   sound.enabled = static_cast<int16_t>(value & 0x1F);
   if ((value & 0x01) == 0) sound.pulse[0].length = 0;
   if ((value & 0x02) == 0) sound.pulse[1].length = 0;
@@ -497,6 +598,16 @@ void WriteEnable(int16_t value) {
     RestartSample();
     FillSampleBuffer();
   }
+}
+
+// On the console the write restarts the sequence 3 cycles after the write
+// cycle when it falls on a sound-unit cycle (an even count from power-on),
+// 4 after it otherwise; its inhibit bit clears the frame interrupt at once.
+void WriteConsoleFrameCounter(int16_t value) {
+  consoleSound.inhibit = (value & 0x40) != 0;
+  if (consoleSound.inhibit) SetFrameInterrupt(false);
+  consoleSound.restartFiveStep = (value & 0x80) != 0;
+  consoleSound.restartAt = sound.position + (ConsoleCycleOdd(sound.position) ? 4 : 3);
 }
 
 // The sequence starts again; the 5-step mode clocks every unit at once.
@@ -545,23 +656,106 @@ void WriteSoundRegister(int32_t address, int16_t value, FramePosition at) {
   } else if (address == 0x4015) {
     WriteEnable(value);
   } else if (address == 0x4017) {
-    WriteFrameCounter(value);
+    if (trueConsole) {
+      WriteConsoleFrameCounter(value);
+    } else {
+      WriteFrameCounter(value);
+    }
   }
   ArmStoppedTimers();
+  if (trueConsole) consoleSound.nextEvent = NextSoundEventCycle();
+}
+
+// The console's frame hands on the samples that ended in it, and the
+// counts the unit keeps move to the next frame's.
+void EndConsoleSoundFrame() {
+  const int32_t frameEnd = ConsoleFrameEndCycles();
+  RunSound(frameEnd);
+  if (SoundListened()) PlaySoundFrame(std::span<const int16_t>(sound.samples, sound.sampleIndex));
+  // Unheard, there is no sample being summed; a listener starts afresh.
+  consoleSound.sampleStart = sound.listening ? consoleSound.sampleStart - frameEnd : 0;
+  consoleSound.sampleDue = sound.listening ? consoleSound.sampleDue - frameEnd : 0;
+  if (consoleSound.restartAt >= 0) consoleSound.restartAt -= frameEnd;
+  StartFrame();
+  consoleSound.nextEvent = NextSoundEventCycle();
 }
 
 void EndSoundFrame() {
   if (sound.frameCycles == 0) StartFrame();
+  if (trueConsole) {
+    EndConsoleSoundFrame();
+    return;
+  }
   RunSound(sound.frameCycles);
   if (SoundListened()) PlaySoundFrame(sound.samples);
   StartFrame();
 }
 
-void ResetSoundUnit() { sound = SoundState{}; }
+int16_t ReadSoundStatus(int32_t cycles) {
+  RunSoundTo(cycles);
+  const int16_t value = static_cast<int16_t>(
+      (sound.pulse[0].length > 0 ? 0x01 : 0) | (sound.pulse[1].length > 0 ? 0x02 : 0) |
+      (sound.triangle.length > 0 ? 0x04 : 0) | (sound.noise.length > 0 ? 0x08 : 0) |
+      (sound.dmc.bytesLeft > 0 ? 0x10 : 0) | (consoleSound.frameInterrupt ? 0x40 : 0) |
+      (consoleSound.sampleInterrupt ? 0x80 : 0));
+  SetFrameInterrupt(false);
+  return value;
+}
+
+// The frame interrupt's next rise: the next interrupting event of the
+// 4-step sequence, or of the one a $4017 write is to start; the next
+// sample fetch: when the output unit next takes the buffer, at the timer's
+// clock that ends its byte.
+int32_t NextSoundEventCycle() {
+  if (!trueConsole) return kNoSoundEvent;
+  int32_t next = kNoSoundEvent;
+  if (!consoleSound.inhibit && !consoleSound.frameInterrupt) {
+    if (consoleSound.restartAt >= 0) {
+      if (!consoleSound.restartFiveStep) next = consoleSound.restartAt + kConsoleFourStep[3].cycle;
+    } else if (!sound.fiveStep) {
+      for (int step = sound.sequencerStep; step < static_cast<int>(std::size(kConsoleFourStep));
+           ++step) {
+        if (kConsoleFourStep[step].interrupt) {
+          next = sound.position + kConsoleFourStep[step].cycle - sound.sequencerCycle;
+          break;
+        }
+      }
+    }
+  }
+  const DmcChannel& dmc = sound.dmc;
+  if (dmc.bufferFull && dmc.bytesLeft > 0) {
+    const int32_t fetch =
+        sound.position + std::max(dmc.timer, 1) + std::max(dmc.bitsLeft - 1, 0) * dmc.rate;
+    next = std::min(next, fetch);
+  }
+  return next;
+}
+
+void RunSoundTo(int32_t cycles) { CatchUp(FramePosition{cycles, kFrameLengthCycles}); }
+
+int16_t TakeSampleFetches() {
+  const int16_t fetches = consoleSound.fetchesOwed;
+  consoleSound.fetchesOwed = 0;
+  return fetches;
+}
+
+void ResetSoundUnit() {
+  sound = SoundState{};
+  consoleSound = {false, false, false, false, -1, false, 0, 0, 0, kNoSoundEvent};
+}
 
 std::string SoundStateProblem(const SoundState& state) {
   constexpr int32_t kShortFrame = kSoundClockHz / kSoundFramesPerSecond;
   const int32_t cycles = state.frameCycles;
+  if (trueConsole) {
+    if (cycles != 0 && cycles != kLongestConsoleFrame) {
+      return "sound.frameCycles " + std::to_string(cycles) + " is no frame's length";
+    }
+    if (state.position > cycles) {
+      return "sound.position " + std::to_string(state.position) + " is past the frame's end";
+    }
+    return "";
+  }
   if (cycles != 0 && cycles != kShortFrame && cycles != kShortFrame + 1) {
     return "sound.frameCycles " + std::to_string(cycles) + " is no frame's length";
   }

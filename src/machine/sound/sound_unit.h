@@ -121,6 +121,43 @@ struct SoundState {
 };
 extern SoundState sound;
 
+// What the unit keeps besides with the console option, where it runs on
+// the processor's own cycles (a frame of the console's 29,780 or 29,781)
+// and raises its interrupts on the interrupt request line.
+struct ConsoleSoundState {
+  bool frameInterrupt;     // $4015 bit 6
+  bool sampleInterrupt;    // $4015 bit 7
+  bool inhibit;            // $4017 bit 6: no frame interrupt
+  bool sampleInterruptOn;  // $4010 bit 7
+  // A $4017 write restarts the sequence a few cycles after it: the count
+  // where it does and the mode it starts in; -1 when none is waiting.
+  int32_t restartAt;
+  bool restartFiveStep;
+  // The output samples at 48,000 a second of the processor's cycles: where
+  // the one being summed began and where it ends, from the frame's start
+  // (the first of a frame began in the frame before).
+  int32_t sampleStart;
+  double sampleDue;
+  int16_t fetchesOwed;  // sample fetches whose halt of the processor is to come
+  int32_t nextEvent;    // NextSoundEventCycle, kept up to date
+};
+extern ConsoleSoundState consoleSound;
+
+// With the console option: the $4015 read at the processor's count (the
+// length counters' and the sample's bits, the two interrupt flags; the
+// frame flag is cleared by it).
+int16_t ReadSoundStatus(int32_t cycles);
+// The count of the unit's next event the processor must see at its time:
+// a sample fetch, which halts it, or the frame interrupt's rise;
+// kNoSoundEvent when none is foreseen (and always without the option).
+constexpr int32_t kNoSoundEvent = 0x7FFFFFFF;
+int32_t NextSoundEventCycle();
+// Runs the unit up to the processor's count (not past the frame's end).
+void RunSoundTo(int32_t cycles);
+// The sample fetches made since the last call, whose halts the processor
+// owes.
+int16_t TakeSampleFetches();
+
 // A write to $4000-$4013, $4015 or $4017: the unit is first caught up to the
 // processor's position, so the write takes effect at its own time.
 void WriteSoundRegister(int32_t address, int16_t value, FramePosition at);

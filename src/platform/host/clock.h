@@ -24,6 +24,7 @@ class FrameSchedule {
     started_ = true;
   }
   bool Started() const { return started_; }
+  void SetPeriod(double period) { period_ = period; }
   void Stop() { started_ = false; }
 
  private:

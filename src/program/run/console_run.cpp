@@ -5,11 +5,13 @@
 
 #include "machine/board/board.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/clock/interrupt_line.h"
 #include "machine/cpu/console_cpu.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
+#include "machine/sound/sound_unit.h"
 #include "platform/host/host.h"
 #include "platform/host/program_end.h"
 #include "program/debugger/hex_text.h"
@@ -35,8 +37,9 @@ void SkipIdleJump() {
   if (cpu.opcode != kJumpAbsolute || cpu.operand2 * 256 + cpu.operand1 != cpu.pc ||
       ppu.inVblank != 0 || (InterruptLineHeld() && (cpu.p & kFlagI) == 0))
     return;
-  int32_t limit = kVblankStartCycles;
+  int32_t limit = ConsoleVblankStartCycles();
   if (BoardCountsLines()) limit = std::min(limit, NextLineInterruptCycle());
+  limit = std::min(limit, consoleSound.nextEvent - 1);
   if (machineClock.cycles > limit) return;
   machineClock.cycles += (limit - machineClock.cycles) / kJumpCycles * kJumpCycles;
 }
@@ -99,7 +102,7 @@ void ConsoleProcessorStep() {
 void RaiseConsoleNmi() {
   if (consoleCpu.nmiTakenOver) {
     consoleCpu.nmiTakenOver = false;
-  } else if (consoleCpu.lookCycles > kVblankStartCycles) {
+  } else if (consoleCpu.lookCycles > ConsoleVblankStartCycles()) {
     TakeNmi();
   } else {
     consoleCpu.nmiPending = true;

@@ -12,6 +12,7 @@
 
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/ppu_state.h"
@@ -36,7 +37,9 @@ float frameRate;
 namespace {
 
 // The console shows 60 frames a second; a faster host waits for the rest.
+// The console's own frame, with the console option, is a little shorter.
 constexpr double kFramePeriod = 1.0 / kFramesPerSecond;
+constexpr double kConsoleFramePeriod = 1.0 / kConsoleFramesPerSecond;
 
 // When each console frame is due to be shown, at the console's pace and
 // while fast-forward is held.
@@ -146,6 +149,8 @@ void WaitForFramePeriod() {
   const bool fast = CurrentPlaySpeed() == PlaySpeed::FastForward;
   FrameSchedule& schedule = fast ? fastSchedule : frameSchedule;
   (fast ? frameSchedule : fastSchedule).Stop();
+  const double period = trueConsole ? kConsoleFramePeriod : kFramePeriod;
+  schedule.SetPeriod(fast ? period / kFastForwardTimes : period);
   if (!schedule.Started()) schedule.Start(cpu.frameStartTime);
   const double now = ClockSeconds();
   const double target = schedule.Next(now);

@@ -6,6 +6,7 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/clock/interrupt_line.h"
 #include "machine/cpu/console_cpu.h"
 #include "machine/cpu/cpu_state.h"
@@ -43,6 +44,7 @@ constexpr int32_t kResetPpuStatus = kSpriteZeroFlag;  // reads as set from the s
 constexpr int32_t kAddressMask = 0xFFFF;              // PC wraps like the 6502's 16-bit counter
 constexpr int16_t kJumpAbsolute = 0x4C;
 constexpr int32_t kJumpCycles = 3;
+constexpr int32_t kPictureOn = 0x18;  // $2001: background or sprites shown
 
 // Below $8000 the bytes come through the address space's decoding: one
 // read when they lie together in the work-RAM file, otherwise one decoded
@@ -81,7 +83,12 @@ void EndFrame() {
   EndSoundFrame();
   EndBoardFrame();
   FrameStep();
-  machineClock.cycles -= kFrameLengthCycles;
+  if (trueConsole) {
+    EndConsoleFrame(machineClock.cycles, (ppu.mask & kPictureOn) != 0);
+    consolePpu = {false, false, false, false, consolePpu.readBuffer, consolePpu.latch};
+  } else {
+    machineClock.cycles -= kFrameLengthCycles;
+  }
   BeginLineClockFrame();
   cpu.frameStartTime = ClockSeconds();
   // Saves, loads and resets asked for during the frame step, between this
@@ -210,26 +217,59 @@ void ResetProcessor() {
   }
   ppu.status = kResetPpuStatus;
   machineClock.cycles = kResetCycles;
+  if (trueConsole) {
+    ResetConsoleFrame(machineClock.cycles);
+    consolePpu = {true, false, false, false, consolePpu.readBuffer, consolePpu.latch};
+  }
   ResetInterruptLine();
   BeginLineClockFrame();
   cpu.frameStartTime = ClockSeconds();
   if (truePicture) BeginPictureFrame();
 }
 
+namespace {
+
+// The console's frame: its end and vertical blank's start at the console's
+// counts; the flag stays clear when a $2002 read raced it, and the
+// interrupt does not come when the read came just before the rise or on it.
+void ConsoleStartVblank() {
+  ppu.inVblank = static_cast<int16_t>(~ppu.inVblank);
+  // Drawing sets the sprite address to 0 on every line it draws, so a
+  // frame drawn with the picture on leaves it there.
+  if ((ppu.mask & kPictureOn) != 0) ppu.spriteAddress = 0;
+  if (!consolePpu.flagSuppressed && !consolePpu.flagTaken) ppu.status |= kVblankFlag;
+  if (debuggerMode == DebuggerMode::ConsolePicture) RenderTrueConsoleFrame();
+  if ((ppu.control & kInterruptEnable) != 0 && !consolePpu.flagSuppressed &&
+      !consolePpu.nmiSuppressed)
+    RaiseConsoleNmi();
+}
+
+void ConsolePass() {
+  if (machineClock.cycles >= ConsoleFrameEndCycles()) {
+    EndFrame();
+  } else if (ppu.inVblank == 0 && machineClock.cycles > ConsoleVblankStartCycles()) {
+    ConsoleStartVblank();
+  }
+  UpdatePictureFlags();
+  ConsoleProcessorStep();
+  if (BoardCountsLines()) RunLineClocks(machineClock.cycles);
+}
+
+}  // namespace
+
 void ProcessorPass() {
   cpu.pc &= kAddressMask;
   cpu.previousPc = cpu.pc;
-  bool interrupted = false;
-  if (machineClock.cycles > kFrameEndCycles) {
-    EndFrame();
-  } else if (ppu.inVblank == 0 && machineClock.cycles > kVblankStartCycles) {
-    interrupted = StartVblank();
-  }
-  if (truePicture) UpdatePictureFlags();
   if (trueConsole) {
-    ConsoleProcessorStep();
-    if (BoardCountsLines()) RunLineClocks(machineClock.cycles);
+    ConsolePass();
   } else {
+    bool interrupted = false;
+    if (machineClock.cycles > kFrameEndCycles) {
+      EndFrame();
+    } else if (ppu.inVblank == 0 && machineClock.cycles > kVblankStartCycles) {
+      interrupted = StartVblank();
+    }
+    if (truePicture) UpdatePictureFlags();
     DesignedProcessorStep(interrupted);
   }
   if (debuggerMode == DebuggerMode::Stepping || debuggerMode == DebuggerMode::BuildScreen)

@@ -17,10 +17,13 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
+#include "machine/clock/interrupt_line.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
+#include "machine/sound/sound_unit.h"
 #include "machine/store/memory_store.h"
 #include "program/program_state.h"
 
@@ -107,12 +110,24 @@ bool ClosesWaitingIteration() {
 void SkipWholeIterations() {
   const int32_t iteration = machineClock.cycles - waitLoopWatch.headCycles;
   int32_t limit = ppu.inVblank == 0 ? kVblankStartCycles : kFrameEndCycles;
+  // The console's frame ends at its own count, and vertical blank starts
+  // at its own; a $2002 read on the count before that start may race the
+  // flag, so no skipped read comes there.
+  if (trueConsole) {
+    limit = ppu.inVblank == 0 ? ConsoleVblankStartCycles() - 1 : ConsoleFrameEndCycles() - 1;
+  }
   // The true picture's flags of $2002 come at a cycle of their own, and a
   // board's line counter may hold the interrupt request line at its next
   // clock.
   if (truePicture) limit = std::min(limit, NextPictureFlagCycle() - 1);
   if (BoardCountsLines()) limit = std::min(limit, NextLineInterruptCycle() - 1);
+  // The console's sound unit halts the processor at a sample fetch and
+  // may hold the line at its frame interrupt.
+  if (trueConsole) limit = std::min(limit, consoleSound.nextEvent - 1);
   if (iteration <= 0 || machineClock.cycles > limit) return;
+  // A line held with I clear is taken at a look within this iteration: the
+  // console's processor may have looked before the clock that holds it.
+  if (InterruptLineHeld() && (cpu.p & kFlagI) == 0) return;
   machineClock.cycles += (limit - machineClock.cycles) / iteration * iteration;
 }
 

@@ -49,10 +49,14 @@ class ConsoleCartridgeTest : public VideoTest {
     ResetProcessor();
   }
 
-  // Runs until the cartridge says it is done, at most `frames` frames.
-  static void RunToEnd(int frames) {
-    for (int64_t pass = 0; pass < int64_t{frames} * 40000 && Ram(kDone) == 0; ++pass)
+  // Runs until the cartridge says it is done, at most `frames` frames,
+  // both joypads holding `buttons` through every frame's end.
+  static void RunToEnd(int frames, int16_t buttons = 0) {
+    for (int64_t pass = 0; pass < int64_t{frames} * 40000 && Ram(kDone) == 0; ++pass) {
+      controllers.buttons1 = buttons;
+      controllers.buttons2 = buttons;
       ProcessorPass();
+    }
   }
 
   static int Ram(int32_t address) { return ReadStore(StoreFile::WorkRam, address); }
@@ -71,9 +75,7 @@ class ConsoleCartridgeTest : public VideoTest {
                           const std::set<int>& failed) {
     SCOPED_TRACE(console ? "console" : "designed");
     Start(rom, console);
-    controllers.buttons1 = kButtonA;
-    controllers.buttons2 = kButtonA;
-    RunToEnd(frames);
+    RunToEnd(frames, kButtonA);
     ASSERT_EQ(Ram(kDone), 1);
     EXPECT_EQ(Ram(kChecks), checks);
     EXPECT_EQ(FailedChecks(), failed);

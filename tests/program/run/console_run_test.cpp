@@ -9,11 +9,14 @@
 
 #include "machine/board/board.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/clock/interrupt_line.h"
 #include "machine/cpu/console_cpu.h"
 #include "machine/picture/line_clock.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
+#include "machine/sound/sound_unit.h"
+#include "machine/store/memory_store.h"
 #include "program/debugger/disassembler.h"
 #include "support/program/run_loop_fixture.h"
 
@@ -60,15 +63,15 @@ TEST_F(ConsoleRunTest, AHaltedProcessorWaitsForAResetWhileTheFramesGoOn) {
 
 // The interrupt is taken after the instruction whose second-to-last cycle
 // ends at or after the edge (vertical blank starts past
-// kVblankStartCycles), else one instruction later: the return address
+// its start), else one instruction later: the return address
 // pushed says which.
 TEST_F(ConsoleRunTest, TheVerticalBlankInterruptWaitsForTheInstructionsLook) {
   const struct {
     int32_t start;  // the count as LDA $0200 (4 cycles) begins
     int32_t returnAddress;
   } cases[] = {
-      {kVblankStartCycles - 2, 0xC003},  // the look at its third cycle sees the edge
-      {kVblankStartCycles - 3, 0xC004},  // the edge comes on its last cycle
+      {ConsoleVblankStartCycles() - 2, 0xC003},  // the look at its third cycle sees the edge
+      {ConsoleVblankStartCycles() - 3, 0xC004},  // the edge comes on its last cycle
   };
   for (const auto& c : cases) {
     ResetConsoleCpuState();
@@ -96,7 +99,7 @@ TEST_F(ConsoleRunTest, ATakenBranchOnItsPageDoesNotLookAgain) {
   ResetProcessor();
   ppu.control = kInterruptEnable;
   cpu.p = 0x24;
-  machineClock.cycles = kVblankStartCycles - 1;  // its three cycles end past the edge
+  machineClock.cycles = ConsoleVblankStartCycles() - 1;  // its three cycles end past the edge
   Step(3);
   EXPECT_EQ(Peek(0x01FD) * 256 + Peek(0x01FC), 0xC003);
 }
@@ -108,9 +111,10 @@ TEST_F(ConsoleRunTest, TurningTheInterruptOnInVerticalBlankInterruptsOneInstruct
   PokeWord(0xFFFA, 0xD000);
   PokeBytes(0xD000, {0xEA, 0xEA});
   ResetProcessor();
+  consolePpu.writesIgnored = false;  // past the first vertical blank
   ppu.status |= kVblankFlag;
   ppu.inVblank = -1;
-  machineClock.cycles = kVblankStartCycles + 100;
+  machineClock.cycles = ConsoleVblankStartCycles() + 100;
   cpu.a = kInterruptEnable;
   Step();
   EXPECT_EQ(cpu.pc, 0xC003);
@@ -131,8 +135,8 @@ TEST_F(ConsoleRunTest, AnInterruptDuringABreaksFirstFourCyclesTakesItsVectorOver
     int32_t afterNext;
     int16_t s;
   } cases[] = {
-      {kVblankStartCycles - 3, 0xD000, 0xD001, 0xFA},
-      {kVblankStartCycles - 4, 0xE000, 0xD001, 0xF7},
+      {ConsoleVblankStartCycles() - 3, 0xD000, 0xD001, 0xFA},
+      {ConsoleVblankStartCycles() - 4, 0xE000, 0xD001, 0xF7},
   };
   for (const auto& c : cases) {
     ResetConsoleCpuState();
@@ -257,11 +261,11 @@ TEST_F(ConsoleRunTest, AnInterruptNearARequestsSequence) {
     int32_t afterNext;     // and after the next pass
     int16_t s;             // S then: three bytes an interrupt
   } cases[] = {
-      {"EdgeOnTheSequencesFirstCycle", kVblankStartCycles - 2, 0xD001, 0xD002, 0xFC},
-      {"EdgeOnItsFourthCycle", kVblankStartCycles - 5, 0xD001, 0xD002, 0xFC},
-      {"EdgeOnItsFifthCycle", kVblankStartCycles - 6, 0xE001, 0xD001, 0xF9},
-      {"EdgeAfterTheInstructionsLook", kVblankStartCycles - 1, 0xD001, 0xD002, 0xFC},
-      {"EdgeAtTheInstructionsLook", kVblankStartCycles, 0xD001, 0xD002, 0xFC},
+      {"EdgeOnTheSequencesFirstCycle", ConsoleVblankStartCycles() - 2, 0xD001, 0xD002, 0xFC},
+      {"EdgeOnItsFourthCycle", ConsoleVblankStartCycles() - 5, 0xD001, 0xD002, 0xFC},
+      {"EdgeOnItsFifthCycle", ConsoleVblankStartCycles() - 6, 0xE001, 0xD001, 0xF9},
+      {"EdgeAfterTheInstructionsLook", ConsoleVblankStartCycles() - 1, 0xD001, 0xD002, 0xFC},
+      {"EdgeAtTheInstructionsLook", ConsoleVblankStartCycles(), 0xD001, 0xD002, 0xFC},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -378,6 +382,229 @@ TEST_F(ConsoleRunTest, TheDebuggersLineNamesTheFetchedInstruction) {
     const FormattedInstruction line =
         FormatInstruction(cpu.operation, cpu.opcodeGroup, cpu.opcode, cpu.operand1, cpu.operand2);
     EXPECT_EQ(line.text, c.text);
+  }
+}
+
+// ---- The console's frame and vertical blank ------------------------------------
+
+// LDA $2002 reads on its fourth cycle, at three dots a cycle from the
+// frame's phase; the flag rises at line 241 dot 1. A read a dot before
+// reads it clear and leaves neither the flag nor the interrupt; on the
+// dot or the next it reads it set and leaves no interrupt; later it reads
+// it set and the interrupt comes. The handler at $D000 counts at $0011.
+TEST_F(ConsoleRunTest, AStatusReadRacesTheFlagsRise) {
+  const struct {
+    const char* name;
+    int16_t phase;
+    int32_t readCount;  // the dot: 3 * readCount + phase
+    bool readsSet;
+    bool interrupts;
+    bool flagAfter;
+  } cases[] = {
+      {"TwoDotsBefore", 0, 27507, false, true, true},
+      {"OneDotBefore", 1, 27507, false, false, false},
+      {"OnTheDot", 2, 27507, true, false, false},
+      {"OneDotAfter", 0, 27508, true, false, false},
+      {"TwoDotsAfter", 1, 27508, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetConsoleCpuState();
+    LoadCode(0xC000, {0xAD, 0x02, 0x20, 0x85, 0x10, kNop, kNop, kNop, kNop});  // LDA $2002, STA $10
+    PokeWord(0xFFFA, 0xD000);
+    PokeBytes(0xD000, {0xE6, 0x11, 0x40});  // INC $11, RTI
+    Poke(0x0011, 0);
+    ResetProcessor();
+    consoleFrame.dotPhase = c.phase;
+    ppu.control = kInterruptEnable;
+    ppu.inVblank = 0;
+    machineClock.cycles = c.readCount - 4;
+    Step(7);
+    EXPECT_EQ(Peek(0x0010) & kVblankFlag, c.readsSet ? kVblankFlag : 0);
+    EXPECT_EQ(Peek(0x0011), c.interrupts ? 1 : 0);
+    EXPECT_EQ(ppu.status & kVblankFlag, c.flagAfter ? kVblankFlag : 0);
+  }
+}
+
+// After a reset the picture processor ignores $2000, $2001, $2005 and
+// $2006 until its first vertical blank ends, at the next frame's
+// pre-render line dot 1 (dot 89,343 of the reset's frame, count 29,781 at
+// phase 0), even before that frame's pass; $2003 is taken at once. STA
+// abs writes on its fourth cycle.
+TEST_F(ConsoleRunTest, WritesAfterAResetWaitForTheFirstVerticalBlanksEnd) {
+  const struct {
+    int32_t writeCount;
+    bool taken;
+  } cases[] = {
+      {kConsoleResetCycles + 4, false},
+      {29780, false},  // dot 89,340: the pre-render line's dot 339
+      {29781, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.writeCount);
+    // STA $2000, STA $2001, STA $2005, STA $2006, STA $2003
+    LoadCode(0xC000, {0x8D, 0x00, 0x20, 0x8D, 0x01, 0x20, 0x8D, 0x05, 0x20, 0x8D, 0x06, 0x20, 0x8D,
+                      0x03, 0x20});
+    ResetProcessor();
+    ppu.control = 0;
+    ppu.mask = 0;
+    ppu.spriteAddress = 0;
+    ppu.writeToggle = 0;
+    ppu.inVblank = -1;  // in the reset frame's vertical blank
+    cpu.a = 0x08;
+    machineClock.cycles = c.writeCount - 4;
+    Step();
+    EXPECT_EQ(ppu.control, c.taken ? 0x08 : 0);
+    Step(4);
+    EXPECT_EQ(ppu.spriteAddress, 0x08);
+    if (c.writeCount < 29780) {
+      EXPECT_EQ(ppu.mask, 0);
+      EXPECT_EQ(ppu.writeToggle, 0);  // neither $2005 nor $2006 flipped it
+      EXPECT_EQ(ppu.t, 0);
+    }
+  }
+  // Once a frame has ended the writes are taken.
+  EXPECT_EQ(ppu.mask, 0x08);
+  EXPECT_FALSE(consolePpu.writesIgnored);
+}
+
+// A $2007 read below the palette gives the buffer and then fills it, so
+// the first read after an address is stale; a palette read gives the
+// entry at once and fills the buffer from the name table beneath.
+TEST_F(ConsoleRunTest, PictureDataReadsComeThroughTheBuffer) {
+  // LDA $2007 three times into $10-$12
+  LoadCode(0xC000, {0xAD, 0x07, 0x20, 0x85, 0x10, 0xAD, 0x07, 0x20, 0x85, 0x11, 0xAD, 0x07, 0x20,
+                    0x85, 0x12});
+  const struct {
+    int32_t address;
+    uint8_t first;
+    uint8_t second;
+    uint8_t third;
+    uint8_t bufferAfter;
+  } cases[] = {
+      {0x2400, 0x99, 0x41, 0x42, 0x43},  // the buffer's old byte, then the table's
+      {0x3F01, 0x21, 0x22, 0x23, 0x52},  // the palette at once; the buffer from $2F03
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    ResetProcessor();
+    for (int32_t i = 0; i < 3; ++i) {
+      WriteStore(StoreFile::PictureMemory, MapNameTable(0x2400 + i),
+                 static_cast<uint8_t>(0x41 + i));
+      WriteStore(StoreFile::PictureMemory, MapNameTable(0x2F01 + i),
+                 static_cast<uint8_t>(0x50 + i));
+      WriteStore(StoreFile::PictureMemory, 0x3F01 + i, static_cast<uint8_t>(0x21 + i));
+    }
+    consolePpu.readBuffer = 0x99;
+    consolePpu.latch = 0;
+    ppu.control = 0;
+    ppu.vramAddress = c.address;
+    Step(6);
+    EXPECT_EQ(Peek(0x0010), c.first);
+    EXPECT_EQ(Peek(0x0011), c.second);
+    EXPECT_EQ(Peek(0x0012), c.third);
+    EXPECT_EQ(consolePpu.readBuffer, c.bufferAfter);
+  }
+}
+
+// $2004 writes store and step the address by 1 whatever $2000 bit 2
+// says; reads do not step and give an attribute byte without bits 2-4;
+// $4014 copies from the sprite address round.
+TEST_F(ConsoleRunTest, SpriteMemoryStepsAsTheConsoles) {
+  // STA $2004, STA $2004, LDA $2004 into $10, LDA #$02, STA $4014
+  LoadCode(0xC000, {0x8D, 0x04, 0x20, 0x8D, 0x04, 0x20, 0xAD, 0x04, 0x20, 0x85, 0x10, 0xA9, 0x02,
+                    0x8D, 0x14, 0x40});
+  for (int32_t i = 0; i < 256; ++i) Poke(0x0200 + i, static_cast<uint8_t>(i));
+  ResetProcessor();
+  ppu.control = 0x04;  // $2007 steps by 32
+  ppu.spriteAddress = 0x01;
+  cpu.a = 0xFF;
+  Step(2);
+  EXPECT_EQ(ppu.spriteAddress, 0x03);
+  EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0x01), 0xFF);
+  EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0x02), 0xFF);
+  ppu.spriteAddress = 0x02;
+  Step(2);
+  EXPECT_EQ(Peek(0x0010), 0xE3);  // the attribute byte's bits 2-4 read 0
+  EXPECT_EQ(ppu.spriteAddress, 0x02);
+  Step(2);
+  EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0x02), 0x00);
+  EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0x01), 0xFF);
+  EXPECT_EQ(ReadStore(StoreFile::SpriteMemory, 0xFF), 0xFD);
+  // A frame drawn with the picture on leaves the address at 0.
+  ppu.spriteAddress = 0x40;
+  ppu.mask = 0x18;
+  machineClock.cycles = ConsoleVblankStartCycles() + 1;
+  Step();
+  EXPECT_EQ(ppu.spriteAddress, 0);
+}
+
+// ---- The sound unit on the processor's cycles ---------------------------------
+
+// A $4017 write restarts the sequence 3 cycles after its write cycle on an
+// even count from power-on (a sound-unit cycle), 4 after it on an odd one;
+// STA abs writes on its fourth cycle.
+TEST_F(ConsoleRunTest, AFrameCounterWriteRestartsThreeOrFourCyclesOn) {
+  const struct {
+    int32_t writeCount;
+    int32_t restartAt;
+  } cases[] = {{1000, 1003}, {1001, 1005}};
+  for (const auto& c : cases) {
+    LoadCode(0xC000, {0x8D, 0x17, 0x40, kNop, kNop, kNop});  // STA $4017
+    ResetProcessor();
+    ResetSoundUnit();
+    consoleFrame.cycleParity = 0;
+    cpu.a = 0x00;
+    machineClock.cycles = c.writeCount - 4;
+    Step();
+    EXPECT_EQ(consoleSound.restartAt, c.restartAt) << c.writeCount;
+    Step(3);
+    RunSoundTo(machineClock.cycles);
+    EXPECT_EQ(consoleSound.restartAt, -1) << c.writeCount;
+    EXPECT_EQ(sound.sequencerCycle, machineClock.cycles - c.restartAt) << c.writeCount;
+  }
+}
+
+// A sample fetch due by a read halts the processor before it: 3 cycles at
+// an even count, 4 at an odd one; during the sprite transfer 2. The fetch
+// here comes on the instruction's second cycle (an operand byte, read
+// with the opcode from program ROM), so LDA abs halts at its data read.
+TEST_F(ConsoleRunTest, ASampleFetchHaltsTheProcessor) {
+  const struct {
+    const char* name;
+    uint8_t opcode;
+    int32_t start;   // the count as the instruction begins
+    int32_t due;     // the fetch's count after it
+    int32_t cycles;  // the instruction's own
+    int32_t halt;
+  } cases[] = {
+      {"AtAnEvenCount", 0xAD, 1001, 2, 4, 3},              // LDA $0200: halted at 1004
+      {"AtAnOddCount", 0xAD, 1000, 2, 4, 4},               // at 1003
+      {"DuringTheTransfer", 0x8D, 1000, 100, 4 + 513, 2},  // STA $4014
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint8_t operand = c.opcode == 0xAD ? 0x02 : 0x14;
+    const uint8_t page = c.opcode == 0xAD ? 0x02 : 0x40;
+    LoadCode(0xC000, {c.opcode, operand == 0x02 ? uint8_t{0x00} : operand, page, kNop});
+    ResetProcessor();
+    ResetSoundUnit();
+    consoleFrame.cycleParity = 0;
+    cpu.a = 0x02;
+    // A 17-byte sample at 54 cycles a bit, started 54 cycles before the
+    // fetch: the first fetch at once, the next when its first byte starts
+    // playing.
+    const int32_t started = c.start + c.due - 54;
+    machineClock.cycles = started;
+    RunSoundTo(started);
+    for (const auto& [address, value] :
+         {std::pair{0x4010, 0x0F}, std::pair{0x4013, 0x01}, std::pair{0x4015, 0x10}})
+      WriteSoundRegister(address, static_cast<int16_t>(value), FramePosition{started, 0});
+    EXPECT_EQ(TakeSampleFetches(), 1);
+    EXPECT_EQ(consoleSound.nextEvent, c.start + c.due);
+    machineClock.cycles = c.start;
+    Step();
+    EXPECT_EQ(machineClock.cycles, c.start + c.cycles + c.halt);
   }
 }
 

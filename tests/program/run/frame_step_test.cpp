@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/bus/address_space.h"
+#include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/ppu_state.h"
@@ -287,6 +288,20 @@ TEST_F(FrameStepTest, FramesArePacedToSixtyASecondWhetherOrNotTheRateIsShown) {
     EXPECT_DOUBLE_EQ(host_.waits[0], 1000 + 1.0 / 60) << shown;
   }
   EXPECT_FLOAT_EQ(frameRate, 60);
+}
+
+// The console's own frame comes 60.0988 times a second, at full speed and
+// at the fast-forward's times that.
+TEST_F(FrameStepTest, TheConsolesFramesArePacedToItsOwnRate) {
+  trueConsole = true;
+  UseClock(1000, 1000.004);
+  host_.waits.clear();
+  FrameStep();
+  ASSERT_EQ(host_.waits.size(), 1u);
+  EXPECT_DOUBLE_EQ(host_.waits[0], 1000 + 1.0 / 60.0988);
+  FrameStep();
+  ASSERT_EQ(host_.waits.size(), 2u);
+  EXPECT_DOUBLE_EQ(host_.waits[1], 1000 + 2.0 / 60.0988);
 }
 
 // Each frame is due 1/60 s after the previous one was due, however late
