@@ -68,7 +68,6 @@ int32_t LineStartCycle(int line) {
   return ((line + 1) * kDotsPerLine + 1) / 3;
 }
 
-
 int LineOfCycle(int32_t cycle) {
   if (trueConsole) return FrameDotOfCycles(cycle) / kDotsPerLine - 1;
   int line = static_cast<int>(3 * cycle / kDotsPerLine) - 1;
