@@ -113,10 +113,10 @@ class SavedMachineTest : public test::QuazmirTest {
 
   // One run from a fresh start: every module-wide record reset, and the set-up
   // asked for again.
-  RunEnd Run(const std::string& script, bool console = false) {
+  RunEnd Run(const std::string& script, bool console = false, bool picture = false) {
     test::ResetTestState();
     trueConsole = console;
-    truePicture = console;
+    truePicture = console || picture;
     SetDriveCRoot(driveC_.string());
     fs::remove(DrivePath("QUAZMIR.DAT"));
     RunEnd end{};
@@ -556,6 +556,55 @@ TEST_F(SavedMachineTest, TheConsoleMachineSavesAndLoadsAndRefusesTheOther) {
             std::string::npos);
   EXPECT_EQ(ReadText(DrivePath("designed") / kMachineTextName).find("\nmachine "),
             std::string::npos);
+}
+
+// The format's first layout, which the first saves of format 2 have: the
+// true picture's list with a flag "sets v" for each change and no dots,
+// palette writes or starting palette. Such a save loads and runs on as the
+// saving run did; a console save of that layout, whose frame was still the
+// designed one, is refused with the reason.
+std::string FirstLayout(std::string text) {
+  const auto dropLine = [&text](const std::string& name) {
+    const size_t start = text.find("\n" + name + " ") + 1;
+    text.erase(start, text.find('\n', start) + 1 - start);
+  };
+  for (const char* name : {"picture.changeDot", "picture.changePalette", "picture.startPalette"})
+    dropLine(name);
+  return Replaced(text, "\npicture.changeKind ", "\npicture.changeSetsV ");
+}
+
+TEST_F(SavedMachineTest, ASaveOfTheFormatsFirstLayoutLoads) {
+  const auto run = [this](const std::string& script) {
+    test::ResetTestState();
+    return Run(script, false, true);
+  };
+  const std::string cartridge = ToCartridge("DEMO.NES");
+  const RunEnd saving = run(cartridge + "polls 100\nsave " + Folder("first") +
+                            "\npolls 60\nscreenshot " + Folder("saving.png") + "\nstop\n");
+  ASSERT_EQ(saving.status, 0) << saving.errors;
+  EditText(DrivePath("first"), FirstLayout);
+  ASSERT_EQ(ReadText(DrivePath("first") / kMachineTextName).find("picture.changeDot"),
+            std::string::npos);
+  const RunEnd loading = run(cartridge + "polls 7\nload " + Folder("first") +
+                             "\npolls 60\nscreenshot " + Folder("loading.png") + "\nstop\n");
+  EXPECT_EQ(loading.errors, "");
+  EXPECT_EQ(ReadAll(DrivePath("loading.png")), ReadAll(DrivePath("saving.png")));
+  // The list's entries past its count keep what earlier frames left there,
+  // which the first layout never wrote: only those may differ.
+  std::string different = DifferentFields(loading.record, saving.record);
+  for (const std::string unused : {"picture.changeDot ", "picture.changePalette "}) {
+    if (const size_t at = different.find(unused); at != std::string::npos)
+      different.erase(at, unused.size());
+  }
+  EXPECT_EQ(different, "");
+
+  const RunEnd console = Run(cartridge + "polls 100\nsave " + Folder("console") + "\nstop\n", true);
+  ASSERT_EQ(console.status, 0) << console.errors;
+  EditText(DrivePath("console"), FirstLayout);
+  const RunEnd refused =
+      Run(cartridge + "polls 5\nload " + Folder("console") + "\npolls 1\nstop\n", true);
+  EXPECT_NE(refused.errors.find("it was made by an earlier --true-console"), std::string::npos)
+      << refused.errors;
 }
 
 TEST_F(SavedMachineTest, AHandEditWithinTheRangesLoads) {

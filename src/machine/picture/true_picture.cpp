@@ -86,13 +86,17 @@ int32_t CycleOfDot(int line, int dot) {
   return LineStartCycle(line) + dot / 3;
 }
 
+void TakeStartPalette() {
+  ReadStore(StoreFile::PictureMemory, kPictureIsPalette, pictureFrame.startPalette);
+}
+
 void BeginPictureFrame() {
   PictureFrameState& frame = pictureFrame;
   TakeRegisters(frame.startControl, frame.startMask, frame.startT, frame.startFineX,
                 frame.startMirroring, frame.startPatternOffsets);
   frame.startV = ppu.v;
   frame.changeCount = 0;
-  ReadStore(StoreFile::PictureMemory, kPictureIsPalette, frame.startPalette);
+  TakeStartPalette();
   ppu.status &= ~(kSpriteZeroFlag | kSpriteOverflowFlag);
   FindFlagCycles();
 }

@@ -26,6 +26,7 @@ constexpr int kBoardSlotCount = kPatternSlots;  // BoardState::patternOffset
 // a palette entry).
 enum class PictureChangeKind : uint8_t { Registers, SetsV, StepsV };
 constexpr int16_t kNoPaletteWrite = -1;
+constexpr int kPaletteEntries = 32;  // $3F00-$3F1F
 
 // Registers as they stood: at the frame's start (entry 0 of nothing) or
 // after each change. The lines count from -1, the pre-render line.
@@ -49,9 +50,9 @@ struct PictureFrameState {
   int16_t changePalette[kMaxPictureChanges];  // entry * 256 + value, or kNoPaletteWrite
   int16_t changeMirroring[kMaxPictureChanges];
   int32_t changePatternOffsets[kMaxPictureChanges * kBoardSlotCount];
-  uint8_t startPalette[32];  // the palette as the frame began
-  int32_t spriteZeroCycle;   // where $2002 bit 6 is set this frame, kNoPictureFlag if nowhere
-  int32_t overflowCycle;     // where $2002 bit 5 is set this frame, kNoPictureFlag if nowhere
+  uint8_t startPalette[kPaletteEntries];  // the palette as the frame began
+  int32_t spriteZeroCycle;  // where $2002 bit 6 is set this frame, kNoPictureFlag if nowhere
+  int32_t overflowCycle;    // where $2002 bit 5 is set this frame, kNoPictureFlag if nowhere
 };
 extern PictureFrameState pictureFrame;
 
@@ -74,6 +75,9 @@ int32_t CycleOfDot(int line, int dot);
 // both flags and the list), at every pass (a flag whose cycle has come is
 // set), and where the wait skip has to stop.
 void BeginPictureFrame();
+// The palette as it stands in picture memory becomes the frame's starting
+// one (as the frame's start takes it).
+void TakeStartPalette();
 void UpdatePictureFlags();
 int32_t NextPictureFlagCycle();
 

@@ -13,6 +13,7 @@
 
 #include "machine/clock/clock_state.h"
 #include "machine/cpu/cpu_state.h"
+#include "machine/picture/true_picture.h"
 #include "program/saves/saved_machine.h"
 
 namespace quazmir {
@@ -157,6 +158,31 @@ bool CheckVersion(const Lines& lines, std::string& reason) {
   return Refuse(reason, "format " + *version + " is not format " + current);
 }
 
+// The first saves of this format drew the console's own picture a line at a
+// time: their list of picture changes has no dots, no palette writes and
+// no palette at the frame's start, and says of each change only whether it
+// set v. Such a save still loads: each change comes at the end of its line
+// (where the line walk took it), sets v or not as it said, writes no
+// palette entry, and the palette at the frame's start is the one in the
+// saved picture memory (which the loader takes once the store is back).
+constexpr const char* kEarlierSetsV = "picture.changeSetsV";
+constexpr const char* kChangeDot = "picture.changeDot";
+
+bool EarlierLayout(const Lines& lines) {
+  return lines.count(kEarlierSetsV) != 0 && lines.count(kChangeDot) == 0;
+}
+
+void FillEarlierLayout(Lines& lines) {
+  const size_t count = lines[kEarlierSetsV].size();
+  // PictureChangeKind: Registers 0, SetsV 1, as the old flag's 0 and 1.
+  lines["picture.changeKind"] = std::move(lines[kEarlierSetsV]);
+  lines.erase(kEarlierSetsV);
+  lines.emplace(kChangeDot, std::vector<std::string>(count, std::to_string(kLastPictureDot)));
+  lines.emplace("picture.changePalette",
+                std::vector<std::string>(count, std::to_string(kNoPaletteWrite)));
+  lines.emplace("picture.startPalette", std::vector<std::string>(kPaletteEntries, "0"));
+}
+
 bool ReadField(const MachineField& field, const std::vector<std::string>& words,
                std::vector<uint8_t>& bytes, std::string& reason) {
   if (static_cast<int32_t>(words.size()) != field.count) {
@@ -202,7 +228,8 @@ std::string MachineText(const std::string& cartridgeHash) {
 }
 
 bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
-                      MachineRecord& record, std::string& reason, RefusalKind* kind) {
+                      MachineRecord& record, std::string& reason, RefusalKind* kind,
+                      bool* earlierLayout) {
   if (kind != nullptr) *kind = RefusalKind::Other;
   Lines lines;
   if (!CheckCharacters(text, reason) || !ReadLines(text, lines, reason) ||
@@ -225,6 +252,15 @@ bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
   lines.erase(kVersionKey);
   lines.erase(kHashKey);
   lines.erase(kFrameKey);  // the frame count is cpu.frameCount's, for people reading
+
+  const bool earlier = EarlierLayout(lines);
+  if (earlier && fromConsole) {
+    return Refuse(reason,
+                  "it was made by an earlier --true-console, whose frame was not yet the "
+                  "console's");
+  }
+  if (earlier) FillEarlierLayout(lines);
+  if (earlierLayout != nullptr) *earlierLayout = earlier;
 
   MachineRecord read{};
   for (const MachineField& field : MachineFields()) {

@@ -11,6 +11,7 @@
 #include "machine/board/board.h"
 #include "machine/cpu/cpu_state.h"
 #include "machine/picture/picture_hint.h"
+#include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/output_files.h"
@@ -89,7 +90,8 @@ bool LoadMachineFrom(const OwnFolder& parent, const std::string& name, std::stri
   if (!folder.ReadFile(kMachineTextName, textBytes, reason, kTextFileSize)) return false;
   MachineRecord record{};
   const std::string text(textBytes.begin(), textBytes.end());
-  if (!ParseMachineText(text, CartridgeHash(), record, reason, kind)) {
+  bool earlierLayout = false;
+  if (!ParseMachineText(text, CartridgeHash(), record, reason, kind, &earlierLayout)) {
     reason = std::string(kMachineTextName) + ": " + reason;
     return false;
   }
@@ -143,6 +145,7 @@ bool LoadMachineFrom(const OwnFolder& parent, const std::string& name, std::stri
   // from this frame end.
   const double frameStartTime = cpu.frameStartTime;
   CopyMachineIn(record);
+  if (earlierLayout) TakeStartPalette();
   cpu.frameStartTime = frameStartTime;
   // A waiting loop watched before the load is not the loaded machine's,
   // nor is the rewind's past.

@@ -38,9 +38,12 @@ enum class RefusalKind : uint8_t { Other, AnotherCartridge };
 
 // Reads MACHINE.TXT back into a record, checking the version, the hash and
 // every field's presence and range; false with the reason, and the
-// refusal's kind in *kind when it is given.
+// refusal's kind in *kind when it is given. *earlierLayout, when given,
+// says the save is of the format's first layout, whose picture list had no
+// palette at the frame's start: the loader takes it from the picture memory.
 bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
-                      MachineRecord& record, std::string& reason, RefusalKind* kind = nullptr);
+                      MachineRecord& record, std::string& reason, RefusalKind* kind = nullptr,
+                      bool* earlierLayout = nullptr);
 
 // Saves the running machine into the host folder (its parent must exist),
 // whole or not at all; false with the reason. A folder there must be empty
