@@ -72,6 +72,9 @@ void Arm() {
   watch.armed = true;
   watch.head = cpu.pc;
   watch.headCycles = machineClock.cycles;
+  // A halt still owed comes within the iteration.
+  watch.soundEventAtHead =
+      consoleSound.fetchesOwed > 0 ? machineClock.cycles : consoleSound.nextEvent;
   watch.a = cpu.a;
   watch.x = cpu.x;
   watch.y = cpu.y;
@@ -99,6 +102,9 @@ bool SameAsAtHead() {
 bool ClosesWaitingIteration() {
   const WaitLoopWatch& watch = waitLoopWatch;
   if (watch.reads != 1 || !SameAsAtHead()) return false;
+  // The console's sound unit may have halted the processor for a sample
+  // fetch during the iteration, which then took longer than the next.
+  if (trueConsole && watch.soundEventAtHead <= machineClock.cycles) return false;
   return !watch.readsWorkRam || (ppu.control & kInterruptEnable) != 0;
 }
 

@@ -20,6 +20,10 @@ struct WaitLoopWatch {
   bool armed;
   int32_t head;        // PC of the stretch's first instruction
   int32_t headCycles;  // the counter when it began
+  // The console sound unit's next event as it began: a sample fetch
+  // that halts the processor within an iteration makes it no measure of
+  // the next.
+  int32_t soundEventAtHead;
   int16_t a, x, y, p, s;
   int32_t status;       // PpuState::status
   int32_t writeToggle;  // PpuState::writeToggle

@@ -10,6 +10,7 @@
 #include "machine/board/board.h"
 #include "machine/bus/address_space.h"
 #include "machine/clock/clock_state.h"
+#include "machine/clock/console_frame.h"
 #include "machine/cpu/processor_access.h"
 #include "machine/picture/console_screen.h"
 #include "machine/picture/ppu_state.h"
@@ -37,6 +38,53 @@ TEST(TruePictureLines, LinesFollowTheDesignsFrame) {
   EXPECT_EQ(DotOfCycle(114 + 100), 300);
   EXPECT_EQ(CycleOfDot(0, 300), 214);
   EXPECT_EQ(DotOfCycle(CycleOfDot(40, 257)), 255);  // the cycle's first dot
+}
+
+// With the console's frame the lines are its own, from the frame's dot
+// phase, and an odd frame with the picture on has no pre-render dot 340:
+// the count that would fall on it falls on line 0's dot 0 instead. Every
+// count maps to its line and dot and back, and line 241 dot 1 is where
+// the vertical-blank flag rises.
+class TruePictureConsoleLinesTest : public VideoTest {};
+
+TEST_F(TruePictureConsoleLinesTest, LinesFollowTheConsolesFrame) {
+  trueConsole = true;
+  const struct {
+    int16_t phase;
+    bool shortFrame;
+    int32_t lineZeroStart;  // the first count on line 0
+    int32_t cycle;          // a count near the pre-render line's end
+    int line;
+    int dot;
+  } cases[] = {
+      {0, false, 114, 113, -1, 339},                             // dot 339; 114 is line 0 dot 1
+      {1, false, 114, 113, -1, 340},                             // 3 x 113 + 1
+      {2, false, 113, 113, 0, 0},                                // 341
+      {0, true, 114, 113, -1, 339},  {1, true, 113, 113, 0, 0},  // 340 skipped: line 0 dot 0
+      {2, true, 113, 112, -1, 338},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "phase " << c.phase << (c.shortFrame ? " short" : ""));
+    consoleFrame.dotPhase = c.phase;
+    consoleFrame.shortFrame = c.shortFrame;
+    EXPECT_EQ(LineStartCycle(0), c.lineZeroStart);
+    EXPECT_EQ(LineOfCycle(c.cycle), c.line);
+    EXPECT_EQ(DotOfCycle(c.cycle), c.dot);
+    EXPECT_EQ(LineOfCycle(c.lineZeroStart - 1), -1);
+    for (int32_t cycle = 0; cycle < ConsoleFrameEndCycles(); ++cycle) {
+      const int line = LineOfCycle(cycle);
+      const int dot = DotOfCycle(cycle);
+      ASSERT_GE(dot, 0) << cycle;
+      ASSERT_LE(dot, kLastPictureDot) << cycle;
+      ASSERT_EQ(CycleOfDot(line, dot), cycle) << cycle;
+    }
+    const int32_t rise = ConsoleVblankStartCycles() + 1;
+    EXPECT_EQ(rise, CycleOfDot(241, 1));
+    EXPECT_EQ(LineOfCycle(rise), 241);
+    EXPECT_GE(DotOfCycle(rise), 1);
+    EXPECT_LE(DotOfCycle(rise), 3);
+    EXPECT_LT(LineOfCycle(rise - 1) * kDotsPerLine + DotOfCycle(rise - 1), 241 * kDotsPerLine + 1);
+  }
 }
 
 class TruePictureTest : public VideoTest {

@@ -273,7 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With the console's own machine the skip's equality test runs on the
 // console's processor, and the skip is as exact (over fewer frames: the
-// designed runs above already cover the long stretches).
+// designed runs above already cover the long stretches). The sound
+// cartridge waits for the interrupt while a looping sample's fetches halt
+// the processor, so an iteration that held a halt measures no other.
 class ConsoleCartridgeSkipTest : public WaitLoopSkipTest,
                                  public ::testing::WithParamInterface<CartridgeCase> {};
 
@@ -293,8 +295,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CartridgeCase{"cpu_program", false}, CartridgeCase{"loop_timing", false},
                       CartridgeCase{"console_timing", false}, CartridgeCase{"console_dummy", false},
                       CartridgeCase{"console_interrupts", false},
-                      CartridgeCase{"console_opcodes", false}, CartridgeCase{"sound_dmc", false},
-                      CartridgeCase{"DEMO", false}, CartridgeCase{"POLLDRAW", true}),
+                      CartridgeCase{"console_opcodes", false},
+                      CartridgeCase{"console_frame", false}, CartridgeCase{"console_sound", false},
+                      CartridgeCase{"console_picture", false},
+                      CartridgeCase{"sprite_zero_dot", false}, CartridgeCase{"sound_dmc", false},
+                      CartridgeCase{"sound_length", false}, CartridgeCase{"DEMO", false},
+                      CartridgeCase{"POLLDRAW", true}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // With the console's own picture the sprite-0 flag comes at its line: the
