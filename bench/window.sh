@@ -99,9 +99,12 @@ run_window() {
   local window
   window=$(timeout 20 xdotool search --sync --name '^QUAZMIR$' | head -n 1) || {
     echo "window bench: no window: $(cat "$base.window")" >&2; exit 1; }
+  # With no window manager the keys go where the pointer is.
+  xdotool mousemove --window "$window" 320 240
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   sleep 1
-  typed 'C:\QUAZMIR'
+  # The first-time set-up shows C:\QUAZMIR already typed: Enter takes it.
+  xdotool key Return
   sleep 3
   typed "$name"
   sleep 2
