@@ -166,20 +166,76 @@ void ForEachTileColumn(int32_t base, int offsetX, int offsetY, const AttributeGr
   }
 }
 
+// A name table's pixels in the console's colours, gathered by plane before
+// they go to the page: a console column's plane is its number's two low bits
+// (the border's 32 columns keep that plane for picture column X), and in
+// each plane a picture row's bytes lie side by side.
+constexpr int kPlaneCount = 4;  // the adapter's planes, one for each column of four
+constexpr int kPlaneColumns = kPictureWidth / kPlaneCount;
+using PlaneRows =
+    std::array<std::array<std::array<uint8_t, kPlaneColumns>, kPictureHeight>, kPlaneCount>;
+
+// The rectangle of picture pixels a name table drawn at (offsetX, offsetY)
+// covers, ends excluded; the columns of one plane in it, the first and how
+// many.
+struct Covered {
+  int left, right, top, bottom;
+  int FirstOf(int plane) const {
+    return left + (plane - left % kPlaneCount + kPlaneCount) % kPlaneCount;
+  }
+  int CountOf(int plane) const {
+    const int first = FirstOf(plane);
+    return first < right ? (right - first + kPlaneCount - 1) / kPlaneCount : 0;
+  }
+};
+
+// Each plane's bytes go out a row at a time, the map mask set once a plane;
+// then the map mask is left as drawing column by column would leave it, at
+// the plane of the last tile column looked at.
+void PokePlaneRows(uint16_t page, const PlaneRows& planes, const Covered& covered, int lastColumn) {
+  for (int plane = 0; plane < kPlaneCount; ++plane) {
+    const int first = covered.FirstOf(plane);
+    const int count = covered.CountOf(plane);
+    if (count == 0) continue;
+    SetMapMaskForColumn(first + kBorderWidth);
+    for (int Y = covered.top; Y < covered.bottom; ++Y) {
+      const auto& row = planes[plane][Y];
+      PokeVideoRun(page, static_cast<uint16_t>(kConsoleRowBytes * Y + (first + kBorderWidth) / 4),
+                   1, std::span(row).subspan(first / kPlaneCount, count));
+    }
+  }
+  SetMapMaskForColumn(lastColumn + kBorderWidth);
+}
+
 void DrawNameTableConsole(uint16_t page, int32_t base, int offsetX, int offsetY) {
   Palette bgPal = ReadPalette(kPaletteAddress);
   AttributeGrid grid = ReadAttributeGrid(base);
   // Colour 0 of a group is drawn too: it shows the group's own first
-  // palette byte. A column's pixels go to its plane as one run.
+  // palette byte. Every pixel of the rectangle is written once, so the
+  // order of the writes leaves the same page.
+  PlaneRows planes;  // only the covered rectangle is read, all of it written
+  int lastColumn = -1;
+  bool looked = false;
   ForEachTileColumn(
-      base, offsetX, offsetY, &grid, [](int X) { SetMapMaskForColumn(X + kBorderWidth); },
-      [&bgPal, page](int X, int Y, int group, std::span<const uint8_t> values) {
-        std::array<uint8_t, 8> colours;
+      base, offsetX, offsetY, &grid,
+      [&lastColumn, &looked](int X) {
+        lastColumn = X;
+        looked = true;
+      },
+      [&bgPal, &planes](int X, int Y, int group, std::span<const uint8_t> values) {
+        auto& plane = planes[X % kPlaneCount];
         for (size_t i = 0; i < values.size(); ++i) {
-          colours[i] = ColourByte(bgPal[group + values[i]]);
+          plane[static_cast<size_t>(Y) + i][X / kPlaneCount] = ColourByte(bgPal[group + values[i]]);
         }
-        PokeConsoleColumn(page, X + kBorderWidth, Y, std::span(colours).first(values.size()));
       });
+  if (!looked) return;
+  const Covered covered{std::max(0, offsetX), std::min(kPictureWidth, offsetX + kPictureWidth),
+                        std::max(0, offsetY), std::min(kPictureHeight, offsetY + kPictureHeight)};
+  if (covered.left >= covered.right || covered.top >= covered.bottom) {
+    SetMapMaskForColumn(lastColumn + kBorderWidth);
+    return;
+  }
+  PokePlaneRows(page, planes, covered, lastColumn);
 }
 
 // The preview has no palette: the greys show the pixel values themselves.
