@@ -30,7 +30,8 @@
 # (bench/poll_draw.s: waits by polling a work-RAM byte, as games do) and
 # WORKTUNE.NES (bench/work_tune.s: works about half of each frame, plays a
 # tune, then waits by polling);
-# CARTRIDGES="IDLE.NES ..." runs a subset, ROUNDS=N N quiet rounds.
+# CARTRIDGES="IDLE.NES ..." runs a subset, ROUNDS=N N quiet rounds,
+# LOGS=DIR keeps each run's frame lines and marks in DIR.
 #
 #   bench/window.sh [BUILD] [SECONDS]       (make bench runs it on build/)
 set -euo pipefail
@@ -68,6 +69,10 @@ stop_spinners() {
 cleanup() {
   stop_spinners
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "${LOGS:-}" ]; then
+    mkdir -p "$LOGS"
+    cp "$work"/*.window "$work"/*.marks "$work"/*.headless "$work"/*.paced "$LOGS"/ 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT

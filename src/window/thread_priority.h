@@ -22,4 +22,23 @@ int NiceWithin(int wanted, rlim_t limit);
 // Whether the thread runs above the default (nice 0) afterwards.
 bool RaiseThisThread();
 
+// Real time for the waits of the program's thread: EnterRealTime schedules
+// it as real time (SCHED_FIFO at the lowest real-time priority), so that it
+// runs the moment its sleep ends, even when every core is busy: a raised
+// nice value alone leaves a woken thread waiting for a running one's time
+// slice now and then, some milliseconds. It stays so until LeaveRealTime,
+// which the emulation's next pump calls (a few thousand store accesses
+// later), so that the page flip that follows a wait is not held back
+// either; a cartridge that never waits never runs as real time. Then the
+// thread goes back to the default policy at its nice value. Where the
+// system refuses (RLIMIT_RTPRIO 0, no privilege) nothing changes, and after
+// the first refusal nothing more is asked.
+void EnterRealTime();
+void LeaveRealTime();
+bool InRealTime();
+
+// Whether real time has been refused; false again after the reset.
+bool RealTimeRefused();
+void ResetThreadPriority();
+
 }  // namespace quazmir

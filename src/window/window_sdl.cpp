@@ -42,6 +42,7 @@
 #include "window/settings.h"
 #include "window/sound_sdl.h"
 #include "window/strip_messages.h"
+#include "window/thread_priority.h"
 #include "window/volume.h"
 #include "window/window.h"
 #include "window/window_thread.h"
@@ -60,6 +61,9 @@ constexpr double kRetraceLength = kRetraceFraction * kRefreshPeriod;
 // Waits sleep, and spin only for this last part, which a sleep may overshoot.
 constexpr auto kSpinLength = std::chrono::microseconds(200);
 constexpr auto kLongestSleep = std::chrono::milliseconds(10);
+// A wait's steps of kLongestSleep stop this far before its end, so that a
+// step that wakes late still leaves the last sleep before the end.
+constexpr auto kStepMargin = std::chrono::milliseconds(2);
 constexpr const char* kTitle = kWindowTitle;
 constexpr const char* kClosingTitle = "QUAZMIR - press a key to close";
 // How long the title shows a message (a screenshot's path, F11's state).
@@ -85,8 +89,11 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 // program's next wait.
 constexpr auto kLongestPictureDelay = std::chrono::milliseconds(8);
 
-// Sleeps until `end`, spinning only through its last kSpinLength.
+// Sleeps until `end`, spinning only through its last kSpinLength; as real
+// time, where the system allows it, so a busy machine does not wake it late
+// (until the emulation's next pump).
 void SleepUntil(Clock::time_point end) {
+  EnterRealTime();
   const Clock::time_point wake = end - kSpinLength;
   if (Clock::now() < wake) std::this_thread::sleep_until(wake);
   while (Clock::now() < end) {
@@ -554,6 +561,7 @@ void WindowHost::PollKeyboard(bool waiting) {
 }
 
 void WindowHost::Pump() {
+  LeaveRealTime();
   if (Clock::now() - lastEvents_ >= kPumpInterval) Service(true);
 }
 
@@ -588,10 +596,14 @@ bool WindowHost::InRetrace() {
 }
 
 // Sleeps in short steps so the window keeps answering (and a finished page
-// is shown at its retrace), then spins through the last fraction.
+// is shown at its retrace), then spins through the last fraction. The whole
+// wait runs as real time where the system allows it: the window's work
+// between the steps (taking a picture) is short, and on a busy machine it
+// would otherwise wait for a core past the end.
 void WindowHost::WaitUntilClock(double target) {
   const double seconds = target - SecondsSinceMidnight();
   if (seconds <= 0) return;
+  EnterRealTime();
   // Measured on the steady clock, so midnight passing changes nothing.
   const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(seconds));
@@ -599,7 +611,7 @@ void WindowHost::WaitUntilClock(double target) {
   for (;;) {
     Service();
     const Clock::time_point now = Clock::now();
-    if (end - now <= kSpinLength + kLongestSleep) break;
+    if (end - now <= kLongestSleep + kStepMargin) break;
     std::this_thread::sleep_for(kLongestSleep);
   }
   SleepUntil(end);

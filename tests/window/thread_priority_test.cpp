@@ -1,6 +1,7 @@
 #include "window/thread_priority.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,54 @@ TEST(ThreadPriority, RaisesAsFarAsTheLimitAllows) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "100-104: a step failed; 110 + n: raised to nice n";
+}
+
+// Runs `body` in a child process and expects it to end with status 0.
+template <typename Body>
+void InChild(Body body) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(body());
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Real time from EnterRealTime to LeaveRealTime, then the default policy
+// at the nice value the thread had; a second enter changes nothing.
+TEST(ThreadPriority, RealTimeOnlyWhileTheSleepLasts) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_RTPRIO, &limit), 0);
+  if (geteuid() != 0 && limit.rlim_cur == 0) GTEST_SKIP() << "no real-time priority allowed here";
+  InChild([] {
+    ResetThreadPriority();
+    if (setpriority(PRIO_PROCESS, 0, 3) != 0) return 1;
+    EnterRealTime();
+    EnterRealTime();
+    if (sched_getscheduler(0) != SCHED_FIFO || !InRealTime()) return 2;
+    LeaveRealTime();
+    if (sched_getscheduler(0) != SCHED_OTHER || InRealTime()) return 3;
+    errno = 0;
+    if (getpriority(PRIO_PROCESS, 0) != 3 || errno != 0) return 4;
+    return RealTimeRefused() ? 5 : 0;
+  });
+}
+
+// Without the right to real time nothing changes, and the refusal is
+// remembered.
+TEST(ThreadPriority, RealTimeRefusedLeavesThePolicy) {
+  InChild([] {
+    ResetThreadPriority();
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_RTPRIO, &none) != 0) return 1;
+    if (geteuid() == 0 && setuid(65534) != 0) return 2;
+    EnterRealTime();
+    if (sched_getscheduler(0) != SCHED_OTHER || InRealTime()) return 3;
+    if (!RealTimeRefused()) return 4;
+    ResetThreadPriority();
+    return RealTimeRefused() ? 5 : 0;
+  });
 }
 
 }  // namespace
