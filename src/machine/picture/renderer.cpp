@@ -59,14 +59,6 @@ void PokeConsolePixel(uint16_t page, int consoleX, int consoleY, uint8_t colour)
   PokeVideo(page, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4), colour);
 }
 
-// Bytes into the plane the map mask already selects, one row apart from
-// console pixel (consoleX, consoleY) down, as one run.
-void PokeConsoleColumn(uint16_t page, int consoleX, int consoleY,
-                       std::span<const uint8_t> colours) {
-  PokeVideoRun(page, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4),
-               kConsoleRowBytes, colours);
-}
-
 // The console shows colour c through DAC entry c + 1.
 uint8_t ColourByte(uint8_t paletteByte) { return static_cast<uint8_t>(paletteByte + 1); }
 
@@ -376,14 +368,17 @@ void RenderTrueConsoleFrame(uint16_t page) {
   TruePicture picture;
   BuildTruePicture(picture);
   FillPage(page, kFillBlack);
-  std::array<uint8_t, kPictureHeight> column{};
-  for (int x = 0; x < kPictureWidth; ++x) {
-    for (int y = 0; y < kPictureHeight; ++y) {
-      column[y] = ColourByte(picture.palette[picture.entries[y][x]]);
+  // A plane at a time, a row at a time, as the background is drawn; the
+  // last plane is that of the last column, so the map mask is left as
+  // drawing column by column would leave it.
+  PlaneRows planes;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      planes[x % kPlaneCount][y][x / kPlaneCount] =
+          ColourByte(picture.palette[picture.entries[y][x]]);
     }
-    SetMapMaskForColumn(x + kBorderWidth);
-    PokeConsoleColumn(page, x + kBorderWidth, 0, column);
   }
+  PokePlaneRows(page, planes, Covered{0, kPictureWidth, 0, kPictureHeight}, kPictureWidth - 1);
 }
 
 void RenderTrueConsoleFrame() { RenderTrueConsoleFrame(drawingPage); }

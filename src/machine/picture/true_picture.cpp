@@ -191,15 +191,21 @@ class TileRow {
     }
   }
 
-  // The line's background entries: group * 4 + value, 0 where transparent.
+  // The line's background entries: group * 4 + value, 0 where transparent;
+  // a tile's row of pixels at a time, the first cut by the fine scroll.
   void Draw(const LineRegisters& registers, std::array<uint8_t, kWidth>& out) const {
     const int row = (registers.v >> 12) & 7;
-    for (int x = 0; x < kWidth; ++x) {
-      const int position = x + registers.fineX;
-      const Pattern& pattern = patterns_[position >> 3];
-      const int bit = 7 - (position & 7);
-      const int value = ((pattern[row] >> bit) & 1) | (((pattern[8 + row] >> bit) & 1) << 1);
-      out[x] = value == 0 ? 0 : static_cast<uint8_t>(groups_[position >> 3] + value);
+    int x = 0;
+    int bit = 7 - registers.fineX;
+    for (int tile = 0; x < kWidth; ++tile, bit = 7) {
+      const Pattern& pattern = patterns_[tile];
+      const int low = pattern[row];
+      const int high = pattern[8 + row];
+      const uint8_t group = groups_[tile];
+      for (; bit >= 0 && x < kWidth; --bit, ++x) {
+        const int value = ((low >> bit) & 1) | (((high >> bit) & 1) << 1);
+        out[x] = value == 0 ? 0 : static_cast<uint8_t>(group + value);
+      }
     }
   }
 
