@@ -123,14 +123,13 @@ AttributeGrid ReadAttributeGrid(int32_t base) {
 bool TileRowVisible(int offsetY, int y) { return offsetY + y >= -7 && offsetY + y <= 239; }
 bool TileColumnVisible(int offsetX, int x) { return offsetX + x >= -8 && offsetX + x <= 255; }
 
-// Calls beforeColumn(X) once for each pixel column of each visible tile and
-// draw(X, Y, group, values) once for each such column inside the picture,
-// with the pixel values v of its rows inside the picture from row Y down;
-// X and Y are picture coordinates, group is the attribute's palette group
-// times 4, 0 without a grid.
-template <typename BeforeColumn, typename Draw>
-void ForEachTileColumn(int32_t base, int offsetX, int offsetY, const AttributeGrid* grid,
-                       BeforeColumn beforeColumn, Draw draw) {
+// Calls tile(left, top, firstRow, endRow, group, pattern) once for each
+// visible tile, row by row from the top and left to right: its picture
+// position, the rows of it inside the picture, the attribute's palette
+// group times 4 (0 without a grid) and its pattern.
+template <typename Tile>
+void ForEachVisibleTile(int32_t base, int offsetX, int offsetY, const AttributeGrid* grid,
+                        Tile tile) {
   int32_t patternTable = BackgroundPatternTable();
   for (int ty = 0; ty < kTileRows; ++ty) {
     int y = 8 * ty;
@@ -139,33 +138,47 @@ void ForEachTileColumn(int32_t base, int offsetX, int offsetY, const AttributeGr
       int x = 8 * tx;
       if (!TileColumnVisible(offsetX, x)) continue;
       int group = grid != nullptr ? (*grid)[y / 16][x / 16] : 0;
-      uint8_t tile = ReadStore(StoreFile::PictureMemory, base + 32 * ty + tx);
-      Pattern pattern = ReadPattern(patternTable, tile);
+      uint8_t number = ReadStore(StoreFile::PictureMemory, base + 32 * ty + tx);
+      Pattern pattern = ReadPattern(patternTable, number);
       // The rows of the tile inside the picture, the same for every column.
       const int firstRow = std::max(0, -(offsetY + y));
       const int endRow = std::min(8, kPictureHeight - (offsetY + y));
-      for (int j = 0; j < 8; ++j) {
-        int X = offsetX + x + 7 - j;
-        beforeColumn(X);
-        if (X < 0 || X >= kPictureWidth) continue;
-        std::array<uint8_t, 8> values;
-        for (int r = firstRow; r < endRow; ++r) {
-          values[r - firstRow] = static_cast<uint8_t>(PixelValue(pattern, j, r));
-        }
-        draw(X, offsetY + y + firstRow, group, std::span(values).first(endRow - firstRow));
-      }
+      tile(offsetX + x, offsetY + y, firstRow, endRow, group, pattern);
     }
   }
 }
 
-// A name table's pixels in the console's colours, gathered by plane before
-// they go to the page: a console column's plane is its number's two low bits
-// (the border's 32 columns keep that plane for picture column X), and in
-// each plane a picture row's bytes lie side by side.
+// Calls beforeColumn(X) once for each pixel column of each visible tile and
+// draw(X, Y, group, values) once for each such column inside the picture,
+// with the pixel values v of its rows inside the picture from row Y down;
+// X and Y are picture coordinates, group is the attribute's palette group
+// times 4, 0 without a grid.
+template <typename BeforeColumn, typename Draw>
+void ForEachTileColumn(int32_t base, int offsetX, int offsetY, const AttributeGrid* grid,
+                       BeforeColumn beforeColumn, Draw draw) {
+  ForEachVisibleTile(
+      base, offsetX, offsetY, grid,
+      [&](int left, int top, int firstRow, int endRow, int group, const Pattern& pattern) {
+        for (int j = 0; j < 8; ++j) {
+          int X = left + 7 - j;
+          beforeColumn(X);
+          if (X < 0 || X >= kPictureWidth) continue;
+          std::array<uint8_t, 8> values;
+          for (int r = firstRow; r < endRow; ++r) {
+            values[r - firstRow] = static_cast<uint8_t>(PixelValue(pattern, j, r));
+          }
+          draw(X, top + firstRow, group, std::span(values).first(endRow - firstRow));
+        }
+      });
+}
+
+// A picture's pixels in the console's colours, row by row, before they go
+// to the page a plane at a time: a console column's plane is its number's
+// two low bits (the border's 32 columns keep that plane for picture column
+// X), and in each plane a picture row's bytes lie side by side.
 constexpr int kPlaneCount = 4;  // the adapter's planes, one for each column of four
 constexpr int kPlaneColumns = kPictureWidth / kPlaneCount;
-using PlaneRows =
-    std::array<std::array<std::array<uint8_t, kPlaneColumns>, kPictureHeight>, kPlaneCount>;
+using PictureRows = std::array<std::array<uint8_t, kPictureWidth>, kPictureHeight>;
 
 // The rectangle of picture pixels a name table drawn at (offsetX, offsetY)
 // covers, ends excluded; the columns of one plane in it, the first and how
@@ -184,16 +197,19 @@ struct Covered {
 // Each plane's bytes go out a row at a time, the map mask set once a plane;
 // then the map mask is left as drawing column by column would leave it, at
 // the plane of the last tile column looked at.
-void PokePlaneRows(uint16_t page, const PlaneRows& planes, const Covered& covered, int lastColumn) {
+void PokePlaneRows(uint16_t page, const PictureRows& pixels, const Covered& covered,
+                   int lastColumn) {
+  std::array<uint8_t, kPlaneColumns> bytes{};
   for (int plane = 0; plane < kPlaneCount; ++plane) {
     const int first = covered.FirstOf(plane);
     const int count = covered.CountOf(plane);
     if (count == 0) continue;
     SetMapMaskForColumn(first + kBorderWidth);
     for (int Y = covered.top; Y < covered.bottom; ++Y) {
-      const auto& row = planes[plane][Y];
+      const auto& row = pixels[static_cast<size_t>(Y)];
+      for (int i = 0; i < count; ++i) bytes[i] = row[first + kPlaneCount * i];
       PokeVideoRun(page, static_cast<uint16_t>(kConsoleRowBytes * Y + (first + kBorderWidth) / 4),
-                   1, std::span(row).subspan(first / kPlaneCount, count));
+                   1, std::span(bytes).first(count));
     }
   }
   SetMapMaskForColumn(lastColumn + kBorderWidth);
@@ -205,19 +221,28 @@ void DrawNameTableConsole(uint16_t page, int32_t base, int offsetX, int offsetY)
   // Colour 0 of a group is drawn too: it shows the group's own first
   // palette byte. Every pixel of the rectangle is written once, so the
   // order of the writes leaves the same page.
-  PlaneRows planes;  // only the covered rectangle is read, all of it written
+  PictureRows pixels;  // only the covered rectangle is read, all of it written
   int lastColumn = -1;
   bool looked = false;
-  ForEachTileColumn(
+  ForEachVisibleTile(
       base, offsetX, offsetY, &grid,
-      [&lastColumn, &looked](int X) {
-        lastColumn = X;
+      [&](int left, int top, int firstRow, int endRow, int group, const Pattern& pattern) {
+        // Column by column the last looked at is the tile's leftmost.
+        lastColumn = left;
         looked = true;
-      },
-      [&bgPal, &planes](int X, int Y, int group, std::span<const uint8_t> values) {
-        auto& plane = planes[X % kPlaneCount];
-        for (size_t i = 0; i < values.size(); ++i) {
-          plane[static_cast<size_t>(Y) + i][X / kPlaneCount] = ColourByte(bgPal[group + values[i]]);
+        std::array<uint8_t, 4> colours{};
+        for (int v = 0; v < 4; ++v) colours[v] = ColourByte(bgPal[group + v]);
+        // Column c of the tile, leftmost first, is pattern bit 7 - c.
+        const int from = std::max(0, -left);
+        const int to = std::min(8, kPictureWidth - left);
+        for (int r = firstRow; r < endRow; ++r) {
+          const int low = pattern[r];
+          const int high = pattern[8 + r];
+          uint8_t* row = pixels[static_cast<size_t>(top + r)].data() + left;
+          for (int c = from; c < to; ++c) {
+            const int bit = 7 - c;
+            row[c] = colours[((low >> bit) & 1) | (((high >> bit) & 1) << 1)];
+          }
         }
       });
   if (!looked) return;
@@ -227,7 +252,7 @@ void DrawNameTableConsole(uint16_t page, int32_t base, int offsetX, int offsetY)
     SetMapMaskForColumn(lastColumn + kBorderWidth);
     return;
   }
-  PokePlaneRows(page, planes, covered, lastColumn);
+  PokePlaneRows(page, pixels, covered, lastColumn);
 }
 
 // The preview has no palette: the greys show the pixel values themselves.
@@ -371,14 +396,13 @@ void RenderTrueConsoleFrame(uint16_t page) {
   // A plane at a time, a row at a time, as the background is drawn; the
   // last plane is that of the last column, so the map mask is left as
   // drawing column by column would leave it.
-  PlaneRows planes;
+  PictureRows pixels;
   for (int y = 0; y < kPictureHeight; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
-      planes[x % kPlaneCount][y][x / kPlaneCount] =
-          ColourByte(picture.palette[picture.entries[y][x]]);
+      pixels[y][x] = ColourByte(picture.palette[picture.entries[y][x]]);
     }
   }
-  PokePlaneRows(page, planes, Covered{0, kPictureWidth, 0, kPictureHeight}, kPictureWidth - 1);
+  PokePlaneRows(page, pixels, Covered{0, kPictureWidth, 0, kPictureHeight}, kPictureWidth - 1);
 }
 
 void RenderTrueConsoleFrame() { RenderTrueConsoleFrame(drawingPage); }
