@@ -157,6 +157,17 @@ void ReadNameBytes(int32_t address, const LineRegisters& registers, std::span<ui
   ReadStore(StoreFile::PictureMemory, MapNameTable(address, registers.mirroring), bytes);
 }
 
+// A pattern byte's eight bits as eight bytes of 0 or 1, bit 7 (the leftmost
+// pixel) in the lowest byte.
+constexpr std::array<uint64_t, 256> kSpreadBits = [] {
+  std::array<uint64_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int i = 0; i < 8; ++i) table[byte] |= uint64_t{(byte >> (7 - i)) & 1u} << (8 * i);
+  }
+  return table;
+}();
+constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101;
+
 // The 33 tiles a line fetches, kept while the lines below fetch the same
 // row of the same tables (a working table of one walk, as the designed
 // renderer's attribute grid is of one table).
@@ -192,21 +203,20 @@ class TileRow {
   }
 
   // The line's background entries: group * 4 + value, 0 where transparent;
-  // a tile's row of pixels at a time, the first cut by the fine scroll.
+  // a tile's eight pixels at a time, eight bytes of one number (the
+  // leftmost pixel in the lowest), then the line from the fine scroll on.
   void Draw(const LineRegisters& registers, std::array<uint8_t, kWidth>& out) const {
     const int row = (registers.v >> 12) & 7;
-    int x = 0;
-    int bit = 7 - registers.fineX;
-    for (int tile = 0; x < kWidth; ++tile, bit = 7) {
+    std::array<uint8_t, 8 * kTilesPerLine> wide{};
+    for (int tile = 0; tile < kTilesPerLine; ++tile) {
       const Pattern& pattern = patterns_[tile];
-      const int low = pattern[row];
-      const int high = pattern[8 + row];
-      const uint8_t group = groups_[tile];
-      for (; bit >= 0 && x < kWidth; --bit, ++x) {
-        const int value = ((low >> bit) & 1) | (((high >> bit) & 1) << 1);
-        out[x] = value == 0 ? 0 : static_cast<uint8_t>(group + value);
-      }
+      uint64_t values = kSpreadBits[pattern[row]] | (kSpreadBits[pattern[8 + row]] << 1);
+      // A value of 1 to 3 gets the group; no byte can carry into the next.
+      const uint64_t shown = (values | (values >> 1)) & kLowBitOfEachByte;
+      values += shown * groups_[tile];
+      for (int i = 0; i < 8; ++i) wide[8 * tile + i] = static_cast<uint8_t>(values >> (8 * i));
     }
+    std::copy_n(wide.begin() + registers.fineX, kWidth, out.begin());
   }
 
  private:
