@@ -19,6 +19,7 @@ note:     .res 1             ; the melody's note, 0-15
 scratch:  .res 1
 
 SPRITES = $0200
+.include "frame_parts.inc"
 SOURCE  = $0300              ; the work loop reads this page ...
 TARGET  = $0400              ; ... and writes this one
 ; Rounds of the work loop a frame: each round is 256 passes of 17 cycles,
@@ -61,30 +62,7 @@ Reset:
     dey
     bne @names
     ; 64 sprites: sprite i at y = 3i + 16, x = 4i, tile i, palette i AND 3
-    ldx #0
-    ldy #0
-@sprite:
-    tya
-    sta scratch
-    asl a
-    adc scratch
-    adc #16
-    sta SPRITES,x
-    tya
-    sta SPRITES + 1,x
-    and #$03
-    sta SPRITES + 2,x
-    tya
-    asl a
-    asl a
-    sta SPRITES + 3,x
-    inx
-    inx
-    inx
-    inx
-    iny
-    cpy #64
-    bne @sprite
+    PlaceSprites
     ; the sound: pulse 1 and the triangle on
     lda #$05
     sta $4015
@@ -110,14 +88,7 @@ Reset:
 Main:
     jsr PlayTune
     ; every sprite one pixel to the right
-    ldx #0
-@move:
-    inc SPRITES + 3,x
-    inx
-    inx
-    inx
-    inx
-    bne @move
+    MoveSprites
     ; the frame's work
     ldy #WORK_ROUNDS
 @round:
@@ -184,14 +155,7 @@ Nmi:
     pha
     lda #>SPRITES
     sta $4014
-    inc frames
-    bne @done
-    inc frames + 1
-    bne @done
-    inc frames + 2
-    bne @done
-    inc frames + 3
-@done:
+    CountFrame
     pla
     rti
 
