@@ -8,6 +8,7 @@
 
 #include "machine/board/board.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/pattern_bits.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
@@ -215,6 +216,17 @@ void PokePlaneRows(uint16_t page, const PictureRows& pixels, const Covered& cove
   SetMapMaskForColumn(lastColumn + kBorderWidth);
 }
 
+// A tile's row of eight pixels in their colours, the leftmost in the lowest
+// byte: each byte picks one of the four colours by its two pattern bits.
+uint64_t TileRowColours(uint8_t low, uint8_t high, const std::array<uint8_t, 4>& colours) {
+  const uint64_t lowSet = kSpreadBits[low] * 0xFF;  // 0xFF in each byte whose bit is set
+  const uint64_t highSet = kSpreadBits[high] * 0xFF;
+  const auto each = [&colours](int v) { return colours[v] * kLowBitOfEachByte; };
+  const uint64_t withoutHigh = (each(1) & lowSet) | (each(0) & ~lowSet);
+  const uint64_t withHigh = (each(3) & lowSet) | (each(2) & ~lowSet);
+  return (withHigh & highSet) | (withoutHigh & ~highSet);
+}
+
 void DrawNameTableConsole(uint16_t page, int32_t base, int offsetX, int offsetY) {
   Palette bgPal = ReadPalette(kPaletteAddress);
   AttributeGrid grid = ReadAttributeGrid(base);
@@ -236,12 +248,14 @@ void DrawNameTableConsole(uint16_t page, int32_t base, int offsetX, int offsetY)
         const int from = std::max(0, -left);
         const int to = std::min(8, kPictureWidth - left);
         for (int r = firstRow; r < endRow; ++r) {
-          const int low = pattern[r];
-          const int high = pattern[8 + r];
-          uint8_t* row = pixels[static_cast<size_t>(top + r)].data() + left;
+          auto& row = pixels[static_cast<size_t>(top + r)];
+          if (from == 0 && to == 8) {
+            const uint64_t line = TileRowColours(pattern[r], pattern[8 + r], colours);
+            for (int c = 0; c < 8; ++c) row[left + c] = static_cast<uint8_t>(line >> (8 * c));
+            continue;
+          }
           for (int c = from; c < to; ++c) {
-            const int bit = 7 - c;
-            row[c] = colours[((low >> bit) & 1) | (((high >> bit) & 1) << 1)];
+            row[left + c] = colours[PixelValue(pattern, 7 - c, r)];
           }
         }
       });

@@ -12,6 +12,7 @@
 
 #include "machine/board/board.h"
 #include "machine/clock/clock_state.h"
+#include "machine/picture/pattern_bits.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/store/memory_store.h"
 
@@ -156,17 +157,6 @@ void ReadNameBytes(int32_t address, const LineRegisters& registers, std::span<ui
   if (bytes.empty()) return;
   ReadStore(StoreFile::PictureMemory, MapNameTable(address, registers.mirroring), bytes);
 }
-
-// A pattern byte's eight bits as eight bytes of 0 or 1, bit 7 (the leftmost
-// pixel) in the lowest byte.
-constexpr std::array<uint64_t, 256> kSpreadBits = [] {
-  std::array<uint64_t, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) {
-    for (int i = 0; i < 8; ++i) table[byte] |= uint64_t{(byte >> (7 - i)) & 1u} << (8 * i);
-  }
-  return table;
-}();
-constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101;
 
 // The 33 tiles a line fetches, kept while the lines below fetch the same
 // row of the same tables (a working table of one walk, as the designed
