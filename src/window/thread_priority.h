@@ -27,9 +27,10 @@ bool RaiseThisThread();
 // runs the moment its sleep ends, even when every core is busy: a raised
 // nice value alone leaves a woken thread waiting for a running one's time
 // slice now and then, some milliseconds. It stays so until LeaveRealTime,
-// which the emulation's next pump calls (a few thousand store accesses
-// later), so that the page flip that follows a wait is not held back
-// either; a cartridge that never waits never runs as real time. Then the
+// which the emulation's next pump (a few thousand store accesses later) or
+// the next key poll (at the latest the next frame end) calls, so that the
+// page flip that follows a wait is not held back either; a cartridge that
+// never waits never runs as real time. Then the
 // thread goes back to the default policy at its nice value. Where the
 // system refuses (RLIMIT_RTPRIO 0, no privilege) nothing changes, and after
 // the first refusal nothing more is asked.

@@ -538,6 +538,7 @@ void WindowHost::DropKeys() {
 }
 
 void WindowHost::PollKeyboard(bool waiting) {
+  LeaveRealTime();
   Service();
   // Paused, nothing runs: the picture stays and the sound fades out as its
   // queue runs dry.
