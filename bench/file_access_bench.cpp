@@ -1,9 +1,11 @@
 // The cost of the one access every emulated memory byte costs. The floor
-// of the benchmark table is the naive one: a one-byte pread and pwrite on a
-// file opened with a plain open(O_RDWR), nothing of the program's in
-// between (BM_RawRead, BM_RawWrite). Beside it the same accesses through
-// the platform's file services on a store-like scratch file (GetBytesOrZero,
-// PutBytes), which shows what the wrappers and the open flags add or save.
+// of the benchmark table: a one-byte pread and pwrite on a file opened with
+// the memory store's own flags (no access times among them), nothing of
+// the program's in between (BM_FloorRead, BM_FloorWrite). Beside it the
+// naive floor, the same on a file opened with a plain open(O_RDWR)
+// (BM_RawRead, BM_RawWrite), and the same accesses through the platform's
+// file services on a store-like scratch file (GetBytesOrZero, PutBytes),
+// which shows what the wrappers add.
 //
 //   bench_file_access [--folder=DIR] [Google Benchmark flags]
 //
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "platform/files/dos_files.h"
+#include "platform/files/host_calls.h"
 
 namespace {
 
@@ -45,17 +49,20 @@ fs::path OwnFolder(std::string_view kind) {
   return folder;
 }
 
-// A file of its own, created and filled, then opened with a plain
-// open(O_RDWR).
+// A file of its own, created and filled, then opened with `flags`: a plain
+// open(O_RDWR) by default.
 class RawFile {
  public:
-  RawFile() : folder_(OwnFolder("raw")) {
+  explicit RawFile(int flags = O_RDWR) : folder_(OwnFolder("raw")) {
     const std::string path = (folder_ / "RAW.TMP").string();
     const int made = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const std::vector<uint8_t> fill = FillBytes();
     const bool filled = made >= 0 && pwrite(made, fill.data(), fill.size(), 0) == kFileSize;
     if (made >= 0) close(made);
-    if (filled) fd_ = open(path.c_str(), O_RDWR);
+    if (filled) fd_ = open(path.c_str(), flags);
+    // As the store does where the kernel refuses to leave out access times.
+    if (fd_ < 0 && filled && errno == EPERM)
+      fd_ = open(path.c_str(), flags & ~quazmir::kNoAccessTimes);
   }
   ~RawFile() {
     if (fd_ >= 0) close(fd_);
@@ -94,8 +101,9 @@ class ScratchFile {
 // walks through memory, so the reads do not all hit one cache line.
 int32_t NextPosition(int32_t position) { return (position + 613) % kFileSize + 1; }
 
-void BM_RawRead(benchmark::State& state) {
-  RawFile file;
+// One-byte reads on a file opened with `flags`.
+void ReadRaw(benchmark::State& state, int flags) {
+  RawFile file(flags);
   if (file.fd() < 0) {
     state.SkipWithError("cannot create the raw file");
     return;
@@ -108,10 +116,9 @@ void BM_RawRead(benchmark::State& state) {
     position = NextPosition(position);
   }
 }
-BENCHMARK(BM_RawRead);
 
-void BM_RawWrite(benchmark::State& state) {
-  RawFile file;
+void WriteRaw(benchmark::State& state, int flags) {
+  RawFile file(flags);
   if (file.fd() < 0) {
     state.SkipWithError("cannot create the raw file");
     return;
@@ -124,7 +131,17 @@ void BM_RawWrite(benchmark::State& state) {
     position = NextPosition(position);
   }
 }
+
+constexpr int kStoreFlags = quazmir::kScratchOpenFlags | quazmir::kNoAccessTimes;
+
+void BM_RawRead(benchmark::State& state) { ReadRaw(state, O_RDWR); }
+BENCHMARK(BM_RawRead);
+void BM_RawWrite(benchmark::State& state) { WriteRaw(state, O_RDWR); }
 BENCHMARK(BM_RawWrite);
+void BM_FloorRead(benchmark::State& state) { ReadRaw(state, kStoreFlags); }
+BENCHMARK(BM_FloorRead);
+void BM_FloorWrite(benchmark::State& state) { WriteRaw(state, kStoreFlags); }
+BENCHMARK(BM_FloorWrite);
 
 void BM_PositionedRead(benchmark::State& state) {
   ScratchFile file;

@@ -9,6 +9,7 @@
 
 .segment "ZEROPAGE"
 frames:   .res 4
+.include "frame_parts.inc"
 
 .segment "CODE"
 Reset:
@@ -29,14 +30,7 @@ Idle:
     jmp Idle
 
 Nmi:
-    inc frames
-    bne @done
-    inc frames + 1
-    bne @done
-    inc frames + 2
-    bne @done
-    inc frames + 3
-@done:
+    CountFrame
     rti
 
 Irq:

@@ -20,6 +20,7 @@ pointer:  .res 1
 scratch:  .res 1
 
 SPRITES = $0200
+.include "frame_parts.inc"
 
 .segment "CODE"
 Reset:
@@ -61,30 +62,7 @@ Reset:
     dey
     bne @names
     ; 64 sprites: sprite i at y = 3i + 16, x = 4i, tile i, palette i AND 3
-    ldx #0
-    ldy #0
-@sprite:
-    tya
-    sta scratch
-    asl a
-    adc scratch
-    adc #16
-    sta SPRITES,x
-    tya
-    sta SPRITES + 1,x
-    and #$03
-    sta SPRITES + 2,x
-    tya
-    asl a
-    asl a
-    sta SPRITES + 3,x
-    inx
-    inx
-    inx
-    inx
-    iny
-    cpy #64
-    bne @sprite
+    PlaceSprites
     lda #$00
     sta frames
     sta frames + 1
@@ -98,14 +76,7 @@ Reset:
     sta $2001
 Main:
     ; every sprite one pixel to the right
-    ldx #0
-@move:
-    inc SPRITES + 3,x
-    inx
-    inx
-    inx
-    inx
-    bne @move
+    MoveSprites
     ; wait for the interrupt by watching its counter change
     lda frames
 @wait:
@@ -117,14 +88,7 @@ Nmi:
     pha
     lda #>SPRITES
     sta $4014
-    inc frames
-    bne @done
-    inc frames + 1
-    bne @done
-    inc frames + 2
-    bne @done
-    inc frames + 3
-@done:
+    CountFrame
     pla
     rti
 

@@ -21,9 +21,8 @@
 #   frames/s        emulated frames per second (page flips / wall seconds)
 #   reads, writes   positioned store accesses per frame (the stats command)
 #   floor time      reads x floor read + writes x floor write, per frame
-#   ratio           wall time / floor time: below 1 the program beats the
-#                   naive floor (its store files are opened without access
-#                   times)
+#   ratio           wall time / floor time: 1 means the program costs no
+#                   more than its file accesses alone
 #   spread          (slowest - fastest) / median of the runs' wall times
 #   peak memory     the largest resident set of the headless process
 #
@@ -92,7 +91,7 @@ measure_access() {
   echo "Measuring one positioned access (measurement $1 of $runs) ..."
   mkdir -p "$work/floor"
   "$build/bin/bench_file_access" --folder="$work/floor" \
-    --benchmark_filter='BM_RawRead$|BM_RawWrite$|BM_PositionedRead$|BM_PositionedWrite$' \
+    --benchmark_filter='BM_RawRead$|BM_RawWrite$|BM_FloorRead$|BM_FloorWrite$|BM_PositionedRead$|BM_PositionedWrite$' \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_format=json >"$work/access-$1.json" 2>/dev/null
 }
@@ -222,7 +221,7 @@ def cost(name):
 def ns(seconds):
     return f"{seconds * 1e9:.0f} ns"
 
-read_cost, write_cost = cost("BM_RawRead"), cost("BM_RawWrite")
+read_cost, write_cost = cost("BM_FloorRead"), cost("BM_FloorWrite")
 
 def stats(path):
     return {k: float(v) for k, v in (line.split() for line in open(path))}
@@ -241,10 +240,12 @@ except OSError:
     load = "?"
 lines = [
     f"Machine: {cpu}, {cores} cores, {platform.system()} {platform.release()}, load {load} at the end",
-    f"Floor, one raw positioned access: read {ns(read_cost)}, write {ns(write_cost)} "
-    f"(before the runs {ns(median('BM_RawRead', 0))} / {ns(median('BM_RawWrite', 0))}, "
-    f"after {ns(median('BM_RawRead', runs))} / {ns(median('BM_RawWrite', runs))}; "
+    f"Floor, one raw positioned access opened as the store opens its files: read {ns(read_cost)}, "
+    f"write {ns(write_cost)} "
+    f"(before the runs {ns(median('BM_FloorRead', 0))} / {ns(median('BM_FloorWrite', 0))}, "
+    f"after {ns(median('BM_FloorRead', runs))} / {ns(median('BM_FloorWrite', runs))}; "
     f"median of {runs + 1} measurements)",
+    f"The naive floor, a plain open: read {ns(cost('BM_RawRead'))}, write {ns(cost('BM_RawWrite'))}",
     f"The store's own access: read {ns(cost('BM_PositionedRead'))}, "
     f"write {ns(cost('BM_PositionedWrite'))}",
     f"Median of {runs} runs of each cartridge; spread = (slowest - fastest) / median",

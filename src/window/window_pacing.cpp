@@ -8,6 +8,7 @@
 #include "platform/host/frame_timing.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/vga/display.h"
+#include "window/thread_priority.h"
 #include "window/window_host.h"
 
 namespace quazmir {
@@ -17,6 +18,9 @@ namespace {
 // Waits sleep, and spin only for this last part, which a sleep may overshoot.
 constexpr auto kSpinLength = std::chrono::microseconds(200);
 constexpr auto kLongestSleep = std::chrono::milliseconds(10);
+// A wait's steps of kLongestSleep stop this far before its end, so that a
+// step that wakes late still leaves the last sleep before the end.
+constexpr auto kStepMargin = std::chrono::milliseconds(2);
 // Empty key polls in a row, with no emulation work between them, before
 // the program counts as waiting in a busy loop and is slowed down.
 constexpr int kIdlePollsBeforeSleep = 50;
@@ -29,8 +33,11 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 // program's next wait.
 constexpr auto kLongestPictureDelay = std::chrono::milliseconds(8);
 
-// Sleeps until `end`, spinning only through its last kSpinLength.
+// Sleeps until `end`, spinning only through its last kSpinLength; as real
+// time, where the system allows it, so a busy machine does not wake it late
+// (until the emulation's next pump).
 void SleepUntil(Clock::time_point end) {
+  EnterRealTime();
   const Clock::time_point wake = end - kSpinLength;
   if (Clock::now() < wake) std::this_thread::sleep_until(wake);
   while (Clock::now() < end) {
@@ -109,6 +116,7 @@ void WindowHost::CaptureAndPresent() {
 }
 
 void WindowHost::PollKeyboard(bool waiting) {
+  LeaveRealTime();
   Service();
   // Paused, nothing runs: the picture stays and the sound fades out as its
   // queue runs dry.
@@ -132,6 +140,7 @@ void WindowHost::PollKeyboard(bool waiting) {
 }
 
 void WindowHost::Pump() {
+  LeaveRealTime();
   if (Clock::now() - lastEvents_ >= kPumpInterval) Service(true);
 }
 
@@ -166,10 +175,14 @@ bool WindowHost::InRetrace() {
 }
 
 // Sleeps in short steps so the window keeps answering (and a finished page
-// is shown at its retrace), then spins through the last fraction.
+// is shown at its retrace), then spins through the last fraction. The whole
+// wait runs as real time where the system allows it: the window's work
+// between the steps (taking a picture) is short, and on a busy machine it
+// would otherwise wait for a core past the end.
 void WindowHost::WaitUntilClock(double target) {
   const double seconds = target - SecondsSinceMidnight();
   if (seconds <= 0) return;
+  EnterRealTime();
   // Measured on the steady clock, so midnight passing changes nothing.
   const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(seconds));
@@ -177,7 +190,7 @@ void WindowHost::WaitUntilClock(double target) {
   for (;;) {
     Service();
     const Clock::time_point now = Clock::now();
-    if (end - now <= kSpinLength + kLongestSleep) break;
+    if (end - now <= kLongestSleep + kStepMargin) break;
     std::this_thread::sleep_for(kLongestSleep);
   }
   SleepUntil(end);

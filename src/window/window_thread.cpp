@@ -13,6 +13,7 @@
 #include "platform/vga/display.h"
 #include "window/settings.h"
 #include "window/sound_sdl.h"
+#include "window/thread_priority.h"
 
 namespace quazmir {
 
@@ -104,7 +105,10 @@ bool WindowThread::DisplayLost() { return displayLost; }
 
 int WindowThread::DisplayError() { return displayError; }
 
+// The thread that starts the window is the program's, which runs the
+// emulation: it is raised as the window's thread is.
 bool WindowThread::Start() {
+  RaiseThisThread();
   thread_ = std::thread([this] { Run(); });
   std::unique_lock<std::mutex> hold(lock_);
   while (!opened_) {
@@ -206,6 +210,7 @@ void WindowThread::Forward(const WindowInput& input) {
 }
 
 void WindowThread::Run() {
+  RaiseThisThread();
   const bool well = Open();
   {
     std::lock_guard<std::mutex> hold(lock_);

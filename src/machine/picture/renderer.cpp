@@ -8,6 +8,7 @@
 
 #include "machine/board/board.h"
 #include "machine/picture/console_screen.h"
+#include "machine/picture/pattern_bits.h"
 #include "machine/picture/ppu_state.h"
 #include "machine/picture/true_picture.h"
 #include "machine/store/memory_store.h"
@@ -57,14 +58,6 @@ void SetMapMaskForColumn(int consoleX) { SetMapMask(static_cast<uint8_t>(BitMask
 // One byte into the plane the map mask already selects.
 void PokeConsolePixel(uint16_t page, int consoleX, int consoleY, uint8_t colour) {
   PokeVideo(page, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4), colour);
-}
-
-// Bytes into the plane the map mask already selects, one row apart from
-// console pixel (consoleX, consoleY) down, as one run.
-void PokeConsoleColumn(uint16_t page, int consoleX, int consoleY,
-                       std::span<const uint8_t> colours) {
-  PokeVideoRun(page, static_cast<uint16_t>(kConsoleRowBytes * consoleY + consoleX / 4),
-               kConsoleRowBytes, colours);
 }
 
 // The console shows colour c through DAC entry c + 1.
@@ -131,14 +124,13 @@ AttributeGrid ReadAttributeGrid(int32_t base) {
 bool TileRowVisible(int offsetY, int y) { return offsetY + y >= -7 && offsetY + y <= 239; }
 bool TileColumnVisible(int offsetX, int x) { return offsetX + x >= -8 && offsetX + x <= 255; }
 
-// Calls beforeColumn(X) once for each pixel column of each visible tile and
-// draw(X, Y, group, values) once for each such column inside the picture,
-// with the pixel values v of its rows inside the picture from row Y down;
-// X and Y are picture coordinates, group is the attribute's palette group
-// times 4, 0 without a grid.
-template <typename BeforeColumn, typename Draw>
-void ForEachTileColumn(int32_t base, int offsetX, int offsetY, const AttributeGrid* grid,
-                       BeforeColumn beforeColumn, Draw draw) {
+// Calls tile(left, top, firstRow, endRow, group, pattern) once for each
+// visible tile, row by row from the top and left to right: its picture
+// position, the rows of it inside the picture, the attribute's palette
+// group times 4 (0 without a grid) and its pattern.
+template <typename Tile>
+void ForEachVisibleTile(int32_t base, int offsetX, int offsetY, const AttributeGrid* grid,
+                        Tile tile) {
   int32_t patternTable = BackgroundPatternTable();
   for (int ty = 0; ty < kTileRows; ++ty) {
     int y = 8 * ty;
@@ -147,39 +139,134 @@ void ForEachTileColumn(int32_t base, int offsetX, int offsetY, const AttributeGr
       int x = 8 * tx;
       if (!TileColumnVisible(offsetX, x)) continue;
       int group = grid != nullptr ? (*grid)[y / 16][x / 16] : 0;
-      uint8_t tile = ReadStore(StoreFile::PictureMemory, base + 32 * ty + tx);
-      Pattern pattern = ReadPattern(patternTable, tile);
+      uint8_t number = ReadStore(StoreFile::PictureMemory, base + 32 * ty + tx);
+      Pattern pattern = ReadPattern(patternTable, number);
       // The rows of the tile inside the picture, the same for every column.
       const int firstRow = std::max(0, -(offsetY + y));
       const int endRow = std::min(8, kPictureHeight - (offsetY + y));
-      for (int j = 0; j < 8; ++j) {
-        int X = offsetX + x + 7 - j;
-        beforeColumn(X);
-        if (X < 0 || X >= kPictureWidth) continue;
-        std::array<uint8_t, 8> values;
-        for (int r = firstRow; r < endRow; ++r) {
-          values[r - firstRow] = static_cast<uint8_t>(PixelValue(pattern, j, r));
-        }
-        draw(X, offsetY + y + firstRow, group, std::span(values).first(endRow - firstRow));
-      }
+      tile(offsetX + x, offsetY + y, firstRow, endRow, group, pattern);
     }
   }
+}
+
+// Calls beforeColumn(X) once for each pixel column of each visible tile and
+// draw(X, Y, group, values) once for each such column inside the picture,
+// with the pixel values v of its rows inside the picture from row Y down;
+// X and Y are picture coordinates, group is the attribute's palette group
+// times 4, 0 without a grid.
+template <typename BeforeColumn, typename Draw>
+void ForEachTileColumn(int32_t base, int offsetX, int offsetY, const AttributeGrid* grid,
+                       BeforeColumn beforeColumn, Draw draw) {
+  ForEachVisibleTile(
+      base, offsetX, offsetY, grid,
+      [&](int left, int top, int firstRow, int endRow, int group, const Pattern& pattern) {
+        for (int j = 0; j < 8; ++j) {
+          int X = left + 7 - j;
+          beforeColumn(X);
+          if (X < 0 || X >= kPictureWidth) continue;
+          std::array<uint8_t, 8> values;
+          for (int r = firstRow; r < endRow; ++r) {
+            values[r - firstRow] = static_cast<uint8_t>(PixelValue(pattern, j, r));
+          }
+          draw(X, top + firstRow, group, std::span(values).first(endRow - firstRow));
+        }
+      });
+}
+
+// A picture's pixels in the console's colours, row by row, before they go
+// to the page a plane at a time: a console column's plane is its number's
+// two low bits (the border's 32 columns keep that plane for picture column
+// X), and in each plane a picture row's bytes lie side by side.
+constexpr int kPlaneCount = 4;  // the adapter's planes, one for each column of four
+constexpr int kPlaneColumns = kPictureWidth / kPlaneCount;
+using PictureRows = std::array<std::array<uint8_t, kPictureWidth>, kPictureHeight>;
+
+// The rectangle of picture pixels a name table drawn at (offsetX, offsetY)
+// covers, ends excluded; the columns of one plane in it, the first and how
+// many.
+struct Covered {
+  int left, right, top, bottom;
+  int FirstOf(int plane) const {
+    return left + (plane - left % kPlaneCount + kPlaneCount) % kPlaneCount;
+  }
+  int CountOf(int plane) const {
+    const int first = FirstOf(plane);
+    return first < right ? (right - first + kPlaneCount - 1) / kPlaneCount : 0;
+  }
+};
+
+// Each plane's bytes go out a row at a time, the map mask set once a plane;
+// then the map mask is left as drawing column by column would leave it, at
+// the plane of the last tile column looked at.
+void PokePlaneRows(uint16_t page, const PictureRows& pixels, const Covered& covered,
+                   int lastColumn) {
+  std::array<uint8_t, kPlaneColumns> bytes{};
+  for (int plane = 0; plane < kPlaneCount; ++plane) {
+    const int first = covered.FirstOf(plane);
+    const int count = covered.CountOf(plane);
+    if (count == 0) continue;
+    SetMapMaskForColumn(first + kBorderWidth);
+    for (int Y = covered.top; Y < covered.bottom; ++Y) {
+      const auto& row = pixels[static_cast<size_t>(Y)];
+      for (int i = 0; i < count; ++i) bytes[i] = row[first + kPlaneCount * i];
+      PokeVideoRun(page, static_cast<uint16_t>(kConsoleRowBytes * Y + (first + kBorderWidth) / 4),
+                   1, std::span(bytes).first(count));
+    }
+  }
+  SetMapMaskForColumn(lastColumn + kBorderWidth);
+}
+
+// A tile's row of eight pixels in their colours, the leftmost in the lowest
+// byte: each byte picks one of the four colours by its two pattern bits.
+uint64_t TileRowColours(uint8_t low, uint8_t high, const std::array<uint8_t, 4>& colours) {
+  const uint64_t lowSet = kSpreadBits[low] * 0xFF;  // 0xFF in each byte whose bit is set
+  const uint64_t highSet = kSpreadBits[high] * 0xFF;
+  const auto each = [&colours](int v) { return colours[v] * kLowBitOfEachByte; };
+  const uint64_t withoutHigh = (each(1) & lowSet) | (each(0) & ~lowSet);
+  const uint64_t withHigh = (each(3) & lowSet) | (each(2) & ~lowSet);
+  return (withHigh & highSet) | (withoutHigh & ~highSet);
 }
 
 void DrawNameTableConsole(uint16_t page, int32_t base, int offsetX, int offsetY) {
   Palette bgPal = ReadPalette(kPaletteAddress);
   AttributeGrid grid = ReadAttributeGrid(base);
   // Colour 0 of a group is drawn too: it shows the group's own first
-  // palette byte. A column's pixels go to its plane as one run.
-  ForEachTileColumn(
-      base, offsetX, offsetY, &grid, [](int X) { SetMapMaskForColumn(X + kBorderWidth); },
-      [&bgPal, page](int X, int Y, int group, std::span<const uint8_t> values) {
-        std::array<uint8_t, 8> colours;
-        for (size_t i = 0; i < values.size(); ++i) {
-          colours[i] = ColourByte(bgPal[group + values[i]]);
+  // palette byte. Every pixel of the rectangle is written once, so the
+  // order of the writes leaves the same page.
+  PictureRows pixels;  // only the covered rectangle is read, all of it written
+  int lastColumn = -1;
+  bool looked = false;
+  ForEachVisibleTile(
+      base, offsetX, offsetY, &grid,
+      [&](int left, int top, int firstRow, int endRow, int group, const Pattern& pattern) {
+        // Column by column the last looked at is the tile's leftmost.
+        lastColumn = left;
+        looked = true;
+        std::array<uint8_t, 4> colours{};
+        for (int v = 0; v < 4; ++v) colours[v] = ColourByte(bgPal[group + v]);
+        // Column c of the tile, leftmost first, is pattern bit 7 - c.
+        const int from = std::max(0, -left);
+        const int to = std::min(8, kPictureWidth - left);
+        for (int r = firstRow; r < endRow; ++r) {
+          auto& row = pixels[static_cast<size_t>(top + r)];
+          if (from == 0 && to == 8) {
+            const uint64_t line = TileRowColours(pattern[r], pattern[8 + r], colours);
+            for (int c = 0; c < 8; ++c) row[left + c] = static_cast<uint8_t>(line >> (8 * c));
+            continue;
+          }
+          for (int c = from; c < to; ++c) {
+            row[left + c] = colours[PixelValue(pattern, 7 - c, r)];
+          }
         }
-        PokeConsoleColumn(page, X + kBorderWidth, Y, std::span(colours).first(values.size()));
       });
+  if (!looked) return;
+  const Covered covered{std::max(0, offsetX), std::min(kPictureWidth, offsetX + kPictureWidth),
+                        std::max(0, offsetY), std::min(kPictureHeight, offsetY + kPictureHeight)};
+  if (covered.left >= covered.right || covered.top >= covered.bottom) {
+    SetMapMaskForColumn(lastColumn + kBorderWidth);
+    return;
+  }
+  PokePlaneRows(page, pixels, covered, lastColumn);
 }
 
 // The preview has no palette: the greys show the pixel values themselves.
@@ -320,14 +407,16 @@ void RenderTrueConsoleFrame(uint16_t page) {
   TruePicture picture;
   BuildTruePicture(picture);
   FillPage(page, kFillBlack);
-  std::array<uint8_t, kPictureHeight> column{};
-  for (int x = 0; x < kPictureWidth; ++x) {
-    for (int y = 0; y < kPictureHeight; ++y) {
-      column[y] = ColourByte(EmphasisedColour(picture.colours[y][x]));
+  // A plane at a time, a row at a time, as the background is drawn; the
+  // last plane is that of the last column, so the map mask is left as
+  // drawing column by column would leave it.
+  PictureRows pixels;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      pixels[y][x] = ColourByte(EmphasisedColour(picture.colours[y][x]));
     }
-    SetMapMaskForColumn(x + kBorderWidth);
-    PokeConsoleColumn(page, x + kBorderWidth, 0, column);
   }
+  PokePlaneRows(page, pixels, Covered{0, kPictureWidth, 0, kPictureHeight}, kPictureWidth - 1);
 }
 
 void RenderTrueConsoleFrame() { RenderTrueConsoleFrame(drawingPage); }

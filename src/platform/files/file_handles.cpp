@@ -44,12 +44,17 @@ namespace {
 // answering while the emulation runs without polling the keyboard.
 constexpr int32_t kAccessesPerPump = 4096;
 
-void CountAccess() {
+[[gnu::noinline, gnu::cold]] void PumpHost() {
+  files.accessesSincePump = 0;
+  CurrentHost().Pump();
+}
+
+// Inlined into the store's hot paths; the pump, once in kAccessesPerPump,
+// stays out of their way.
+inline void CountAccess() {
   ++programWork;
-  if (++files.accessesSincePump >= kAccessesPerPump) {
-    files.accessesSincePump = 0;
-    CurrentHost().Pump();
-  }
+  if (++files.accessesSincePump >= kAccessesPerPump) [[unlikely]]
+    PumpHost();
 }
 
 // pread until done or the end of the file; the count read, -1 on error.

@@ -4,6 +4,7 @@
 // test arms an error (file_faults.h) every wrapper is the plain call.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -31,6 +32,13 @@ enum class HostCall {
   List,      // the names of a folder: opendir or a copy of its descriptor, readdir
   MakePath,  // mkdir of a folder by its path
 };
+
+// How a scratch file (the memory store's among them) is opened, with
+// O_CREAT | O_EXCL besides when it is made: no link followed, never
+// blocking, closed across exec, and without access times (kNoAccessTimes)
+// where the kernel allows it, so a read is no write of the file's times.
+inline constexpr int kScratchOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+inline constexpr int kNoAccessTimes = O_NOATIME;
 
 int HostOpen(const char* path, int flags, mode_t mode = 0);
 int HostOpenAt(int folder, const char* name, int flags, mode_t mode = 0);

@@ -84,8 +84,8 @@ bool OpenEntryIn(int16_t handle, int dir, const Resolved& where, bool scratch) {
   if (const int injected = InjectedErrno(files.operation); injected != 0) {
     return Fail(CodeForErrno(injected));
   }
-  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (makeNew ? O_CREAT | O_EXCL : 0);
-  int fd = HostOpenAt(dir, entry.c_str(), flags | O_NOATIME, 0666);
+  const int flags = kScratchOpenFlags | (makeNew ? O_CREAT | O_EXCL : 0);
+  int fd = HostOpenAt(dir, entry.c_str(), flags | kNoAccessTimes, 0666);
   // O_NOATIME on a file of another owner fails with EPERM (the superuser's
   // file systems may refuse it too): the plain open then.
   if (fd < 0 && errno == EPERM) fd = HostOpenAt(dir, entry.c_str(), flags, 0666);

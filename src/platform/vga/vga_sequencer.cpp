@@ -122,6 +122,10 @@ void PokeVideoRun(uint16_t segment, uint16_t offset, uint16_t step,
   for (int plane = 0; plane < vga::kPlaneCount; ++plane) {
     if ((mapMask & (1 << plane)) == 0) continue;
     uint8_t* target = vga::state.planes[plane] + first;
+    if (step == 1) {
+      std::memcpy(target, values.data(), values.size());
+      continue;
+    }
     for (int32_t i = 0; i < count; ++i) target[i * step] = values[i];
   }
   vga::NoteChange();
