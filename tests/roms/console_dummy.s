@@ -16,7 +16,11 @@
 ;     its padding byte from $2002 and so clears the vertical-blank flag
 ;     its handler then reads
 ;  5  the same BRK run from work RAM leaves the flag set for the handler
-;  6  INC $8000 then ASL $8000 on bank 2: the board takes each
+;  6  with I set and the sound unit's frame interrupt on, $4015 reads its
+;     flag up after two frames (and that read takes it down)
+;  7  two frames later LDA $40FF,X with X = $16 reads $4015 unfixed,
+;     which takes the flag down: the next $4015 read sees it clear
+;  8  INC $8000 then ASL $8000 on bank 2: the board takes each
 ;     instruction's result last, bank 3 then bank 6
 ;
 ; $10 the number of checks, $11- the results (1 passed), $40 is 1 at the
@@ -148,6 +152,25 @@ fromRegister:
 fromRam:
     lda seen
     expect_value $80
+
+    lda #$00
+    sta $4017            ; four steps with their interrupt; I is still set
+    jsr waitFrame
+    jsr waitFrame
+    jsr waitFrame
+    lda $4015
+    and #$40
+    expect_value $40
+    jsr waitFrame
+    jsr waitFrame
+    jsr waitFrame
+    ldx #$16
+    lda $40FF, x         ; $4015, then $4115
+    lda $4015
+    and #$40
+    expect_value 0
+    lda #$40
+    sta $4017            ; the frame interrupt off again
     lda #0
     sta PPUCTRL
 

@@ -83,14 +83,15 @@ class ConsoleCartridgeTest : public VideoTest {
 };
 
 // Every dummy access that reaches a register: the unfixed address's read
-// of $2007 (the address steps) and of $4016 and $4017 (a joypad shifts),
-// BRK's padding read of $2002 (the vertical-blank flag clears), and a
-// read-modify-write on a board register, whose result the board takes
-// last. The designed processor makes none of the unfixed reads (its BRK
-// reads its padding byte too).
+// of $2007 (the address steps), of $4016 and $4017 (a joypad shifts) and
+// of $4015 (the frame interrupt's flag goes down), BRK's padding read of
+// $2002 (the vertical-blank flag clears), and a read-modify-write on a
+// board register, whose result the board takes last. The designed
+// processor makes none of the unfixed reads (its BRK reads its padding
+// byte too), and its $4015 has no flag to show.
 TEST_F(ConsoleCartridgeTest, DummyAccessesReachTheirRegisters) {
-  ExpectFailedChecks("console_dummy", true, 10, 7, {});
-  ExpectFailedChecks("console_dummy", false, 10, 7, {1, 2, 3});
+  ExpectFailedChecks("console_dummy", true, 20, 9, {});
+  ExpectFailedChecks("console_dummy", false, 20, 9, {1, 2, 3, 6});
 }
 
 // The latencies of CLI, SEI, PLP and RTI with the request line held (the
