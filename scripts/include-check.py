@@ -25,8 +25,8 @@ and are not held to the rooms.
 
 Under src/program/ a room is a folder (run/, debugger/, saves/, ...) or a
 file of the program's own folder with its header (error_recovery,
-installation, ...). Two rooms may not include each other: what both need
-moves into a room below them.
+installation, ...). Two rooms may not include each other, neither at once
+nor through other rooms: what both need moves into a room below them.
 
 Prints every include that goes up and exits with 1 when there is one.
 """
@@ -133,17 +133,30 @@ def program_target(included, including_dir, root):
     return local if os.path.exists(os.path.join(root, local)) else os.path.join("src", included)
 
 
+def rooms_reached(edges, start):
+    """Every program room that `start` reaches through its includes."""
+    reached = set()
+    waiting = [start]
+    while waiting:
+        room = waiting.pop()
+        for (source, target) in edges:
+            if source == room and target != source and target not in reached:
+                reached.add(target)
+                waiting.append(target)
+    return reached
+
+
 def rooms_back_and_forth(edges):
-    """Every include between two program rooms that also include each
-    other; `edges` maps (room, included room) to its (file, include) list."""
+    """Every include between two program rooms where the included room
+    leads back to the including one, at once or through other rooms;
+    `edges` maps (room, included room) to its (file, include) list."""
     found = []
     for (room, other), includes in sorted(edges.items()):
-        if room != other and (other, room) in edges:
-            for relative, included in includes:
-                found.append(
-                    f"{relative} includes {included}: program/{room} and "
-                    f"program/{other} include each other"
-                )
+        if room == other or room not in rooms_reached(edges, other):
+            continue
+        how = "include each other" if (other, room) in edges else "include each other through others"
+        for relative, included in includes:
+            found.append(f"{relative} includes {included}: program/{room} and program/{other} {how}")
     return found
 
 
@@ -212,6 +225,10 @@ PLANTED = [
     ("src/program/behind/planted.h", "program/ahead/ahead.h", True),
     ("src/program/recovery.cpp", "program/set_up.h", True),
     ("src/program/set_up.cpp", "program/recovery.h", True),
+    # Three rooms round a ring, each including the next one only.
+    ("src/program/first/planted.cpp", "program/second/planted.h", True),
+    ("src/program/second/planted.h", "program/third.h", True),
+    ("src/program/third.cpp", "program/first/first.h", True),
     ("src/program/above/allowed.cpp", "program/below/allowed.h", False),
     ("src/program/below/allowed.cpp", "program/below/other.h", False),
     ("src/program/top.cpp", "program/top.h", False),

@@ -66,16 +66,18 @@ std::string FailedAction() {
   return "QUAZMIR cannot " + std::string(FileOperationVerb(failure.operation)) + " " + name;
 }
 
-// Before the title screen there is nothing to draw the invalid-name message
-// on (and no font may be loaded yet), so a one-line reason is printed on the
-// text screen instead.
-[[noreturn]] void EndWithReason(int16_t code) {
-  const std::string reason = FailedAction();
+// The reason in red on the text screen, and on standard error, then the end.
+[[noreturn]] void EndOnTextScreen(const std::string& reason, int16_t code) {
   SetTextColour(kRed);
   PrintText(reason + " (error " + std::to_string(code) + "), terminating program...");
   WriteErrorLine(reason + " " + CodeNote(code) + ", terminating program...");
   EndAfterError();
 }
+
+// Before the title screen there is nothing to draw the invalid-name message
+// on (and no font may be loaded yet), so a one-line reason is printed on the
+// text screen instead.
+[[noreturn]] void EndWithReason(int16_t code) { EndOnTextScreen(FailedAction(), code); }
 
 // Why C:\QUAZMIR.DAT cannot keep the installation directory. It is written
 // whole into its folder, so a refused write is the folder's doing.
@@ -106,10 +108,7 @@ std::string DataFileCause(int16_t code) {
   // An entry that is no data file at all names what it is already.
   const std::string reason =
       code == kErrorNameTaken ? FailedAction() : FailedAction() + ": " + DataFileCause(code);
-  SetTextColour(kRed);
-  PrintText(reason + " (error " + std::to_string(code) + "), terminating program...");
-  WriteErrorLine(reason + " " + CodeNote(code) + ", terminating program...");
-  EndAfterError();
+  EndOnTextScreen(reason, code);
 }
 
 bool IsDataFileFailure() {

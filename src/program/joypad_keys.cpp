@@ -48,6 +48,7 @@ const JoypadKey* FindJoypadKey(const std::string& key) {
 }
 
 std::string KeyOfJoypadButton(int pad, int bit) {
+  ++lookups;
   for (const JoypadKey& joypadKey : kJoypadKeys) {
     if (joypadKey.pad != pad || joypadKey.button != 1 << bit) continue;
     return joypadKey.extended ? ExtendedKey(static_cast<uint8_t>(joypadKey.code))

@@ -33,8 +33,8 @@ bool PressesJoypadButton(const std::string& key);
 // The button the key (in any letter case) stands for, pad 0 for none: what
 // a front end holds down while the key is.
 JoypadButton ButtonOfJoypadKey(const std::string& key);
-// The table's lookups so far: a key is looked up as it goes down, never
-// again while it is held.
+// The table's lookups so far, by key or by button: a key or a button is
+// looked up as it goes down, never again while it is held.
 int64_t JoypadKeyLookups();
 void ResetJoypadKeyLookups();
 // Whether the key text is the character code, or with extended the zero

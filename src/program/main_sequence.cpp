@@ -31,13 +31,6 @@ namespace quazmir {
 
 namespace {
 
-// The platform takes Unix paths as well, so a forward slash ends a
-// directory part just as a backslash does.
-std::string NameWithoutDirectory(const std::string& name) {
-  const size_t slash = name.find_last_of("\\/");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 // The name typed into the field, the one given on the command line or a
 // cartridge dropped on the window, put into the field as if typed. The
 // loader gets the whole name, however long.
@@ -84,7 +77,7 @@ bool WaitForStartingKey(std::string& dropped) {
 // The cartridge named, from the empty loading bar to the controls screen.
 void LoadNamedCartridge(const std::string& name) {
   DrawProgressTrack();
-  cartridgeName = NameWithoutDirectory(name);
+  cartridgeName = std::string(FileNamePart(name));
   LoadCartridge(name);
   SettleSlots();
   StartCartridgePicture();

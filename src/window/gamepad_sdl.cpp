@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string>
 
 #include "platform/keyboard/keyboard.h"
 #include "window/settings.h"
@@ -15,8 +14,8 @@ namespace {
 
 // The designed layout, by place as on the console's pad: the east face
 // button is the console's A, the south one its B. The player's settings
-// may give each button another; the key a button puts into the buffer as
-// it goes down comes from the program (JoypadButtonKey).
+// may give each button another; a button crosses to the keyboard as a
+// button (PressButton), which puts the program's key for it into the buffer.
 constexpr SDL_GameControllerButton kDesignedButtons[kJoypadButtons] = {
     SDL_CONTROLLER_BUTTON_B,          // A
     SDL_CONTROLLER_BUTTON_A,          // B
@@ -201,11 +200,8 @@ void ApplyPadChange(const PadChange& change) {
     const int bit = BitOf(change.joypad, change.button);
     if (bit < 0) return;
     // A button the program gives no key holds nothing.
-    const std::string key = JoypadButtonKey(change.joypad, bit);
-    if (key.empty()) return;
+    if (!PressButton({change.joypad, bit})) return;
     held = {change.joypad, bit};
-    HoldButton(held);
-    if (ConsolePictureShown()) PushKey(key);
   } else {
     ReleaseButton(held);
     held = {0, 0};

@@ -49,11 +49,8 @@ bool PlayerKeyDown(const SDL_Keysym& key, bool repeat) {
   if (given.joypad >= 0) {
     // A key given its own designed button goes the designed way.
     if (designed.joypad == given.joypad && designed.bit == given.bit) return false;
-    const std::string held = JoypadButtonKey(given.joypad + 1, given.bit);
-    if (!repeat && !held.empty() && heldThroughSettings.count(key.sym) == 0) {
-      const JoypadButton button{given.joypad + 1, given.bit};
-      HoldButton(button);
-      PushKey(held);
+    const JoypadButton button{given.joypad + 1, given.bit};
+    if (!repeat && heldThroughSettings.count(key.sym) == 0 && PressButton(button)) {
       heldThroughSettings[key.sym] = button;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/keyboard/keyboard.h"
 
 namespace quazmir {
@@ -48,6 +50,16 @@ TEST(JoypadKeysTest, NoKeyForAPadOrButtonThatIsNotThere) {
   EXPECT_EQ(FindJoypadKey("m"), nullptr) << "the table holds the upper-cased key";
   EXPECT_TRUE(PressesJoypadButton("m")) << "the test takes any letter case";
   EXPECT_FALSE(PressesJoypadButton("Q"));
+}
+
+// Each way into the table counts, so that a test of held keys sees any
+// lookup made while they are held.
+TEST(JoypadKeysTest, EveryLookupByKeyOrByButtonIsCounted) {
+  const int64_t before = JoypadKeyLookups();
+  FindJoypadKey("M");
+  KeyOfJoypadButton(1, 0);
+  ButtonOfJoypadKey("m");
+  EXPECT_EQ(JoypadKeyLookups(), before + 3);
 }
 
 }  // namespace

@@ -164,8 +164,9 @@ std::string CurrentDirectory();  // as a DOS path, e.g. "C:\QUAZMIR"
 // A name with its drive and directories in full, e.g. "DEMO.NES" in
 // C:\QUAZMIR gives "C:\QUAZMIR\DEMO.NES" (components keep their case).
 std::string FullName(std::string_view name);
-// The file's own name in a full one, after its last backslash:
-// "C:\QUAZMIR\PRGROM.tmp" gives "PRGROM.tmp".
+// The file's own name in a full one, after its last backslash or slash
+// (names take either): "C:\QUAZMIR\PRGROM.tmp" and "/home/me/PRGROM.tmp"
+// give "PRGROM.tmp".
 std::string_view FileNamePart(std::string_view fullName);
 
 // Positioned store accesses counted for the benchmarks (GetBytesOrZero and

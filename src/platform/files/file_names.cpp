@@ -164,7 +164,7 @@ void ChangeDrive(char letter) {
 std::string HostPath(std::string_view name) { return Resolve(name).host; }
 
 std::string_view FileNamePart(std::string_view fullName) {
-  const size_t slash = fullName.find_last_of('\\');
+  const size_t slash = fullName.find_last_of("\\/");
   return slash == std::string_view::npos ? fullName : fullName.substr(slash + 1);
 }
 

@@ -258,13 +258,12 @@ bool ReadAll(int fd, const std::string& name, const ReadSize& size, std::vector<
 }  // namespace
 
 OwnFolder OwnFolder::Open(const std::string& hostPath, std::string& reason) {
-  OwnFolder folder(OpenHostFolder(hostPath));
-  if (!folder.valid()) {
-    const int error = errno;
-    reason = "its folder cannot be opened: " + HostReason(error);
-    errno = error;
-  }
-  return folder;
+  const int fd = OpenHostFolder(hostPath);
+  if (fd >= 0) return OwnFolder(fd);
+  const int error = errno;
+  reason = "its folder cannot be opened: " + HostReason(error);
+  errno = error;
+  return OwnFolder(-1, error == ENOENT);
 }
 
 OwnFolder OwnFolder::Enter(const std::string& name, bool make, std::string& reason) const {
@@ -276,8 +275,10 @@ OwnFolder OwnFolder::Enter(const std::string& name, bool make, std::string& reas
     }
     fd = HostOpenAt(folder_.fd(), name.c_str(), kFolderFlags);
   }
-  if (fd < 0) reason = FolderRefusal(folder_.fd(), name, errno);
-  return OwnFolder(fd);
+  if (fd >= 0) return OwnFolder(fd);
+  const int error = errno;
+  reason = FolderRefusal(folder_.fd(), name, error);
+  return OwnFolder(-1, error == ENOENT);
 }
 
 bool OwnFolder::WriteWhole(const std::string& name, std::span<const FolderFile> files,
@@ -349,9 +350,9 @@ OwnFolder OpenParent(const std::string& hostPath, std::string& name, std::string
 OwnFolder OpenFolderBelow(const std::string& base, const std::string& name, bool make,
                           std::string& reason) {
   if (make) MakeDirectories(base);
-  const OwnFolder folder = OwnFolder::Open(base, reason);
-  if (!folder.valid() && errno == ENOENT) reason = "there is no " + base;
-  if (!folder.valid()) return OwnFolder();
+  OwnFolder folder = OwnFolder::Open(base, reason);
+  if (folder.missing()) reason = "there is no " + base;
+  if (!folder.valid()) return folder;
   return folder.Enter(name, make, reason);
 }
 

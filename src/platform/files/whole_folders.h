@@ -86,12 +86,16 @@ class OwnFolder {
   bool Has(const std::string& name) const;
 
   bool valid() const { return folder_.valid(); }
+  // An invalid folder that was not there (it, or a folder on its path, is
+  // missing), for a caller to tell from a refusal without its words.
+  bool missing() const { return missing_; }
   // The descriptor, for the file layer's other writers to work relative to.
   int fd() const { return folder_.fd(); }
 
  private:
-  explicit OwnFolder(int fd) : folder_(fd) {}
+  explicit OwnFolder(int fd, bool missing = false) : folder_(fd), missing_(missing) {}
   Descriptor folder_;
+  bool missing_ = false;
 };
 
 // The same for a folder by its path: the folder's parent is opened as the

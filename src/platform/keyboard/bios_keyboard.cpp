@@ -117,6 +117,14 @@ std::string JoypadButtonKey(int pad, int bit) {
   return held.keyOfButton != nullptr ? held.keyOfButton(pad, bit) : std::string();
 }
 
+bool PressButton(JoypadButton button) {
+  const std::string key = IsButton(button) ? JoypadButtonKey(button.pad, button.bit) : "";
+  if (key.empty()) return false;
+  HoldButton(button);
+  if (ConsolePictureShown()) PushKey(key);
+  return true;
+}
+
 void SetConsolePictureShown(bool shown) { held.consolePictureShown = shown; }
 
 bool ConsolePictureShown() { return held.consolePictureShown; }

@@ -75,6 +75,11 @@ uint8_t HeldButtons(int pad);
 using ButtonKey = std::string (*)(int pad, int bit);
 void SetJoypadButtonKey(ButtonKey keyOf);
 std::string JoypadButtonKey(int pad, int bit);
+// A control that is no key of the program's (a gamepad's button, a key the
+// player gave a button) goes down: the button is held and, on the console
+// picture, the key that stands for it put into the buffer, as that key
+// going down would. False, with nothing held, for a button without a key.
+bool PressButton(JoypadButton button);
 // Whether the console picture is on the screen: set by the program where it
 // changes screens (false at the start and after a reset).
 void SetConsolePictureShown(bool shown);

@@ -46,7 +46,7 @@ std::string CarryOut(const MachineRequest& request) {
   const OwnFolder parent =
       request.slot > 0 ? CartridgeFolder(save, reason) : OpenParent(request.folder, name, reason);
   if (request.slot > 0) name = SlotName(request.slot);
-  if (!parent.valid() && request.slot > 0 && !save && reason.starts_with("there is no ")) {
+  if (!parent.valid() && request.slot > 0 && !save && parent.missing()) {
     return Failure(place + " is empty");
   }
   const std::string verb = save ? "save to " : "load ";

@@ -28,8 +28,8 @@ std::string SlotName(int32_t slot) { return "slot" + std::to_string(slot); }
 
 OwnFolder CartridgeFolder(bool make, std::string& reason) {
   const auto levels = CartridgeFolderLevels(CartridgeHash());
-  const OwnFolder saves = OpenFolderBelow(DataFolder(), levels[0], make, reason);
-  if (!saves.valid()) return OwnFolder();
+  OwnFolder saves = OpenFolderBelow(DataFolder(), levels[0], make, reason);
+  if (!saves.valid()) return saves;
   return saves.Enter(levels[1], make, reason);
 }
 

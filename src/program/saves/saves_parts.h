@@ -13,8 +13,6 @@
 
 namespace quazmir {
 
-// Why a load was refused, where what follows depends on it: a slot holding
-// another cartridge's save says so in its own words.
 // A save holds a copy of each store file under the store file's own name.
 using StoreCopy = StoreFileName;
 inline constexpr auto& kStoreCopies = kStoreFiles;

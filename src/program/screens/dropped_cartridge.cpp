@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/files/host_paths.h"
 #include "platform/host/dropped_files.h"
 #include "platform/host/host.h"
 #include "platform/host/host_folders.h"
@@ -18,8 +19,7 @@ bool Typeable(char c) { return c >= 32 && c <= 126; }
 // Why the drop is refused, "" when it is taken. Messages name the file
 // alone, as the message line shows the end of a longer one.
 std::string Refusal(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string file = LastPart(path);
   if (!std::all_of(path.begin(), path.end(), Typeable)) {
     return "the path of " + file + " cannot be typed into the field";
   }

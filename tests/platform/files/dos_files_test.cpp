@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files/file_faults.h"
@@ -475,6 +477,18 @@ TEST_F(DosFilesTest, NamesMatchWithoutRegardToCase) {
   ASSERT_TRUE(OpenFile(2, "c:/roms/game.NES", FileMode::Binary));
   EXPECT_EQ(FileLength(2), 4);
   EXPECT_EQ(HostPath("roms\\GAME.NES"), DrivePath("Roms/Game.nes").string());
+}
+
+TEST(FileNamePartTest, TheNameAfterTheLastBackslashOrSlash) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"C:\\QUAZMIR\\PRGROM.tmp", "PRGROM.tmp"},
+      {"/home/me/roms/GAME.NES", "GAME.NES"},
+      {"c:/roms\\GAME.NES", "GAME.NES"},
+      {"ROMS\\SET/GAME.NES", "GAME.NES"},
+      {"GAME.NES", "GAME.NES"},
+      {"C:\\", ""},
+  };
+  for (const auto& [full, name] : cases) EXPECT_EQ(FileNamePart(full), name) << full;
 }
 
 TEST_F(DosFilesTest, AnExactMatchWinsThenTheFirstInByteOrder) {

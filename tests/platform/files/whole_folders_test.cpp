@@ -121,6 +121,41 @@ TEST_F(WholeFolderTest, AFolderBelowThatCannotBeMadeIsRefused) {
   EXPECT_TRUE(fs::is_directory(fs::path(base) / "saves"));
 }
 
+// A folder that is not there is told from one refused for another reason
+// by its kind, whatever the words.
+TEST_F(WholeFolderTest, AMissingFolderIsKnownFromOtherRefusals) {
+  const std::string base = DrivePath("data").string();
+  fs::create_directory(base);
+  std::ofstream(fs::path(base) / "file") << "x";
+  fs::create_directory_symlink(DrivePath("elsewhere"), fs::path(base) / "link");
+  struct Case {
+    std::string base;
+    std::string name;
+    bool missing;
+  };
+  const Case cases[] = {
+      {DrivePath("nowhere").string(), "saves", true},  // the base is missing
+      {base, "saves", true},                           // the level below is
+      {base, "file", false},
+      {base, "link", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base + " " + c.name);
+    std::string reason;
+    const OwnFolder folder = OpenFolderBelow(c.base, c.name, false, reason);
+    EXPECT_FALSE(folder.valid());
+    EXPECT_EQ(folder.missing(), c.missing) << reason;
+  }
+  std::string reason;
+  ArmHostError({HostCall::Open, 1, EACCES, "saves"});
+  EXPECT_FALSE(OpenFolderBelow(base, "saves", false, reason).missing()) << reason;
+  ClearHostErrors();
+  const OwnFolder data = OwnFolder::Open(base, reason);
+  ASSERT_TRUE(data.valid()) << reason;
+  EXPECT_TRUE(data.Enter("saves", false, reason).missing());
+  EXPECT_FALSE(data.Enter("saves", true, reason).missing());
+}
+
 // The last step, the parent's flush: the new folder is in place, but the
 // write is refused, in words that say both.
 TEST_F(WholeFolderTest, AParentThatCannotBeFlushedFailsTheWrite) {

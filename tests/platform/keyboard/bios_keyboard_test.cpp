@@ -124,6 +124,27 @@ TEST_F(HeldKeyTest, AButtonHeldByAKeyAndAPadIsDownUntilBothLetGo) {
   EXPECT_EQ(Held(), Buttons(0, 0)) << "no such pad or bit";
 }
 
+// A control that is no key crosses as its button: held, and on the console
+// picture the program's key for it put into the buffer; a button the
+// program gives no key holds nothing.
+TEST_F(HeldKeyTest, APressedButtonIsHeldAndItsKeyPutIntoTheBuffer) {
+  SetJoypadButtonKey([](int pad, int bit) { return pad == 1 && bit == 0 ? std::string("M") : ""; });
+  EXPECT_TRUE(PressButton({1, 0}));
+  EXPECT_EQ(Held(), Buttons(0x01, 0));
+  EXPECT_EQ(ReadKey(), "M");
+  EXPECT_FALSE(PressButton({2, 0}));
+  EXPECT_FALSE(PressButton({3, 0}));
+  EXPECT_EQ(Held(), Buttons(0x01, 0));
+  EXPECT_EQ(KeyBufferCount(), 0);
+  SetConsolePictureShown(false);
+  EXPECT_TRUE(PressButton({1, 0}));
+  EXPECT_EQ(KeyBufferCount(), 0) << "a key put in off the console picture";
+  SetConsolePictureShown(true);
+  EXPECT_EQ(Held(), Buttons(0x01, 0));
+  EXPECT_TRUE(ReleaseButton({1, 0}));
+  EXPECT_EQ(Held(), Buttons(0x01, 0)) << "held twice, let go once";
+}
+
 // The program says when the console picture is shown; the video mode alone
 // (the 256-colour mode is set before the picture is) decides nothing.
 TEST_F(HeldKeyTest, TheOtherScreensSeeOnlyTheKeysPressed) {
