@@ -410,10 +410,16 @@ void RenderTrueConsoleFrame(uint16_t page) {
   // A plane at a time, a row at a time, as the background is drawn; the
   // last plane is that of the last column, so the map mask is left as
   // drawing column by column would leave it.
+  // Every picture colour's byte is looked up once a frame, not per pixel.
+  constexpr size_t kPictureColours = 512;  // 64 colours times 8 emphases
+  std::array<uint8_t, kPictureColours> shown;
+  for (size_t c = 0; c < kPictureColours; ++c) {
+    shown[c] = ColourByte(EmphasisedColour(static_cast<uint16_t>(c)));
+  }
   PictureRows pixels;
   for (int y = 0; y < kPictureHeight; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
-      pixels[y][x] = ColourByte(EmphasisedColour(picture.colours[y][x]));
+      pixels[y][x] = shown[picture.colours[y][x] & (kPictureColours - 1)];
     }
   }
   PokePlaneRows(page, pixels, Covered{0, kPictureWidth, 0, kPictureHeight}, kPictureWidth - 1);
