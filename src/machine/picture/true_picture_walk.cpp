@@ -41,6 +41,9 @@ constexpr int32_t kVerticalBits = 0x7BE0;    // fine Y, coarse Y and bit 11
 constexpr int32_t kFineYStep = 0x1000;
 constexpr int32_t kCoarseY = 0x03E0;
 
+constexpr int32_t kDotsPerKey = 1024;  // FrameWalk::DotKey
+constexpr int32_t kNoChangeKey = 0x7FFFFFFF;
+
 bool Rendering(int32_t mask) { return (mask & (kShowBackground | kShowSprites)) != 0; }
 
 int32_t IncrementX(int32_t v) { return (v & 0x1F) == 0x1F ? (v & ~0x1F) ^ 0x0400 : v + 1; }
@@ -96,6 +99,7 @@ class FrameWalk {
                   {}};
     std::copy(std::begin(frame.startPatternOffsets), std::end(frame.startPatternOffsets),
               registers_.patternOffsets.begin());
+    nextKey_ = NextChangeKey();
     if (picture_ == nullptr) return;
     std::copy(std::begin(frame.startPalette), std::end(frame.startPalette), palette_.begin());
   }
@@ -128,13 +132,33 @@ class FrameWalk {
            frame.changeDot[next_] < kStepDot;
   }
 
-  // Applies every change of the frame made before the walk's line and dot.
-  void AdvanceTo(int dot) {
+  // A line and dot as one number in their order. The dots the walk asks
+  // for lie within 1 to 340, so a change's dot clamped to 0 to 1023 keeps
+  // every comparison with them as it was.
+  static int32_t DotKey(int line, int dot) {
+    return line * kDotsPerKey + std::clamp(dot, 0, kDotsPerKey - 1);
+  }
+
+  // The key of the next change to apply, or none.
+  int32_t NextChangeKey() const {
     const PictureFrameState& frame = pictureFrame;
-    while (next_ < frame.changeCount &&
-           (frame.changeLine[next_] < line_ ||
-            (frame.changeLine[next_] == line_ && frame.changeDot[next_] < dot))) {
+    if (next_ >= frame.changeCount) return kNoChangeKey;
+    return DotKey(frame.changeLine[next_], frame.changeDot[next_]);
+  }
+
+  // Applies every change of the frame made before the walk's line and dot.
+  // Called at every dot, so the test for none due is the whole of it
+  // nearly always.
+  void AdvanceTo(int dot) {
+    const int32_t due = line_ * kDotsPerKey + dot;
+    if (nextKey_ < due) [[unlikely]]
+      ApplyBefore(due);
+  }
+
+  void ApplyBefore(int32_t due) {
+    while (nextKey_ < due) {
       Apply(next_++);
+      nextKey_ = NextChangeKey();
     }
   }
 
@@ -271,6 +295,7 @@ class FrameWalk {
   PictureMemoryView memory_;
   int line_ = -1;
   int next_ = 0;
+  int32_t nextKey_ = kNoChangeKey;
 };
 
 }  // namespace
