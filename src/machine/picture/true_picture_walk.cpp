@@ -111,8 +111,10 @@ class FrameWalk {
     for (line_ = 0; line_ < kHeight && !Done(); ++line_) {
       AdvanceTo(1);
       const bool drawn = DrawsLine();
-      if (drawn || LineHasChanges()) {
+      if (LineHasChanges()) {
         for (int dot = 1; dot <= kStepDot; ++dot) DotOfLine(dot, drawn);
+      } else if (drawn) {
+        DrawSteadyLine();
       } else if (Rendering(registers_.mask)) {
         // 32 coarse steps go once round the row, into the other table.
         registers_.v ^= 0x0400;
@@ -197,6 +199,19 @@ class FrameWalk {
     } else if ((dot & 7) == 0 && rendering) {
       registers_.v = IncrementX(registers_.v);
     }
+  }
+
+  // A line with no change before dot 256: its registers stand still but
+  // for v's coarse steps, so its 32 tiles can be fetched first and its
+  // pixels drawn after (each pixel's tile is fetched before its dot, and
+  // none is fetched again on the line), as the dots one by one would.
+  void DrawSteadyLine() {
+    const bool rendering = Rendering(registers_.mask);
+    for (size_t slot = 2; slot < kTileSlots; ++slot) {
+      tiles_[slot] = rendering ? FetchTile(memory_, registers_) : FetchedTile{};
+      if (rendering) registers_.v = IncrementX(registers_.v);
+    }
+    for (int x = 0; x < kWidth; ++x) Pixel(x);
   }
 
   // The end of a line from dot 256: fine Y's step, the copies, the search
