@@ -211,7 +211,49 @@ class FrameWalk {
       tiles_[slot] = rendering ? FetchTile(memory_, registers_) : FetchedTile{};
       if (rendering) registers_.v = IncrementX(registers_.v);
     }
-    for (int x = 0; x < kWidth; ++x) Pixel(x);
+    if (picture_ != nullptr && rendering) {
+      DrawSteadyPixels();
+    } else {
+      for (int x = 0; x < kWidth; ++x) Pixel(x);
+    }
+  }
+
+  // Pixel's work for a whole rendered line whose mask, fine X and palette
+  // stand still: the background's row is laid out once, then each pixel
+  // takes it or the sprite in front of it.
+  void DrawSteadyPixels() {
+    const int32_t mask = registers_.mask;
+    std::array<uint8_t, 8 * kTileSlots> background{};
+    if ((mask & kShowBackground) != 0) {
+      for (size_t slot = 0; slot < kTileSlots; ++slot) {
+        const FetchedTile& tile = tiles_[slot];
+        for (int i = 0; i < 8; ++i) {
+          const int bit = 7 - i;
+          const int value = ((tile.low >> bit) & 1) | (((tile.high >> bit) & 1) << 1);
+          background[8 * slot + static_cast<size_t>(i)] =
+              value != 0 ? static_cast<uint8_t>(tile.group + value) : 0;
+        }
+      }
+    }
+    const bool sprites = (mask & kShowSprites) != 0;
+    const int32_t colourMask = (mask & kGreyscale) != 0 ? 0x30 : 0x3F;
+    const int32_t emphasis = ((mask >> 5) & 7) << 6;
+    auto& entries = picture_->entries[static_cast<size_t>(line_)];
+    auto& colours = picture_->colours[static_cast<size_t>(line_)];
+    for (int x = 0; x < kWidth; ++x) {
+      const auto at = static_cast<size_t>(x);
+      const bool left = x < 8;
+      uint8_t entry = 0;
+      if (!left || (mask & kShowBackgroundLeft) != 0) {
+        entry = background[static_cast<size_t>(x + registers_.fineX)];
+      }
+      if (sprites && (!left || (mask & kShowSpritesLeft) != 0) && spriteLine_.entry[at] != 0 &&
+          (!spriteLine_.behind[at] || entry == 0)) {
+        entry = spriteLine_.entry[at];
+      }
+      entries[at] = entry;
+      colours[at] = static_cast<uint16_t>((palette_[entry] & colourMask) | emphasis);
+    }
   }
 
   // The end of a line from dot 256: fine Y's step, the copies, the search
