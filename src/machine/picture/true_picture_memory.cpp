@@ -15,7 +15,13 @@ uint8_t PictureMemoryView::Pattern(int32_t address, const WalkRegisters& registe
 
 uint8_t PictureMemoryView::Name(int32_t address, const WalkRegisters& registers) {
   const int table = (address >> 10) & 3;
-  const int32_t stored = MapNameTable(0x2000 | (table << 10), registers.mirroring);
+  if (registers.mirroring != mappedMirroring_) {
+    mappedMirroring_ = registers.mirroring;
+    for (int t = 0; t < 4; ++t) {
+      mappedNames_[static_cast<size_t>(t)] = MapNameTable(0x2000 | (t << 10), registers.mirroring);
+    }
+  }
+  const int32_t stored = mappedNames_[static_cast<size_t>(table)];
   Kilobyte& kilobyte = names_[static_cast<size_t>(table)];
   if (kilobyte.stored != stored) Fill(kilobyte, stored);
   return kilobyte.bytes[static_cast<size_t>(address & 0x03FF)];

@@ -37,6 +37,10 @@ class PictureMemoryView {
   static void Fill(Kilobyte& kilobyte, int32_t stored);
   std::array<Kilobyte, kBoardSlotCount> patterns_{};
   std::array<Kilobyte, 4> names_{};
+  // Where the four name tables are stored under the mirroring last used;
+  // the board's kind, the other input of the mapping, holds for a walk.
+  int32_t mappedMirroring_ = 0x10000;  // no mirroring of int16_t: none mapped yet
+  std::array<int32_t, 4> mappedNames_{};
 };
 
 }  // namespace quazmir
