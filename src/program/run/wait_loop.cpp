@@ -176,6 +176,9 @@ void WatchWaitLoop() {
     if (ClosesWaitingIteration() && MaySkip()) SkipWholeIterations();
     Arm();
   } else if (!watch.armed) {
+    // A stretch that this instruction ends would be dropped at once, so
+    // none starts on it (what Arm records is read only while armed).
+    if (kLoopSteps[cpu.opcode & 0xFF] == LoopStep::Ends || cpu.pc < kProgramRomBase) return;
     Arm();
   }
   Note();
