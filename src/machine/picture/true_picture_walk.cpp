@@ -211,10 +211,14 @@ class FrameWalk {
       tiles_[slot] = rendering ? FetchTile(memory_, registers_) : FetchedTile{};
       if (rendering) registers_.v = IncrementX(registers_.v);
     }
-    if (picture_ != nullptr && rendering) {
+    if (picture_ == nullptr) {
+      for (int x = 0; x < kWidth; ++x) Pixel(x);
+    } else if (rendering) {
       DrawSteadyPixels();
     } else {
-      for (int x = 0; x < kWidth; ++x) Pixel(x);
+      const uint8_t entry = UnrenderedEntry();
+      picture_->entries[static_cast<size_t>(line_)].fill(entry);
+      picture_->colours[static_cast<size_t>(line_)].fill(ColourOf(entry));
     }
   }
 
@@ -236,8 +240,6 @@ class FrameWalk {
       }
     }
     const bool sprites = (mask & kShowSprites) != 0;
-    const int32_t colourMask = (mask & kGreyscale) != 0 ? 0x30 : 0x3F;
-    const int32_t emphasis = ((mask >> 5) & 7) << 6;
     auto& entries = picture_->entries[static_cast<size_t>(line_)];
     auto& colours = picture_->colours[static_cast<size_t>(line_)];
     for (int x = 0; x < kWidth; ++x) {
@@ -252,7 +254,7 @@ class FrameWalk {
         entry = spriteLine_.entry[at];
       }
       entries[at] = entry;
-      colours[at] = static_cast<uint16_t>((palette_[entry] & colourMask) | emphasis);
+      colours[at] = ColourOf(entry);
     }
   }
 
@@ -308,9 +310,7 @@ class FrameWalk {
     const auto at = static_cast<size_t>(x);
     uint8_t entry = 0;
     if (!Rendering(mask)) {
-      // The picture off shows the backdrop, or the entry v points to.
-      if ((registers_.v & 0x3F00) == kPictureIsPalette)
-        entry = static_cast<uint8_t>(FoldPictureAddress(registers_.v) & 0x1F);
+      entry = UnrenderedEntry();
     } else {
       const bool left = x < 8;
       uint8_t background = 0;
@@ -330,9 +330,20 @@ class FrameWalk {
     }
     if (picture_ == nullptr) return;
     picture_->entries[static_cast<size_t>(line_)][at] = entry;
+    picture_->colours[static_cast<size_t>(line_)][at] = ColourOf(entry);
+  }
+
+  // The picture off shows the backdrop, or the entry v points to.
+  uint8_t UnrenderedEntry() const {
+    if ((registers_.v & 0x3F00) != kPictureIsPalette) return 0;
+    return static_cast<uint8_t>(FoldPictureAddress(registers_.v) & 0x1F);
+  }
+
+  // A palette entry's colour as the mask stands: greyscale and emphasis.
+  uint16_t ColourOf(uint8_t entry) const {
+    const int32_t mask = registers_.mask;
     const int32_t value = palette_[entry] & ((mask & kGreyscale) != 0 ? 0x30 : 0x3F);
-    picture_->colours[static_cast<size_t>(line_)][at] =
-        static_cast<uint16_t>(value | (((mask >> 5) & 7) << 6));
+    return static_cast<uint16_t>(value | (((mask >> 5) & 7) << 6));
   }
 
   void Hit(int x) {
