@@ -240,6 +240,8 @@ class FrameWalk {
       }
     }
     const bool sprites = (mask & kShowSprites) != 0;
+    std::array<uint16_t, kPaletteEntries> shown{};
+    for (size_t e = 0; e < shown.size(); ++e) shown[e] = ColourOf(static_cast<uint8_t>(e));
     auto& entries = picture_->entries[static_cast<size_t>(line_)];
     auto& colours = picture_->colours[static_cast<size_t>(line_)];
     for (int x = 0; x < kWidth; ++x) {
@@ -254,7 +256,7 @@ class FrameWalk {
         entry = spriteLine_.entry[at];
       }
       entries[at] = entry;
-      colours[at] = ColourOf(entry);
+      colours[at] = shown[entry];
     }
   }
 
