@@ -357,7 +357,7 @@ class FrameWalk {
   TruePicture* picture_;
   PictureFlagSearch* search_;
   WalkRegisters registers_{};
-  std::array<uint8_t, 32> palette_{};
+  std::array<uint8_t, kPaletteEntries> palette_{};
   SpriteMemory sprites_{};
   SpriteLine spriteLine_{};
   bool spriteZeroOnLine_ = false;
