@@ -570,6 +570,13 @@ std::string FirstLayout(std::string text) {
   };
   for (const char* name : {"picture.changeDot", "picture.changePalette", "picture.startPalette"})
     dropLine(name);
+  // The old flag was 0 or 1: a change that steps v (2) came with the walk at
+  // the dot, and only stale entries past the list's count can hold one here.
+  const size_t start = text.find("\npicture.changeKind ") + 1;
+  const size_t end = text.find('\n', start);
+  std::string line = text.substr(start, end - start);
+  std::replace(line.begin(), line.end(), '2', '0');
+  text.replace(start, end - start, line);
   return Replaced(text, "\npicture.changeKind ", "\npicture.changeSetsV ");
 }
 
@@ -592,11 +599,17 @@ TEST_F(SavedMachineTest, ASaveOfTheFormatsFirstLayoutLoads) {
   // The list's entries past its count keep what earlier frames left there,
   // which the first layout never wrote: only those may differ.
   std::string different = DifferentFields(loading.record, saving.record);
-  for (const std::string unused : {"picture.changeDot ", "picture.changePalette "}) {
+  for (const std::string unused :
+       {"picture.changeDot ", "picture.changeKind ", "picture.changePalette "}) {
     if (const size_t at = different.find(unused); at != std::string::npos)
       different.erase(at, unused.size());
   }
   EXPECT_EQ(different, "");
+  // A damaged flag is refused by the name the file gives it.
+  SetLine(DrivePath("first"), "picture.changeSetsV", "0 1 5");
+  const RunEnd damaged = run(cartridge + "polls 7\nload " + Folder("first") + "\npolls 1\nstop\n");
+  EXPECT_NE(damaged.errors.find("picture.changeSetsV needs 128 values"), std::string::npos)
+      << damaged.errors;
 
   const RunEnd console = Run(cartridge + "polls 100\nsave " + Folder("console") + "\nstop\n", true);
   ASSERT_EQ(console.status, 0) << console.errors;

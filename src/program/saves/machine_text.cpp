@@ -172,17 +172,6 @@ bool EarlierLayout(const Lines& lines) {
   return lines.count(kEarlierSetsV) != 0 && lines.count(kChangeDot) == 0;
 }
 
-void FillEarlierLayout(Lines& lines) {
-  const size_t count = lines[kEarlierSetsV].size();
-  // PictureChangeKind: Registers 0, SetsV 1, as the old flag's 0 and 1.
-  lines["picture.changeKind"] = std::move(lines[kEarlierSetsV]);
-  lines.erase(kEarlierSetsV);
-  lines.emplace(kChangeDot, std::vector<std::string>(count, std::to_string(kLastPictureDot)));
-  lines.emplace("picture.changePalette",
-                std::vector<std::string>(count, std::to_string(kNoPaletteWrite)));
-  lines.emplace("picture.startPalette", std::vector<std::string>(kPaletteEntries, "0"));
-}
-
 bool ReadField(const MachineField& field, const std::vector<std::string>& words,
                std::vector<uint8_t>& bytes, std::string& reason) {
   if (static_cast<int32_t>(words.size()) != field.count) {
@@ -227,6 +216,23 @@ std::string MachineText(const std::string& cartridgeHash) {
   return text;
 }
 
+// The old flag is checked as the field it was (a flag a change, named as
+// the file names it) before it becomes the kind.
+bool FillEarlierLayout(Lines& lines, std::string& reason) {
+  const MachineField flag{kEarlierSetsV, FieldType::Bool, nullptr, kMaxPictureChanges, {0, 1}};
+  std::vector<uint8_t> checked;
+  if (!ReadField(flag, lines[kEarlierSetsV], checked, reason)) return false;
+  const size_t count = lines[kEarlierSetsV].size();
+  // PictureChangeKind: Registers 0, SetsV 1, as the old flag's 0 and 1.
+  lines["picture.changeKind"] = std::move(lines[kEarlierSetsV]);
+  lines.erase(kEarlierSetsV);
+  lines.emplace(kChangeDot, std::vector<std::string>(count, std::to_string(kLastPictureDot)));
+  lines.emplace("picture.changePalette",
+                std::vector<std::string>(count, std::to_string(kNoPaletteWrite)));
+  lines.emplace("picture.startPalette", std::vector<std::string>(kPaletteEntries, "0"));
+  return true;
+}
+
 bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
                       MachineRecord& record, std::string& reason, RefusalKind* kind,
                       bool* earlierLayout) {
@@ -259,7 +265,7 @@ bool ParseMachineText(const std::string& text, const std::string& cartridgeHash,
                   "it was made by an earlier --true-console, whose frame was not yet the "
                   "console's");
   }
-  if (earlier) FillEarlierLayout(lines);
+  if (earlier && !FillEarlierLayout(lines, reason)) return false;
   if (earlierLayout != nullptr) *earlierLayout = earlier;
 
   MachineRecord read{};
